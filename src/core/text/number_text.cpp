@@ -1,0 +1,60 @@
+#include "core/text/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vantric {
+
+std::string fixed_text(double value, int decimals) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    if (decimals < 0) decimals = 0;
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+std::string integer_text(long long value) { return std::to_string(value); }
+
+std::string real_value_text(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    if (value == 0.0) return std::signbit(value) ? "-0.0" : "0.0";
+
+    // Shortest round-trip digits, read off the scientific form d.ddddde±XX.
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    std::string sci(buf, res.ptr);
+    const auto epos = sci.find('e');
+    const int exponent = std::atoi(sci.c_str() + epos + 1);
+    std::string mantissa = sci.substr(0, epos);
+    const bool negative = mantissa[0] == '-';
+    if (negative) mantissa.erase(0, 1);
+    std::string digits;
+    for (char ch : mantissa)
+        if (ch != '.') digits += ch;
+
+    std::string out;
+    if (exponent < -4 || exponent >= 16) {
+        out = digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        char ebuf[16];
+        std::snprintf(ebuf, sizeof ebuf, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        out += ebuf;
+    } else if (exponent < 0) {
+        out = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto int_len = static_cast<std::size_t>(exponent + 1);
+        if (digits.size() <= int_len) {
+            out = digits + std::string(int_len - digits.size(), '0') + ".0";
+        } else {
+            out = digits.substr(0, int_len) + "." + digits.substr(int_len);
+        }
+    }
+    return negative ? "-" + out : out;
+}
+
+}  // namespace vantric

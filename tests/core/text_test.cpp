@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include "core/text/format.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+
+namespace vantric {
+namespace {
+
+TEST(GetText, KnownKeysGiveTheirEnglishText) {
+    EXPECT_EQ(get_text("Compute"), "Compute");
+    EXPECT_EQ(get_text("Axes Means"), "Axes' Means");
+    EXPECT_EQ(get_text("Started at "), "Started at ");
+    EXPECT_THAT(get_text("trim_fill_caption"), ::testing::HasSubstr("inferred \"missing\" data"));
+}
+
+TEST(GetText, MissingKeyGivesKeyAndWarns) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_text("no such key"), "no such key");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "(Internal Warning) English Dictionary Missing Text: no such key\n");
+}
+
+TEST(GetText, TableHasEveryEntry) {
+    // 301 self-keyed texts and 51 identifier keys.
+    EXPECT_EQ(detail::english_table().size(), 352u);
+    EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
+}
+
+TEST(FormatText, Placeholders) {
+    EXPECT_EQ(format_text("{} studies", {12}), "12 studies");
+    EXPECT_EQ(format_text("boot ({:,} it)", {1234567}), "boot (1,234,567 it)");
+    EXPECT_EQ(format_text("the {:0.0%} interval", {0.95}), "the 95% interval");
+    EXPECT_EQ(format_text("{} and {}", {"a", std::string("b")}), "a and b");
+    EXPECT_EQ(format_text("{} {}", {"only"}), "only {}");
+    EXPECT_EQ(thousands(-1000), "-1,000");
+    EXPECT_EQ(thousands(999), "999");
+    // printf rounding of exact binary values: 0.125 -> 12.5 -> "12%" (half to even)
+    EXPECT_EQ(whole_percent(0.125), "12%");
+}
+
+struct RealCase {
+    double value;
+    const char* text;
+};
+
+TEST(NumberText, RealValueTextIsShortestRoundTrip) {
+    // hand-derived from the fixed/exponent switch: exponent < -4 or >= 16 uses e-notation
+    const RealCase cases[] = {
+        {0.05, "0.05"},       {3.0, "3.0"},         {-2.5, "-2.5"},      {1e-05, "1e-05"},
+        {0.0001, "0.0001"},   {1e16, "1e+16"},      {1.5e16, "1.5e+16"}, {123456789.0, "123456789.0"},
+        {0.1 + 0.2, "0.30000000000000004"},         {1e15, "1000000000000000.0"},
+        {2.5e-7, "2.5e-07"},  {0.0, "0.0"},         {1e100, "1e+100"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(real_value_text(c.value), c.text) << c.text;
+}
+
+TEST(NumberText, FixedText) {
+    EXPECT_EQ(fixed_text(3.14159, 2), "3.14");
+    EXPECT_EQ(fixed_text(-0.5, 0), "-0");
+    EXPECT_EQ(fixed_text(2.0, 4), "2.0000");
+    EXPECT_EQ(fixed_text(std::nan(""), 2), "nan");
+}
+
+}  // namespace
+}  // namespace vantric
