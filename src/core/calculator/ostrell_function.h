@@ -1,0 +1,55 @@
+#pragma once
+// One conversion of the statistical calculator and the validation that guards its formula.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/calculator/input_field.h"
+
+namespace vantric {
+
+// Inputs arrive converted and in field order.
+using CalculatorFormula = std::function<double(std::span<const double> inputs)>;
+
+// A narrower range that one field must meet for the formula to be defined, beyond its kind's
+// rule (a correlation of magnitude one under the square root of 1 - r^2). A value outside it is
+// reported like any invalid field, with `rule` ("{}" = field name) as the rule line.
+struct DomainRule {
+    int field = 0;
+    std::function<bool(double)> holds;
+    std::string rule;
+};
+
+struct OstrellFunction {
+    std::string name;         // entry in the calculator's list
+    std::string output_text;  // label of the result
+    std::vector<InputField> input_fields;
+    CalculatorFormula calculate;
+    std::optional<DomainRule> domain;  // nothing: defined for every valid input
+
+    int n_inputs() const { return static_cast<int>(input_fields.size()); }
+};
+
+struct CalculationResult {
+    std::optional<double> value;  // present exactly when `error` is empty
+    std::string error;            // the combined message for the window
+};
+
+// The most input boxes any conversion needs.
+inline constexpr int MAX_CALCULATOR_INPUTS = 4;
+
+// The 28 conversions, freshly built, in the order the calculator lists them.
+std::vector<OstrellFunction> load_all_functions();
+
+// Parses the first `n_inputs` of `texts` (missing texts count as blank) with their fields' rules.
+// Any invalid field: every invalid field's block, in field order, and no value; the formula is
+// not run. Inputs outside the formula's domain are reported the same way. A formula that still
+// yields NaN (an overflow inside it) gives a message instead of a value; infinite results (a
+// probability of zero turned into a z-score) are real answers and are returned.
+CalculationResult do_calculation(const OstrellFunction& function,
+                                 const std::vector<std::string>& texts);
+
+}  // namespace vantric
