@@ -1,0 +1,69 @@
+#pragma once
+// The settings record and its file: nine key=value lines. Reading never fails (a missing file,
+// malformed lines and rejected values all leave the defaults); unknown keys are kept in the
+// record but never written back.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vantric {
+
+inline constexpr std::string_view CONFIG_FILE_NAME = "vantric.config";
+
+inline constexpr std::string_view CONFIG_LANGUAGE = "language";
+inline constexpr std::string_view CONFIG_DATA_DECIMALS = "data decimals";
+inline constexpr std::string_view CONFIG_OUTPUT_DECIMALS = "output decimals";
+inline constexpr std::string_view CONFIG_FILTERED_ROW_COLOR = "filtered row color";
+inline constexpr std::string_view CONFIG_FILTERED_COL_COLOR = "filtered col color";
+inline constexpr std::string_view CONFIG_AUTO_UPDATE_CHECK = "auto update check";
+inline constexpr std::string_view CONFIG_ALPHA = "alpha";
+inline constexpr std::string_view CONFIG_CI_DISTRIBUTION = "confidence interval distribution";
+inline constexpr std::string_view CONFIG_COLOR_NAME_SPACE = "color name space";
+
+// Whole numbers are int, reals double, truth values bool, texts std::string.
+using ConfigValue = std::variant<bool, int, double, std::string>;
+
+struct Config {
+    std::map<std::string, ConfigValue, std::less<>> entries;
+
+    // Typed reads of the nine known keys. A key that is missing or holds another type gives
+    // its default, so callers never see a wrong type.
+    int integer(std::string_view key) const;
+    double real(std::string_view key) const;
+    bool truth(std::string_view key) const;
+    std::string text(std::string_view key) const;
+
+    void set(std::string_view key, ConfigValue value) { entries.insert_or_assign(std::string(key), std::move(value)); }
+    const ConfigValue* find(std::string_view key) const;
+};
+
+// The nine keys with their defaults.
+Config default_config();
+
+// The accepted value of `text` for `key`, converted to its type, or nothing when rejected.
+// Keys outside the nine give the text unchanged.
+std::optional<ConfigValue> validate_config(std::string_view key, std::string_view text);
+
+// True for what the figure colour test accepts: CSS4/X11 names, "xkcd:" + an xkcd survey name,
+// the single letters b g r c m y k w, "#rrggbb" and "#rrggbbaa" (names in any letter case).
+bool is_color_text(std::string_view text);
+
+// Reads the settings file at `path` over the defaults. Never fails.
+Config import_config(const std::filesystem::path& path);
+// Parses the text of a settings file over the defaults (what import_config does after reading).
+Config parse_config(std::string_view file_text);
+
+// The nine lines of the file, each ending with "\n", in the file's fixed order.
+std::string config_file_text(const Config& config);
+// Writes the nine lines to `path`, replacing the file atomically. False when it could not.
+bool export_config(const std::filesystem::path& path, const Config& config);
+
+// Where the settings file lives: beside the program when that folder is writable, else
+// $XDG_CONFIG_HOME/vantric/vantric.config (or ~/.config/vantric/vantric.config).
+std::filesystem::path config_file_location(const std::filesystem::path& program_dir);
+
+}  // namespace vantric
