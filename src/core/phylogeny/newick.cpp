@@ -1,0 +1,117 @@
+#include "core/phylogeny/newick.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace vantric {
+
+namespace {
+
+bool is_structural(char c) { return c == '(' || c == ',' || c == ')' || c == ';'; }
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Applies one label token to `node`; returns the failure kind (none on success).
+NewickFailure apply_label(std::string_view token, Node& node) {
+    const std::size_t colon = token.find(':');
+    if (colon == std::string_view::npos) {
+        node.set_name(std::string(trimmed(token)));
+        return NewickFailure::none;
+    }
+    if (token.find(':', colon + 1) != std::string_view::npos) return NewickFailure::several_colons;
+    double length = 0.0;
+    if (!parse_branch_length(trimmed(token.substr(colon + 1)), length)) return NewickFailure::bad_branch_length;
+    // A token that begins with ":" gives only the length and leaves the name alone.
+    if (colon > 0) node.set_name(std::string(trimmed(token.substr(0, colon))));
+    node.set_branch_length(length);
+    return NewickFailure::none;
+}
+
+}  // namespace
+
+bool parse_branch_length(std::string_view text, double& value) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t mantissa_start = i;
+    std::size_t digits = 0;
+    while (i < n && is_digit(text[i])) { ++i; ++digits; }
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i])) { ++i; ++digits; }
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        const std::size_t exponent_start = i;
+        while (i < n && is_digit(text[i])) ++i;
+        if (i == exponent_start) return false;
+    }
+    if (i != n) return false;
+    // from_chars takes no leading "+"; the sign is applied by hand.
+    double magnitude = 0.0;
+    const char* first = text.data() + mantissa_start;
+    const char* last = text.data() + n;
+    const auto [end, error] = std::from_chars(first, last, magnitude, std::chars_format::general);
+    if (error != std::errc() || end != last || !std::isfinite(magnitude)) return false;
+    value = (mantissa_start > 0 && text[0] == '-') ? -magnitude : magnitude;
+    return true;
+}
+
+NewickReadResult read_newick_tree(std::string_view tree_str) {
+    NewickReadResult result;
+    const std::size_t end = tree_str.find(';');
+    if (end == std::string_view::npos) {
+        result.failure = NewickFailure::missing_semicolon;
+        result.position = tree_str.size();
+        return result;
+    }
+
+    auto top = std::make_unique<Node>();
+    Node* current = top.get();
+    auto fail = [&](NewickFailure kind, std::size_t at) {
+        result.failure = kind;
+        result.position = at;
+        return std::move(result);
+    };
+
+    std::size_t i = 0;
+    while (i < end) {
+        const char c = tree_str[i];
+        if (c == '(') {
+            current = current->add_child(std::make_unique<Node>());
+            ++i;
+        } else if (c == ',') {
+            Node* parent = current->ancestor();
+            if (parent == nullptr) return fail(NewickFailure::comma_at_top, i);
+            current = parent->add_child(std::make_unique<Node>());
+            ++i;
+        } else if (c == ')') {
+            // Surplus ")" at the top node are ignored.
+            if (current->ancestor() != nullptr) current = current->ancestor();
+            ++i;
+        } else {
+            std::size_t j = i;
+            while (j < end && !is_structural(tree_str[j])) ++j;
+            const NewickFailure failure = apply_label(tree_str.substr(i, j - i), *current);
+            if (failure != NewickFailure::none) return fail(failure, i);
+            i = j;
+        }
+    }
+    // "(" always adds below the current node, so the fresh start node is the root of everything.
+    result.root = std::move(top);
+    return result;
+}
+
+}  // namespace vantric

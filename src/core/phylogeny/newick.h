@@ -1,0 +1,43 @@
+#pragma once
+// Reading a phylogeny from Newick text.
+//
+// Structural characters are "(", ",", ")" and ";"; every maximal run of other characters is a
+// label token naming the current node and/or giving its branch length ("name", ":length" or
+// "name:length"). White space and line breaks belong to tokens and are trimmed only around names
+// and lengths, so "Homo sapiens" keeps its inner blank. Quotes and [comments] have no special
+// meaning. Unbalanced parentheses are tolerated; text after the first ";" is ignored.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "core/phylogeny/node.h"
+
+namespace vantric {
+
+// Why a text is not a tree. The program shows one message for all of them; the kind and the
+// offset help tests and diagnostics.
+enum class NewickFailure {
+    none,
+    missing_semicolon,    // the text has no ";"
+    comma_at_top,         // a "," outside all parentheses
+    several_colons,       // a label token with more than one ":"
+    bad_branch_length,    // a length that is not a decimal number (or overflows a double)
+};
+
+struct NewickReadResult {
+    std::unique_ptr<Node> root;  // null when the text is not a tree
+    NewickFailure failure = NewickFailure::none;
+    std::size_t position = 0;  // offset of the character where reading failed
+
+    bool valid() const { return root != nullptr; }
+};
+
+// Parses the first tree of `tree_str`. Linear in the length of the text and free of recursion.
+NewickReadResult read_newick_tree(std::string_view tree_str);
+
+// A decimal number: optional sign, digits with an optional fraction (".5" and "5." included),
+// optional exponent. Nothing else: no blanks, "inf", "nan" or hexadecimal.
+bool parse_branch_length(std::string_view text, double& value);
+
+}  // namespace vantric

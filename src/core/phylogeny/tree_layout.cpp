@@ -1,0 +1,88 @@
+#include "core/phylogeny/tree_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vantric {
+
+TreeDrawing layout_tree(const Node& node, double minx, double /*maxx*/, double miny, double maxy, double scale,
+                        bool draw_labels, bool unit_lengths) {
+    TreeDrawing drawing;
+    // Sharing the band in proportion to tip counts, level by level, puts the k-th tip (from 0) of
+    // the T below `node` at the middle of the k-th of T equal slices, so one running tip counter
+    // replaces the per-node tip counts.
+    const double tips = static_cast<double>(node.n_tips());
+    const double slice = (maxy - miny) / tips;
+    std::size_t next_tip = 0;
+
+    struct Frame {
+        const Node* node;
+        double start;  // x of the ancestor
+        double end;    // x where this node's branch ends
+        std::size_t next_child;
+        double first_height;
+        double last_height;
+    };
+    auto branch_end = [&](const Node& n, double start) {
+        return start + (unit_lengths ? 1.0 : n.branch_length()) * scale;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&node, minx, branch_end(node, minx), 0, 0.0, 0.0});
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const auto& kids = frame.node->descendants();
+        if (frame.next_child < kids.size()) {
+            const Node& child = *kids[frame.next_child++];
+            const double start = frame.end;
+            stack.push_back({&child, start, branch_end(child, start), 0, 0.0, 0.0});
+            continue;
+        }
+        double height = 0.0;
+        if (kids.empty()) {
+            height = miny + slice * (static_cast<double>(next_tip) + 0.5);
+            ++next_tip;
+            if (draw_labels) {
+                drawing.labels.push_back(
+                    {frame.end + TREE_LABEL_OFFSET, height - TREE_LABEL_OFFSET, frame.node->name()});
+            }
+        } else {
+            // A node with one descendant sits level with it: the joining line has zero length.
+            drawing.lines.push_back({frame.end, frame.first_height, frame.end, frame.last_height});
+            height = (frame.first_height + frame.last_height) / 2.0;
+        }
+        drawing.lines.push_back({frame.start, height, frame.end, height});
+        stack.pop_back();
+        if (stack.empty()) {
+            drawing.height = height;
+        } else {
+            Frame& parent = stack.back();
+            if (parent.next_child == 1) parent.first_height = height;
+            parent.last_height = height;
+        }
+    }
+    return drawing;
+}
+
+TreeScale tree_drawing_scale(const Node& root) {
+    const double span = TREE_PLOT_SIZE - TREE_LABEL_ROOM;
+    const double longest = root.max_node_tip_length();
+    if (std::isfinite(longest) && longest > 0.0) return {span / longest, false};
+    // Equal branches: the longest path counts the branches from the root's own down to a tip.
+    std::size_t most_branches = 1;
+    std::vector<std::pair<const Node*, std::size_t>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        const auto [node, branches] = stack.back();
+        stack.pop_back();
+        most_branches = std::max(most_branches, branches);
+        for (const auto& child : node->descendants()) stack.emplace_back(child.get(), branches + 1);
+    }
+    return {span / static_cast<double>(most_branches), true};
+}
+
+TreeDrawing layout_phylogeny(const Node& root, bool draw_labels) {
+    const TreeScale scale = tree_drawing_scale(root);
+    return layout_tree(root, 0.0, TREE_PLOT_SIZE, 0.0, TREE_PLOT_SIZE, scale.scale, draw_labels, scale.unit_lengths);
+}
+
+}  // namespace vantric

@@ -1,0 +1,59 @@
+#pragma once
+// Geometry of a phylogeny drawn as a rectangular cladogram scaled by branch length: every node's
+// branch is a horizontal line from its ancestor's position, every internal node a vertical line
+// joining its first and last descendants, and every tip may carry its name. Coordinates are plot
+// units with y growing upwards, so the first descendant in Newick order is drawn lowest. The
+// renderer turns this into lines and texts; nothing here knows about painting.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/phylogeny/node.h"
+
+namespace vantric {
+
+struct TreeSegment {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+struct TreeLabel {
+    double x = 0, y = 0;  // left end of the text's baseline
+    std::string text;
+};
+
+struct TreeDrawing {
+    std::vector<TreeSegment> lines;
+    std::vector<TreeLabel> labels;
+    double height = 0;  // height at which the top node's branch was drawn
+};
+
+// The plot space of a drawn tree: 1000 units square, the longest root-to-tip path spanning 900 of
+// them and the last 100 (plus 100 beyond the right edge) left for the tip names.
+inline constexpr double TREE_PLOT_SIZE = 1000.0;
+inline constexpr double TREE_LABEL_ROOM = 100.0;
+// Tip names start this far right of, and this far below, the end of their branch.
+inline constexpr double TREE_LABEL_OFFSET = 5.0;
+
+// Lays out `node` and everything below it. `minx` is the position of the node's ancestor, `maxx`
+// the right edge of the whole tree (kept for the drawing's frame; positions follow from `scale`),
+// `miny`..`maxy` the vertical band of this subtree, divided among descendants in proportion to
+// their tip counts. With `unit_lengths` every branch counts as length 1. Iterative: caterpillar
+// trees of any depth are safe.
+TreeDrawing layout_tree(const Node& node, double minx, double maxx, double miny, double maxy, double scale,
+                        bool draw_labels, bool unit_lengths = false);
+
+struct TreeScale {
+    double scale = 0;           // plot units per unit of branch length
+    bool unit_lengths = false;  // the tree has no positive length: every branch is drawn as 1
+};
+
+// Scale that makes the root's longest path to a tip, its own branch included, span 900 units. A
+// tree whose longest path is not positive (all lengths 0, or negative) cannot be scaled by its
+// lengths and is drawn with equal branches instead of dividing by zero.
+TreeScale tree_drawing_scale(const Node& root);
+
+// Whole-tree layout in the standard plot space: the root drawn from x = 0 inside 0..1000.
+TreeDrawing layout_phylogeny(const Node& root, bool draw_labels = true);
+
+}  // namespace vantric
