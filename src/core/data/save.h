@@ -1,0 +1,32 @@
+#pragma once
+// Saving the table as delimited text. The file format stays unquoted (the import reads it back
+// with the matching delimiter and both header options), so the GUI warns first when the chosen
+// separator occurs inside a label or a text cell.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/data/table.h"
+
+namespace vantric {
+
+inline constexpr int DEFAULT_SAVE_DECIMALS = 4;
+inline constexpr int MAX_SAVE_DECIMALS = 10;
+
+// Labels and text cells that contain `separator` and would therefore split into extra fields
+// when the file is read back; at most `limit` of them, column labels first, then row by row.
+std::vector<std::string> separator_conflicts(const VantricData& data, std::string_view separator,
+                                             std::size_t limit = 10);
+
+// The decimals box of the save dialog: its number when it holds one from 0 to 10, else the
+// default of 4 (an empty box must not end the program).
+int save_decimals_from_text(std::string_view text);
+
+// Writes export_to_list(separator, decimals) to `path`, replacing the file atomically.
+// False when the file could not be written (the old file is then untouched).
+bool save_data_file(const std::filesystem::path& path, const VantricData& data,
+                    std::string_view separator, int decimals);
+
+}  // namespace vantric
