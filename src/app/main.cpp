@@ -1,10 +1,18 @@
+#include "core/settings/config.h"
+#include "gui/shell/main_window.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QCoreApplication>
+
+#include <filesystem>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QMainWindow window;  // replaced by MainWindow as the shell lands
-    window.setWindowTitle("Vantric");
+    QApplication::setApplicationName(QStringLiteral("Vantric"));
+    const std::filesystem::path config_path = vantric::config_file_location(
+        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    const vantric::Config config = vantric::import_config(config_path);
+    vantric::MainWindow window(config, config_path);
     window.show();
     return app.exec();
 }

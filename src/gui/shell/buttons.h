@@ -26,9 +26,6 @@ private:
     QString help_topic_;
 };
 
-// The Qt style sheet of the title label at the top of dialogs.
-inline constexpr const char* title_label_style = "font-weight: bold; font-size: 16px";
-
 // "Ok": accepts `sender` when clicked.
 QPushButton* add_ok_button(QDialog* sender);
 // "Cancel": rejects `sender` when clicked.

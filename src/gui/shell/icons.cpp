@@ -1,5 +1,6 @@
 #include "gui/shell/icons.h"
 
+#include "core/settings/constants.h"
 #include "gui/shell/resources.h"
 
 #include <QDesktopServices>
@@ -73,14 +74,7 @@ QIcon get_icon(const QString& name) {
 }
 
 QString help_url(const QString& topic) {
-    QString relative;
-    if (topic == "ostrell")
-        relative = "resources/ostrell_help.html";
-    else if (topic == "vantric")
-        relative = "resources/vantric_help.html";
-    else
-        relative = "resources/vantric_help.html#" + topic;
-    return resource_path(relative, true);
+    return resource_path(QString::fromStdString(help_location(topic.toStdString())), true);
 }
 
 void open_help(const QString& topic) { QDesktopServices::openUrl(QUrl(help_url(topic))); }

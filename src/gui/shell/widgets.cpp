@@ -1,6 +1,12 @@
 #include "gui/shell/widgets.h"
 
+#include "core/data/table.h"
+#include "core/text/text.h"
+
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
+#include <QLabel>
 
 #include <algorithm>
 
@@ -57,6 +63,57 @@ void DragDropList::dropEvent(QDropEvent* event) {
 }
 
 DragDropList* add_drag_drop_list(QWidget* parent) { return new DragDropList(parent); }
+
+CustomListItem* create_list_item(VantricCol* column) {
+    return new CustomListItem(column, QString::fromStdString(column->label()));
+}
+
+namespace {
+
+VantricCol* column_at(const std::vector<VantricCol*>& columns, const QComboBox* box) {
+    const int index = box ? box->currentIndex() : -1;
+    if (index < 0 || index >= static_cast<int>(columns.size())) return nullptr;
+    return columns[static_cast<std::size_t>(index)];
+}
+
+}  // namespace
+
+VantricCol* EffectChoice::effect_column() const { return column_at(columns, effect_size_box); }
+
+VantricCol* EffectChoice::variance_column() const { return column_at(columns, variance_box); }
+
+EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data,
+                                         const VantricCol* last_effect, const VantricCol* last_var,
+                                         bool include_log) {
+    EffectChoice choice;
+    choice.effect_size_box = new QComboBox(sender);
+    choice.variance_box = new QComboBox(sender);
+    if (data) choice.columns = data->cols();
+    for (const VantricCol* column : choice.columns) {
+        const QString label = QString::fromStdString(column->label());
+        choice.effect_size_box->addItem(label);
+        choice.variance_box->addItem(label);
+    }
+    if (include_log) {
+        choice.log_transform_box =
+            new QCheckBox(QString::fromStdString(get_text("Log Transformed Measure")), sender);
+        if (last_effect && last_effect->log_transformed())
+            choice.log_transform_box->setChecked(true);
+    }
+    if (last_effect) {
+        const VantricCol* variance = last_var ? last_var : last_effect->effect_var;
+        for (std::size_t i = 0; i < choice.columns.size(); ++i) {
+            if (choice.columns[i] == last_effect)
+                choice.effect_size_box->setCurrentIndex(static_cast<int>(i));
+            else if (variance && choice.columns[i] == variance)
+                choice.variance_box->setCurrentIndex(static_cast<int>(i));
+        }
+    }
+    choice.effect_label = new QLabel(QString::fromStdString(get_text("Effect Size")), sender);
+    choice.variance_label =
+        new QLabel(QString::fromStdString(get_text("Effect Size Variance")), sender);
+    return choice;
+}
 
 ProgressBar::ProgressBar(QWidget* sender, const QString& title, const QString& text, int max_val)
     : QProgressDialog(text, QString(), 0, std::max(0, max_val), sender) {

@@ -1,0 +1,43 @@
+#pragma once
+// The value filter of one column: every distinct value text gets a check box; unticked texts are
+// left out of every analysis.
+
+#include "gui/shell/buttons.h"
+
+#include <QList>
+#include <QStringList>
+
+class QCheckBox;
+
+namespace vantric {
+
+class VantricCol;
+class VantricData;
+
+class FilterWithinColumnDialog : public HelpDialog {
+    Q_OBJECT
+public:
+    FilterWithinColumnDialog(const VantricData& data, const VantricCol& column,
+                             QWidget* parent = nullptr);
+
+    // The listed value texts: distinct texts in character-code order, then the blanks marker
+    // when some cell is empty.
+    QStringList group_names;
+    QList<QCheckBox*> checkbox_list;
+
+    // The texts whose boxes are unticked, in list order.
+    std::vector<std::string> excluded_texts() const;
+
+public slots:
+    void select_all();
+    void deselect_all();
+};
+
+// The distinct value texts of a column's cells, in character-code order, with the blanks marker
+// last when any cell of the column is empty.
+QStringList column_group_names(const VantricData& data, const VantricCol& column);
+
+// Runs the dialog; on OK the column's filter becomes the unticked texts and the result is true.
+bool filter_within_column(QWidget* sender, const VantricData& data, VantricCol& column);
+
+}  // namespace vantric

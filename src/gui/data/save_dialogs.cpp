@@ -1,0 +1,115 @@
+#include "gui/data/save_dialogs.h"
+
+#include "core/settings/constants.h"
+#include "core/text/text.h"
+#include "gui/shell/message_boxes.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace vantric {
+
+namespace {
+
+QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+
+QLabel* title_label(const QString& caption, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setStyleSheet(QString::fromUtf8(title_label_style.data(),
+                                           static_cast<qsizetype>(title_label_style.size())));
+    return label;
+}
+
+QFrame* sunken_frame(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setLineWidth(2);
+    return frame;
+}
+
+}  // namespace
+
+SaveOutputDialog::SaveOutputDialog(QWidget* parent) : HelpDialog(parent, "saving_output") {
+    setWindowTitle(text("Save Output"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title_label(text("Output Format"), this));
+    QFrame* frame = sunken_frame(this);
+    auto* frame_layout = new QVBoxLayout(frame);
+    text_button = new QPushButton(text("Plain Text"), frame);
+    html_button = new QPushButton(text("HTML"), frame);
+    markdown_button = new QPushButton(text("Markdown"), frame);
+    frame_layout->addWidget(text_button);
+    frame_layout->addWidget(html_button);
+    frame_layout->addWidget(markdown_button);
+    layout->addWidget(frame);
+    layout->addLayout(add_cancel_help_button_layout(this));
+    connect(text_button, &QPushButton::clicked, this, [this] { choose(SAVE_TEXT); });
+    connect(html_button, &QPushButton::clicked, this, [this] { choose(SAVE_HTML); });
+    connect(markdown_button, &QPushButton::clicked, this, [this] { choose(SAVE_MD); });
+}
+
+void SaveOutputDialog::choose(int format) {
+    format_ = format;
+    accept();
+}
+
+SaveDataDialog::SaveDataDialog(QWidget* parent) : HelpDialog(parent, "saving_data") {
+    setWindowTitle(text("Save Data"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(title_label(text("Output Format"), this));
+    QFrame* frame = sunken_frame(this);
+    auto* frame_layout = new QVBoxLayout(frame);
+    auto* group = new QGroupBox(QStringLiteral("Field Separator"), frame);
+    auto* group_layout = new QVBoxLayout(group);
+    tab_button = new QRadioButton(text("Tabs"), group);
+    comma_button = new QRadioButton(text("Commas"), group);
+    space_button = new QRadioButton(text("Spaces"), group);
+    tab_button->setChecked(true);
+    group_layout->addWidget(tab_button);
+    group_layout->addWidget(comma_button);
+    group_layout->addWidget(space_button);
+    frame_layout->addWidget(group);
+    frame_layout->addWidget(new QLabel(text("Number of decimal places"), frame));
+    decimals_box = new QLineEdit(QStringLiteral("4"), frame);
+    decimals_box->setValidator(new QIntValidator(0, 10, decimals_box));
+    frame_layout->addWidget(decimals_box);
+    layout->addWidget(frame);
+    const OkCancelHelpButtons buttons = add_ok_cancel_help_button_layout(this);
+    ok_button = buttons.ok_button;
+    layout->addLayout(buttons.layout);
+    // An empty or unfinished number cannot be accepted; OK waits until the box holds 0 to 10.
+    connect(decimals_box, &QLineEdit::textChanged, this,
+            [this] { ok_button->setEnabled(decimals_box->hasAcceptableInput()); });
+}
+
+QString SaveDataDialog::separator() const {
+    if (space_button->isChecked()) return QStringLiteral(" ");
+    if (comma_button->isChecked()) return QStringLiteral(",");
+    return QStringLiteral("\t");
+}
+
+int SaveDataDialog::decimals() const {
+    bool ok = false;
+    const int value = decimals_box->text().toInt(&ok);
+    return ok && decimals_box->hasAcceptableInput() ? value : 4;
+}
+
+std::optional<int> save_output(QWidget* sender) {
+    SaveOutputDialog dialog(sender);
+    if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog.format();
+}
+
+DataFileFormat save_data(QWidget* sender) {
+    SaveDataDialog dialog(sender);
+    if (exec_dialog(dialog) != QDialog::Accepted) return {};
+    return {dialog.separator(), dialog.decimals()};
+}
+
+}  // namespace vantric

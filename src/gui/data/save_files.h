@@ -1,0 +1,30 @@
+#pragma once
+// Writing the files the desktop program saves. Each file is replaced atomically: a failed write
+// leaves the previous file as it was.
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QTextDocument;
+
+namespace vantric {
+class VantricData;
+}
+
+namespace vantric {
+
+bool write_text_file(const QString& path, const QByteArray& bytes);
+// Lines that already carry their line ends, written one after another.
+bool write_lines_to_file(const QString& path, const std::vector<std::string>& lines);
+
+// The report in one of the save formats (SAVE_TEXT, SAVE_HTML, SAVE_MD), as UTF-8.
+QByteArray output_document_text(const QTextDocument& document, int format);
+
+// True when `separator` occurs in a row label, a column label or a text cell of the table, so
+// that a saved file would have extra fields on some lines.
+bool separator_in_table(const VantricData& table, const std::string& separator);
+
+}  // namespace vantric

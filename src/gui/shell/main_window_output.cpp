@@ -1,0 +1,65 @@
+// The Output pane: the running HTML report and its start-up text.
+#include "gui/shell/main_window.h"
+
+#include "core/settings/constants.h"
+#include "core/text/text.h"
+#include "gui/shell/message_boxes.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace vantric {
+
+QString program_citation() {
+    const QString url = QStringLiteral(VANTRIC_WEBSITE_URL).toHtmlEscaped();
+    return QStringLiteral("<p>%1. <em>Vantric: software for meta-analysis</em>, %2. "
+                          "<a href=\"%3\">%3</a></p>")
+        .arg(QStringLiteral(VANTRIC_AUTHOR_CREDIT).toHtmlEscaped(),
+             QString::fromStdString(version_str()).toHtmlEscaped(), url);
+}
+
+QString started_at_text(const QDateTime& when) {
+    // The month name is English whatever the system locale says.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return QString::fromStdString(get_text("Started at ")) +
+           english.toString(when, QStringLiteral("MMMM dd, yyyy, hh:mm AP"));
+}
+
+void MainWindow::write_start_text() {
+    output_area->setHtml(QStringLiteral("<h1>Vantric</h1>"));
+    write_output(program_citation());
+    write_output_block({version_str(), started_at_text(QDateTime::currentDateTime()).toStdString()});
+    output_saved = true;
+}
+
+void MainWindow::write_output(const QString& html) {
+    // Re-parsing the whole report puts the fragment inside the document's body, whatever
+    // paragraph or table the report ended with.
+    output_area->setHtml(output_area->toHtml() + html);
+    output_saved = false;
+}
+
+void MainWindow::write_output_block(const OutputBlock& block) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(block.size()));
+    for (const std::string& line : block) lines.append(QString::fromStdString(line));
+    write_output(QStringLiteral("<p>") + lines.join(QStringLiteral("<br>")) +
+                 QStringLiteral("</p>"));
+}
+
+void MainWindow::write_multi_output_blocks(const std::vector<OutputBlock>& blocks) {
+    QTextCursor cursor = output_area->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    const int start = cursor.position();
+    for (const OutputBlock& block : blocks) write_output_block(block);
+    cursor = output_area->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    // Show the first new line: the new text begins one past the old end (its paragraph break).
+    cursor.setPosition(std::min(start + 1, cursor.position()));
+    output_area->setTextCursor(cursor);
+    output_area->ensureCursorVisible();
+}
+
+}  // namespace vantric
