@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "core/phylogeny/correlation.h"
+#include "core/phylogeny/phylogeny_import.h"
 #include "core/phylogeny/newick.h"
 #include "core/phylogeny/node.h"
 #include "core/phylogeny/tree_layout.h"
@@ -323,6 +326,38 @@ TEST(TreeLayout, EqualLengthsSingleChildAndZeroLengthTrees) {
     EXPECT_DOUBLE_EQ(scale.scale, 450.0);
     const TreeDrawing flat_drawing = layout_phylogeny(*flat);
     EXPECT_DOUBLE_EQ(flat_drawing.labels[0].x, 905.0);
+}
+
+TEST(PhylogenyImport, ReportsTheFirstTreeOfAFile) {
+    const std::string path = std::string(VANTRIC_TEST_DATA_DIR) + "/two_trees.nwk";
+    const PhylogenyImport loaded = import_phylogeny_file(path);
+    ASSERT_TRUE(loaded.valid()) << loaded.error_message;
+    EXPECT_THAT(loaded.root->tip_names(), ElementsAre("Homo sapiens", "Pan troglodytes", "Gorilla gorilla"));
+    ASSERT_EQ(loaded.blocks.size(), 2u);
+    EXPECT_THAT(loaded.blocks[0], ElementsAre("<h3>Load Phylogeny</h3>"));
+    EXPECT_THAT(loaded.blocks[1],
+                ElementsAre("Imported phylogeny from " + path, "Imported phylogeny contains 3 tips"));
+}
+
+TEST(PhylogenyImport, FailuresLeaveNoTreeAndSayWhy) {
+    const PhylogenyImport missing = import_phylogeny_file("/no/such/dir/tree.nwk");
+    EXPECT_FALSE(missing.valid());
+    EXPECT_EQ(missing.error_title, "Input/Output Error");
+    EXPECT_EQ(missing.error_message, "Error reading file /no/such/dir/tree.nwk");
+    EXPECT_EQ(import_phylogeny_file(VANTRIC_TEST_DATA_DIR).error_title, "Input/Output Error");
+
+    const PhylogenyImport bad = import_phylogeny_text("A,B;", "t.nwk");
+    EXPECT_FALSE(bad.valid());
+    EXPECT_TRUE(bad.blocks.empty());
+    EXPECT_EQ(bad.error_title, "Import Error");
+    EXPECT_EQ(bad.error_message, "t.nwk does not appear to contain a phylogeny in Newick format.");
+}
+
+TEST(PhylogenyImport, FileNameCannotChangeTheReportHtml) {
+    const PhylogenyImport loaded = import_phylogeny_text("\xEF\xBB\xBF(A,B);", "<b>x&y</b>.nwk");
+    ASSERT_TRUE(loaded.valid());
+    EXPECT_EQ(loaded.root->name(), "");  // the byte-order mark is not part of the root's name
+    EXPECT_EQ(loaded.blocks[1][0], "Imported phylogeny from &lt;b&gt;x&amp;y&lt;/b&gt;.nwk");
 }
 
 // (t0,(t1,(t2,...(tN-1,tN)...))); every length 1: N + 1 tips, the deepest tip N levels down.

@@ -1,0 +1,72 @@
+#include "core/phylogeny/phylogeny_import.h"
+
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "core/phylogeny/newick.h"
+#include "core/text/format.h"
+#include "core/text/text.h"
+
+namespace vantric {
+
+namespace {
+
+// The path is outside input: it must never change what the report's HTML does.
+std::string html_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+PhylogenyImport import_phylogeny_text(std::string_view text, const std::string& filename) {
+    PhylogenyImport result;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    NewickReadResult tree = read_newick_tree(text);
+    if (!tree.valid()) {
+        result.error_title = get_text("Import Error");
+        result.error_message = format_text(get_text("error_not_newick"), {filename});
+        return result;
+    }
+    const auto tips = static_cast<long long>(tree.root->n_tips());
+    result.blocks.push_back({"<h3>" + get_text("Load Phylogeny") + "</h3>"});
+    result.blocks.push_back({format_text(get_text("Imported phylogeny from {}"), {html_escaped(filename)}),
+                             format_text(get_text("Imported phylogeny contains {} tips"), {tips})});
+    result.root = std::move(tree.root);
+    return result;
+}
+
+PhylogenyImport import_phylogeny_file(const std::filesystem::path& filename) {
+    const std::string shown = filename.string();
+    std::error_code error;
+    std::string text;
+    bool read = !std::filesystem::is_directory(filename, error);
+    if (read) {
+        std::ifstream file(filename, std::ios::binary);
+        read = static_cast<bool>(file);
+        if (read) {
+            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            read = !file.bad();
+        }
+    }
+    if (!read) {
+        PhylogenyImport result;
+        result.error_title = get_text("Input/Output Error");
+        result.error_message = format_text(get_text("Error reading file {}"), {shown});
+        return result;
+    }
+    return import_phylogeny_text(text, shown);
+}
+
+}  // namespace vantric
