@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
-#include <ranges>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -87,11 +87,54 @@ struct ValueList {
     std::vector<VantricValue*> items;
     std::size_t holes = 0;
     std::size_t size() const { return items.size() - holes; }
-    auto view() const {
-        return items | std::views::filter([](const VantricValue* v) { return v != nullptr; });
-    }
 };
 }  // namespace detail
+
+// A forward range over a row's or column's cells that steps over deleted slots. Usable as a
+// const object; invalidated by adding or deleting cells of the same row or column.
+class ValueRange {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = VantricValue*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = VantricValue* const*;
+        using reference = VantricValue* const&;
+
+        iterator() = default;
+        iterator(VantricValue* const* at, VantricValue* const* end) : at_(at), end_(end) { skip(); }
+        reference operator*() const { return *at_; }
+        iterator& operator++() {
+            ++at_;
+            skip();
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator old = *this;
+            ++*this;
+            return old;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
+
+    private:
+        void skip() {
+            while (at_ != end_ && *at_ == nullptr) ++at_;
+        }
+        VantricValue* const* at_ = nullptr;
+        VantricValue* const* end_ = nullptr;
+    };
+
+    explicit ValueRange(const std::vector<VantricValue*>& items)
+        : begin_(items.data()), end_(items.data() + items.size()) {}
+    iterator begin() const { return {begin_, end_}; }
+    iterator end() const { return {end_, end_}; }
+
+private:
+    VantricValue* const* begin_;
+    VantricValue* const* end_;
+};
+
 
 // One study.
 class VantricRow {
@@ -99,7 +142,7 @@ public:
     const std::string& label() const { return label_; }
     VantricData* data() const { return data_; }
     // The row's cells in the order they were added (a range of VantricValue*).
-    auto values() const { return values_.view(); }
+    ValueRange values() const { return ValueRange(values_.items); }
     std::size_t value_count() const { return values_.size(); }
 
     int position() const { return index_; }
@@ -123,7 +166,7 @@ class VantricCol {
 public:
     const std::string& label() const { return label_; }
     VantricData* data() const { return data_; }
-    auto values() const { return values_.view(); }
+    ValueRange values() const { return ValueRange(values_.items); }
     std::size_t value_count() const { return values_.size(); }
 
     int position() const { return index_; }
