@@ -1,0 +1,47 @@
+#include "core/stats/i2.h"
+
+#include <cmath>
+
+#include "core/stats/distributions.h"
+
+namespace vantric {
+
+namespace {
+
+double i2_percent(double h) { return std::fmax(0.0, 100.0 * (h * h - 1.0) / (h * h)); }
+
+}  // namespace
+
+// Higgins and Thompson (2002): the standard error of ln H is
+//   (ln Q - ln(n - 1)) / (2 (sqrt(2Q) - sqrt(2n - 3)))          when Q > n,
+//   sqrt(1 / (2(n - 2)) * (1 - 1 / (3 (n - 2)^2)))                 otherwise.
+// The switch sits at Q > n as in their paper. Switching at n - 1 instead makes the numerator and
+// denominator both vanish just above Q = n - 1, so the interval collapses onto the estimate (with
+// 11 studies, Q = 10.01 would give 0-1.8% where Q = 10.00 gives 0-60.2%).
+I2Result calc_i2(double qt, int n, double alpha) {
+    const I2Result undefined{};
+    const double k = n;
+    if (!std::isfinite(qt) || qt <= 0.0 || n < 2) return undefined;
+
+    const double i2 = std::fmax(0.0, 100.0 * (qt - (k - 1.0)) / qt);
+    const double ln_h = std::log(std::sqrt(qt / (k - 1.0)));
+
+    double se = 0.0;
+    if (qt > k || n == 2) {
+        // With two studies the small-Q formula divides by n - 2 = 0; the large-Q formula is the
+        // only one defined there, so it serves for every Q.
+        const double denominator = 2.0 * (std::sqrt(2.0 * qt) - std::sqrt(2.0 * k - 3.0));
+        se = (std::log(qt) - std::log(k - 1.0)) / denominator;
+    } else {
+        const double m = k - 2.0;
+        se = std::sqrt((1.0 / (2.0 * m)) * (1.0 - 1.0 / (3.0 * m * m)));
+    }
+    if (!std::isfinite(se) || !std::isfinite(ln_h)) return undefined;
+
+    const double z = normal_upper_quantile(alpha / 2.0);
+    const double h_lower = std::exp(ln_h - z * se);
+    const double h_upper = std::exp(ln_h + z * se);
+    return {i2, i2_percent(h_lower), i2_percent(h_upper)};
+}
+
+}  // namespace vantric

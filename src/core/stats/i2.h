@@ -1,0 +1,17 @@
+#pragma once
+// I² with its confidence limits from the total Q of a set of studies.
+
+namespace vantric {
+
+struct I2Result {
+    double i2 = 0.0;        // percent
+    double i2_lower = 0.0;  // percent
+    double i2_upper = 0.0;  // percent
+};
+
+// Higgins and Thompson (2002), from H = sqrt(Q / (n - 1)) and a normal interval on ln H.
+// `n` is the number of studies whose Q is given. Where the computation is undefined (Q = 0,
+// n < 2, non-finite input) all three are 0.
+I2Result calc_i2(double qt, int n, double alpha);
+
+}  // namespace vantric

@@ -1,0 +1,84 @@
+#pragma once
+// The summary records every analysis hands back beside its report. The report tables are built
+// from these same values, so what is printed and what is returned can never disagree.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantric {
+
+// One mean effect, or one study, as a table row or a forest-plot row.
+struct mean_data_tuple {
+    std::string name;  // "Mean", "Global", a group name, a study label; empty for no label
+    int order = 0;     // forest plots draw the row at height minus order; gaps leave blank rows
+    int n = 0;         // studies summarised; 0 for a single-study row
+    double mean = 0.0;
+    std::optional<double> median;  // absent for study rows
+    double variance = 0.0;         // 1 / sum of weights; 0 for study rows
+    double avg_var = 0.0;          // mean of the study variances; 0 where not computed
+    double lower_ci = 0.0;
+    double upper_ci = 0.0;
+    std::optional<double> lower_bs_ci;  // percentile bootstrap limits, absent without bootstrap
+    std::optional<double> upper_bs_ci;
+    std::optional<double> lower_bias_ci;  // bias-corrected bootstrap limits
+    std::optional<double> upper_bias_ci;
+};
+
+// One row of a heterogeneity table.
+struct heterogeneity_test_tuple {
+    std::string source;
+    double q = 0.0;
+    int df = 0;
+    double p_chi = 0.0;  // upper-tail chi-square probability of q
+    // Randomization probability, already formatted; empty text for a row without a test, absent
+    // when the analysis ran no randomization test at all.
+    std::optional<std::string> p_rand;
+};
+
+// One row of a predictor table.
+struct predictor_test_tuple {
+    std::string predictor;
+    double value = 0.0;
+    double se = 0.0;
+    double p_norm = 0.0;  // two-tailed standard-normal probability of value / se
+};
+
+// One row of an I² table; percentages 0 to 100.
+struct i2_values {
+    std::string source;
+    double i2 = 0.0;
+    double i2_lower = 0.0;
+    double i2_upper = 0.0;
+};
+
+// What an analysis of all studies returns; analyses hand back std::nullopt instead when fewer
+// than two valid studies were found.
+struct simple_ma_values {
+    mean_data_tuple mean_data;
+    double pooled_var = 0.0;
+    double qt = 0.0;
+    int df = 0;  // n - 1
+    double p = 0.0;
+    double i2 = 0.0;
+};
+
+// Grouped and nested analyses; returned as std::nullopt when the data checks fail.
+struct group_ma_values {
+    simple_ma_values global_values;
+    std::vector<mean_data_tuple> group_mean_values;  // one per group, in report order
+    std::vector<heterogeneity_test_tuple> group_het_values;  // within-group rows
+    // Between-groups row: one row in the grouped analysis, one per nesting level when nested.
+    std::vector<heterogeneity_test_tuple> model_het_values;
+    heterogeneity_test_tuple error_het_values;  // within / error row
+};
+
+// Regression and GLM analyses; parts not reached before an early stop stay absent.
+struct reg_ma_values {
+    std::optional<simple_ma_values> global_values;
+    std::optional<heterogeneity_test_tuple> model_het_values;
+    std::optional<heterogeneity_test_tuple> error_het_values;
+    std::vector<predictor_test_tuple> predictors;
+};
+
+}  // namespace vantric
