@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/settings/config.h"
+#include "core/settings/constants.h"
+
+namespace vantric {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Config, Defaults) {
+    const Config c = default_config();
+    EXPECT_EQ(c.entries.size(), 9u);
+    EXPECT_EQ(c.text(CONFIG_LANGUAGE), "English");
+    EXPECT_EQ(c.integer(CONFIG_DATA_DECIMALS), 2);
+    EXPECT_EQ(c.integer(CONFIG_OUTPUT_DECIMALS), 4);
+    EXPECT_EQ(c.text(CONFIG_FILTERED_ROW_COLOR), "lightpink");
+    EXPECT_EQ(c.text(CONFIG_FILTERED_COL_COLOR), "red");
+    EXPECT_TRUE(c.truth(CONFIG_AUTO_UPDATE_CHECK));
+    EXPECT_EQ(c.real(CONFIG_ALPHA), 0.05);
+    EXPECT_EQ(c.text(CONFIG_CI_DISTRIBUTION), "Normal");
+    EXPECT_EQ(c.text(CONFIG_COLOR_NAME_SPACE), "xkcd");
+}
+
+TEST(Config, ValidateTable) {
+    struct Case {
+        std::string_view key;
+        const char* text;
+        std::optional<ConfigValue> expected;
+    };
+    const Case cases[] = {
+        {CONFIG_LANGUAGE, "English", std::string("English")},
+        {CONFIG_LANGUAGE, "Klingon", std::nullopt},
+        {CONFIG_LANGUAGE, "english", std::nullopt},
+        {CONFIG_DATA_DECIMALS, "0", 0},
+        {CONFIG_DATA_DECIMALS, "15", 15},
+        {CONFIG_DATA_DECIMALS, "+7", 7},
+        {CONFIG_DATA_DECIMALS, "007", 7},
+        {CONFIG_DATA_DECIMALS, "16", std::nullopt},
+        {CONFIG_DATA_DECIMALS, "-1", std::nullopt},
+        {CONFIG_OUTPUT_DECIMALS, "3.0", std::nullopt},  // not a whole-number text
+        {CONFIG_OUTPUT_DECIMALS, "1e1", std::nullopt},
+        {CONFIG_OUTPUT_DECIMALS, "99999999999999999999", std::nullopt},
+        {CONFIG_OUTPUT_DECIMALS, "", std::nullopt},
+        {CONFIG_AUTO_UPDATE_CHECK, "TRUE", true},
+        {CONFIG_AUTO_UPDATE_CHECK, "tRuE", true},
+        {CONFIG_AUTO_UPDATE_CHECK, "yes", false},
+        {CONFIG_AUTO_UPDATE_CHECK, "", false},
+        {CONFIG_ALPHA, "0", 0.0},  // accepted from the file although the dialog offers 0.01..1
+        {CONFIG_ALPHA, "1", 1.0},
+        {CONFIG_ALPHA, "1e-2", 0.01},
+        {CONFIG_ALPHA, "1.5", std::nullopt},
+        {CONFIG_ALPHA, "-0.1", std::nullopt},
+        {CONFIG_ALPHA, "nan", std::nullopt},
+        {CONFIG_ALPHA, "five", std::nullopt},
+        {CONFIG_CI_DISTRIBUTION, "Students t", std::string("Students t")},
+        {CONFIG_CI_DISTRIBUTION, "students t", std::string("Normal")},
+        {CONFIG_CI_DISTRIBUTION, "anything", std::string("Normal")},
+        {CONFIG_COLOR_NAME_SPACE, "X11/CSS4", std::string("X11/CSS4")},
+        {CONFIG_COLOR_NAME_SPACE, "x11/css4", std::string("xkcd")},
+        {CONFIG_FILTERED_ROW_COLOR, "LightPink", std::string("LightPink")},
+        {CONFIG_FILTERED_COL_COLOR, "#A0b1C2", std::string("#A0b1C2")},
+        {CONFIG_FILTERED_COL_COLOR, "not a colour", std::nullopt},
+        {"my own key", " kept as is ", std::string(" kept as is ")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(validate_config(c.key, c.text), c.expected) << c.key << "=" << c.text;
+}
+
+TEST(Config, ColourTest) {
+    const std::pair<const char*, bool> cases[] = {
+        {"lightpink", true},    {"RED", true},          {"rebeccapurple", true},
+        {"#ff00aa", true},      {"#FF00AA80", true},    {"#fff", false},
+        {"#ff00a", false},      {"#gg00aa", false},     {"ff00aa", false},
+        {"k", true},            {"W", true},            {"q", false},
+        {"xkcd:dark pastel green", true},               {"XKCD:Cloudy Blue", true},
+        {"xkcd:red", true},     {"xkcd:", false},       {"xkcd:lightpink", false},
+        {"dark pastel green", false},                   // xkcd names need their prefix
+        {"", false},            {"light pink", false},
+    };
+    for (const auto& [text, ok] : cases) EXPECT_EQ(is_color_text(text), ok) << text;
+}
+
+TEST(Config, ReadingTheFileText) {
+    // rejected values leave the defaults; blanks around key and value are ignored; a line with
+    // two equals signs is skipped whole; the last accepted value wins; unknown keys are kept
+    const Config c = parse_config(
+        "\xEF\xBB\xBF"
+        "data decimals=16\n"
+        "alpha=1.5\n"
+        "language=Klingon\n"
+        "output decimals = 6\r\n"
+        "output decimals=x\n"
+        "  alpha  =  0.1  \n"
+        "alpha=0.2=0.3\n"
+        "\n"
+        "no equals sign\n"
+        "filtered row color=#00ff00\n"
+        "filtered row color=xkcd:cloudy blue\n"
+        "auto update check=TRUE\n"
+        "confidence interval distribution=Students t\n"
+        "color name space=X11/CSS4\n"
+        "favourite=tea\n");
+    EXPECT_EQ(c.integer(CONFIG_DATA_DECIMALS), 2);
+    EXPECT_EQ(c.text(CONFIG_LANGUAGE), "English");
+    EXPECT_EQ(c.integer(CONFIG_OUTPUT_DECIMALS), 6);
+    EXPECT_EQ(c.real(CONFIG_ALPHA), 0.1);
+    EXPECT_EQ(c.text(CONFIG_FILTERED_ROW_COLOR), "xkcd:cloudy blue");
+    EXPECT_TRUE(c.truth(CONFIG_AUTO_UPDATE_CHECK));
+    EXPECT_EQ(c.text(CONFIG_CI_DISTRIBUTION), "Students t");
+    EXPECT_EQ(c.text(CONFIG_COLOR_NAME_SPACE), "X11/CSS4");
+    ASSERT_NE(c.find("favourite"), nullptr);
+    EXPECT_EQ(*c.find("favourite"), ConfigValue{std::string("tea")});
+    // an unknown key is not written back
+    EXPECT_EQ(config_file_text(c).find("favourite"), std::string::npos);
+
+    EXPECT_FALSE(parse_config("auto update check=yes\n").truth(CONFIG_AUTO_UPDATE_CHECK));
+}
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               (std::string("vantric_settings_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(ConfigFileTest, WritesNineLinesThatReadBack) {
+    EXPECT_EQ(config_file_text(default_config()),
+              "language=English\n"
+              "output decimals=4\n"
+              "data decimals=2\n"
+              "filtered row color=lightpink\n"
+              "filtered col color=red\n"
+              "auto update check=True\n"
+              "alpha=0.05\n"
+              "confidence interval distribution=Normal\n"
+              "color name space=xkcd\n");
+
+    Config c = default_config();
+    c.set(CONFIG_OUTPUT_DECIMALS, 7);
+    c.set(CONFIG_DATA_DECIMALS, 0);
+    c.set(CONFIG_FILTERED_ROW_COLOR, std::string("#12ab34"));
+    c.set(CONFIG_AUTO_UPDATE_CHECK, false);
+    c.set(CONFIG_ALPHA, 0.1);
+    c.set(CONFIG_CI_DISTRIBUTION, std::string("Students t"));
+    c.set(CONFIG_COLOR_NAME_SPACE, std::string("X11/CSS4"));
+    const fs::path file = dir_ / "vantric.config";
+    ASSERT_TRUE(export_config(file, c));
+    const Config back = import_config(file);
+    for (const auto& [key, value] : c.entries) EXPECT_EQ(back.entries.at(key), value) << key;
+    std::ifstream in(file);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) ++lines;
+    EXPECT_EQ(lines, 9);
+}
+
+TEST_F(ConfigFileTest, BadValuesInTheRecordAreNeverWritten) {
+    // a colour with a line break would otherwise add a tenth line to the file
+    Config c = default_config();
+    c.set(CONFIG_FILTERED_COL_COLOR, std::string("red\nalpha=0.9"));
+    c.set(CONFIG_ALPHA, 2.0);
+    c.set(CONFIG_DATA_DECIMALS, std::string("two"));  // wrong type reads as the default
+    const std::string text = config_file_text(c);
+    EXPECT_NE(text.find("filtered col color=red\nauto"), std::string::npos);
+    EXPECT_NE(text.find("alpha=0.05\n"), std::string::npos);
+    EXPECT_NE(text.find("data decimals=2\n"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, MissingFileAndFailedWrite) {
+    EXPECT_EQ(import_config(dir_ / "absent.config").entries, default_config().entries);
+    EXPECT_EQ(import_config(dir_).entries, default_config().entries);  // a folder
+    EXPECT_FALSE(export_config(dir_ / "missing folder" / "vantric.config", default_config()));
+}
+
+TEST_F(ConfigFileTest, LocationBesideTheProgramOrInTheUserConfigFolder) {
+    EXPECT_EQ(config_file_location(dir_), dir_ / "vantric.config");
+    EXPECT_TRUE(fs::is_empty(dir_));  // the write probe is cleaned up
+
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "xdg").c_str(), 1);
+    EXPECT_EQ(config_file_location(dir_ / "not there"), dir_ / "xdg" / "vantric" / "vantric.config");
+    EXPECT_TRUE(fs::is_directory(dir_ / "xdg" / "vantric"));
+    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(Constants, VersionAndHelpTopics) {
+    EXPECT_EQ(version_str(), "Version 3.0.17");
+    EXPECT_EQ(help_location("basic_analysis"), "resources/vantric_help.html#basic_analysis");
+    EXPECT_EQ(help_location("importing_data"), "resources/vantric_help.html#importing_data");
+    EXPECT_EQ(help_location("vantric"), "resources/vantric_help.html");
+    EXPECT_EQ(help_location("ostrell"), "resources/ostrell_help.html");
+    EXPECT_EQ(help_location("no such topic"), "resources/vantric_help.html");
+    EXPECT_EQ(title_label_style, "font-weight: bold; font-size: 16px");
+}
+
+}  // namespace
+}  // namespace vantric
