@@ -1,0 +1,13 @@
+#include "core/charts/chart_caption.h"
+
+namespace vantric {
+
+// Defined with the forest captions; other caption families register their types there as well.
+std::unique_ptr<ChartCaption> make_forest_caption(std::string_view caption_type);
+
+std::unique_ptr<ChartCaption> make_caption(std::string_view caption_type) {
+    if (auto caption = make_forest_caption(caption_type)) return caption;
+    return nullptr;
+}
+
+}  // namespace vantric

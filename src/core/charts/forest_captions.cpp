@@ -1,0 +1,84 @@
+#include "core/charts/forest_captions.h"
+
+#include <memory>
+
+#include "core/charts/forest_citation.h"
+#include "core/text/format.h"
+#include "core/text/text.h"
+
+namespace vantric {
+namespace {
+
+// Captions are asked for text only after the builder filled in every reference; an absent element
+// still must not crash the caption box, so it reads as empty words.
+std::string style_of(const ScatterData* element) { return element ? element->style_text() : std::string(); }
+std::string style_of(const LineData* element) { return element ? element->style_text() : std::string(); }
+
+}  // namespace
+
+std::string ForestPlotBaseCaption::base_forest_plot_caption() const {
+    return format_text(get_text("forest_plot_common_caption1"), {e_label, style_of(no_effect)});
+}
+
+std::string ForestPlotBaseCaption::mid_forest_plot_caption() const {
+    return format_text(get_text("mid_forest_plot_caption"),
+                       {style_of(means), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "t_ci_dist")});
+}
+
+std::string ForestPlotBaseCaption::extra_forest_plot_caption() const {
+    std::string text;
+    if (medians != nullptr) text += format_text(get_text("forest_plot_median_caption"), {style_of(medians)});
+    if (bootstrap_n) {
+        const ForestBootstrapCitation citation = forest_bootstrap_citation();
+        text += format_text(get_text("bootstrap_caption"),
+                            {*bootstrap_n, citation.short_citation, style_of(boot), style_of(bias)});
+        text += citation.reference_list;
+    }
+    return text;
+}
+
+std::string ForestPlotCaption::text() const {
+    return get_text("Forest plot of individual effect sizes for each study.") + base_forest_plot_caption() +
+           format_text(get_text("study_forest_plot_extra"), {style_of(means), 1.0 - alpha});
+}
+
+std::string BasicAnalysisCaption::text() const {
+    // Individual studies always use the normal interval; only the mean can use Student's t.
+    return get_text("Forest plot of individual effect sizes for each study, as well as the overall mean.") +
+           base_forest_plot_caption() +
+           format_text(get_text("basic_analysis_forest_plot_extra"),
+                       {style_of(means), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "mixed_ci_dist")}) +
+           extra_forest_plot_caption();
+}
+
+std::string GroupedAnalysisCaption::text() const {
+    return format_text(get_text("group_forest_plot"), {group_label}) + base_forest_plot_caption() +
+           mid_forest_plot_caption() + extra_forest_plot_caption();
+}
+
+std::string NestedAnalysisCaption::text() const {
+    return get_text("nest_caption") + base_forest_plot_caption() + mid_forest_plot_caption() +
+           extra_forest_plot_caption();
+}
+
+std::string CumulativeAnalysisCaption::text() const {
+    return format_text(get_text("cumulative_forest_plot"), {order_label}) + base_forest_plot_caption() +
+           mid_forest_plot_caption() + extra_forest_plot_caption();
+}
+
+std::string JackknifeAnalysisCaption::text() const {
+    return get_text("jackknife_forest_plot") + base_forest_plot_caption() + mid_forest_plot_caption() +
+           extra_forest_plot_caption();
+}
+
+std::unique_ptr<ChartCaption> make_forest_caption(std::string_view caption_type) {
+    if (caption_type == "forest plot") return std::make_unique<ForestPlotCaption>();
+    if (caption_type == "basic analysis") return std::make_unique<BasicAnalysisCaption>();
+    if (caption_type == "grouped analysis") return std::make_unique<GroupedAnalysisCaption>();
+    if (caption_type == "nested analysis") return std::make_unique<NestedAnalysisCaption>();
+    if (caption_type == "cumulative analysis") return std::make_unique<CumulativeAnalysisCaption>();
+    if (caption_type == "jackknife analysis") return std::make_unique<JackknifeAnalysisCaption>();
+    return nullptr;
+}
+
+}  // namespace vantric

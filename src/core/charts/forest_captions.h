@@ -1,0 +1,63 @@
+#pragma once
+// Captions of the six forest-plot chart types. Each is put together from shared pieces: what the
+// line of no effect looks like, how means are drawn, and (for analyses) medians and bootstrap limits.
+
+#include <optional>
+#include <string>
+
+#include "core/charts/chart_caption.h"
+#include "core/charts/chart_elements.h"
+
+namespace vantric {
+
+class ForestPlotBaseCaption : public ChartCaption {
+public:
+    std::string e_label;
+    double alpha = 0.05;
+    std::optional<long long> bootstrap_n;
+    bool normal_ci = true;
+    const LineData* no_effect = nullptr;
+    const ScatterData* means = nullptr;
+    const ScatterData* medians = nullptr;
+    const ScatterData* boot = nullptr;
+    const ScatterData* bias = nullptr;
+
+protected:
+    std::string base_forest_plot_caption() const;
+    std::string mid_forest_plot_caption() const;
+    std::string extra_forest_plot_caption() const;
+};
+
+class ForestPlotCaption final : public ForestPlotBaseCaption {
+public:
+    std::string text() const override;
+};
+
+class BasicAnalysisCaption final : public ForestPlotBaseCaption {
+public:
+    std::string text() const override;
+};
+
+class GroupedAnalysisCaption final : public ForestPlotBaseCaption {
+public:
+    std::string text() const override;
+    std::string group_label;
+};
+
+class NestedAnalysisCaption final : public ForestPlotBaseCaption {
+public:
+    std::string text() const override;
+};
+
+class CumulativeAnalysisCaption final : public ForestPlotBaseCaption {
+public:
+    std::string text() const override;
+    std::string order_label;
+};
+
+class JackknifeAnalysisCaption final : public ForestPlotBaseCaption {
+public:
+    std::string text() const override;
+};
+
+}  // namespace vantric
