@@ -1,0 +1,54 @@
+#pragma once
+// The standard tables of the analyses (mean effects, heterogeneity, predictors, I²), the shared
+// global-results section and the list of excluded studies.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/report/output_block.h"
+#include "core/report/output_table.h"
+#include "core/report/report_text.h"
+#include "core/stats/result_records.h"
+
+namespace vantric {
+
+// "95% CI": 1 - alpha as a whole percentage.
+std::string confidence_header(double alpha);
+
+// Rows of means: label (name and effect label), n, mean, median, confidence interval and, when
+// `bootstrap_mean` (an iteration count) is present, both bootstrap intervals. With
+// `log_transformed`, a rule and one back-transformed (exponentiated) row per record follow.
+OutputBlock mean_effects_table(const std::string& effect_label,
+                               const std::vector<mean_data_tuple>& mean_effect_data,
+                               std::optional<int> bootstrap_mean, int decimal_places = 4,
+                               double alpha = 0.05, bool log_transformed = false,
+                               bool inc_median = true);
+
+// Source, Q, df, P(chi²) and, when `randomization` is present, the randomization probability.
+// With `total_line`, a rule sets the last (total) row apart.
+OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het_data,
+                                int decimal_places = 4, bool total_line = false,
+                                std::optional<int> randomization = std::nullopt);
+
+// Predictor, value, SE, normal confidence interval (always normal), P(Normal).
+OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_data,
+                            int decimal_places = 4, double alpha = 0.05);
+
+// The I² table and its citation line: two blocks.
+OutputBlocks i2_table(const std::vector<i2_values>& i2_data, int decimal_places = 4,
+                      double alpha = 0.05);
+
+// Appends the global-results section (heterogeneity, I², mean effect size, pooled-variance lines)
+// to `output_blocks`; returns the citation keys it used.
+std::vector<std::string> create_global_output(
+    OutputBlocks& output_blocks, const std::string& effect_label, const mean_data_tuple& mean_data,
+    const heterogeneity_test_tuple& het_data, double pooled_var,
+    const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean, int decimal_places,
+    double alpha, bool log_transformed, bool inc_median = true);
+
+// Blocks naming the pre-filtered and the invalid studies (none, one or two blocks).
+OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered,
+                                 const std::vector<std::string>& bad_data);
+
+}  // namespace vantric
