@@ -20,7 +20,8 @@ OutputBlock h2_block(std::string_view text);
 OutputBlock h3_block(std::string_view text);
 OutputBlock h4_block(std::string_view text);
 
-// Text from a user's file made safe to place in the report: & < > " ' become entities.
+// Text from a user's file made safe to place in the report's text (never inside an attribute):
+// & < > become entities, so a label cannot open a tag; quotes stay readable ("Hedges' d").
 std::string html_escape(std::string_view text);
 
 // Number of characters (UTF-8 code points) in `text`, the width it takes in a fixed-width table.

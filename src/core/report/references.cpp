@@ -110,7 +110,7 @@ const Table& table() {
           "228(1):43&ndash;49.",
           "Kossmeier <em>et al.</em> (2020)", ""}},
         {"LAbbe_et_1987",
-         {"L&rsquo;Abb&eacute;, K.A., A.S. Detsky, and K. O&rsquo;Rourke (1987) Meta-analysis "
+         {"L&rsquo;Abbé, K.A., A.S. Detsky, and K. O&rsquo;Rourke (1987) Meta-analysis "
           "in clinical research. <em>Annals of Internal Medicine</em> 107(2):224&ndash;233.",
           "L&rsquo;Abbé <em>et al.</em> (1987)", "10.7326/0003-4819-107-2-224"}},
         {"Lajeunesse_2009",
