@@ -171,8 +171,10 @@ std::unique_ptr<VantricData> split_text_data(const std::vector<std::string>& lin
 }
 
 void convert_strings_to_numbers(VantricData& data) {
-    for (VantricCol* col : data.cols()) {
-        for (VantricValue* v : col->values()) {
+    // Walking rows touches the cells in the order they were made, which is far kinder to the
+    // cache than walking columns; the result is the same.
+    for (VantricRow* row : data.rows()) {
+        for (VantricValue* v : row->values()) {
             const auto* text = std::get_if<std::string>(&v->value);
             if (text == nullptr) continue;
             if (auto whole = parse_whole(*text)) {

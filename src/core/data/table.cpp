@@ -1,5 +1,6 @@
 #include "core/data/table.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -11,6 +12,7 @@ namespace vantric {
 namespace {
 
 void remove_from(detail::ValueList& list, std::size_t slot, auto&& slot_of) {
+    // slot_of(v) gives a reference to the cell's own index in this list.
     list.items[slot] = nullptr;
     ++list.holes;
     if (slot + 1 == list.items.size()) {
@@ -24,7 +26,7 @@ void remove_from(detail::ValueList& list, std::size_t slot, auto&& slot_of) {
         std::size_t out = 0;
         for (VantricValue* v : list.items) {
             if (v == nullptr) continue;
-            slot_of(v) = out;
+            slot_of(v) = static_cast<std::uint32_t>(out);
             list.items[out++] = v;
         }
         list.items.resize(out);
@@ -102,7 +104,6 @@ VantricRow* VantricData::add_row(std::optional<std::string> label) {
     row.index_ = nrows();
     row.label_ = label ? std::move(*label) : "Row " + std::to_string(nrows() + 1);
     rows_.push_back(&row);
-    row_by_label_.try_emplace(row.label_, &row);
     return &row;
 }
 
@@ -112,7 +113,6 @@ VantricCol* VantricData::add_col(std::optional<std::string> label) {
     col.index_ = ncols();
     col.label_ = label ? std::move(*label) : "Column " + std::to_string(ncols() + 1);
     cols_.push_back(&col);
-    col_by_label_.try_emplace(col.label_, &col);
     return &col;
 }
 
@@ -127,11 +127,15 @@ int VantricData::col_number(const VantricCol* col) const {
 }
 
 VantricRow* VantricData::find_row(std::string_view label) const {
+    for (; rows_indexed_ < rows_.size(); ++rows_indexed_)
+        row_by_label_.try_emplace(rows_[rows_indexed_]->label_, rows_[rows_indexed_]);
     auto it = row_by_label_.find(std::string(label));
     return it == row_by_label_.end() ? nullptr : it->second;
 }
 
 VantricCol* VantricData::find_col(std::string_view label) const {
+    for (; cols_indexed_ < cols_.size(); ++cols_indexed_)
+        col_by_label_.try_emplace(cols_[cols_indexed_]->label_, cols_[cols_indexed_]);
     auto it = col_by_label_.find(std::string(label));
     return it == col_by_label_.end() ? nullptr : it->second;
 }
@@ -198,12 +202,14 @@ VantricValue* VantricData::add_value(int r, int c, CellContent content) {
     v->value = std::move(content);
     v->row_ = rw;
     v->col_ = cl;
-    v->row_slot_ = rw->values_.items.size();
+    // Most rows fill most columns: size a row's lists once rather than growing them cell by cell.
+    if (rw->values_.items.empty()) rw->values_.items.reserve(cols_.size());
+    v->row_slot_ = static_cast<std::uint32_t>(rw->values_.items.size());
     rw->values_.items.push_back(v);
-    v->col_slot_ = cl->values_.items.size();
+    v->col_slot_ = static_cast<std::uint32_t>(cl->values_.items.size());
     cl->values_.items.push_back(v);
     const auto ci = static_cast<std::size_t>(c);
-    if (rw->cells_.size() <= ci) rw->cells_.resize(ci + 1, nullptr);
+    if (rw->cells_.size() <= ci) rw->cells_.resize(std::max(ci + 1, cols_.size()), nullptr);
     rw->cells_[ci] = v;
     return v;
 }
@@ -213,8 +219,8 @@ void VantricData::delete_value(int r, int c) {
     if (v == nullptr) return;
     VantricRow* rw = v->row_;
     VantricCol* cl = v->col_;
-    remove_from(rw->values_, v->row_slot_, [](VantricValue* x) -> std::size_t& { return x->row_slot_; });
-    remove_from(cl->values_, v->col_slot_, [](VantricValue* x) -> std::size_t& { return x->col_slot_; });
+    remove_from(rw->values_, v->row_slot_, [](VantricValue* x) -> std::uint32_t& { return x->row_slot_; });
+    remove_from(cl->values_, v->col_slot_, [](VantricValue* x) -> std::uint32_t& { return x->col_slot_; });
     rw->cells_[static_cast<std::size_t>(c)] = nullptr;
     free_value(v);
 }

@@ -7,9 +7,10 @@
 // because rows and columns point back at it.
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <optional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -76,8 +77,9 @@ private:
     friend class VantricData;
     VantricRow* row_ = nullptr;
     VantricCol* col_ = nullptr;
-    std::size_t row_slot_ = 0;  // index in the row's value list
-    std::size_t col_slot_ = 0;  // index in the column's value list
+    // Indices in the row's and the column's value lists (32 bits keep a cell at 64 bytes).
+    std::uint32_t row_slot_ = 0;
+    std::uint32_t col_slot_ = 0;
 };
 
 namespace detail {
@@ -87,6 +89,24 @@ struct ValueList {
     std::vector<VantricValue*> items;
     std::size_t holes = 0;
     std::size_t size() const { return items.size() - holes; }
+};
+
+// Stable-address storage that allocates in large blocks: a table of 100,000 x 20 cells would
+// otherwise cost millions of small allocations.
+template <class T, std::size_t BlockSize = 4096>
+class Arena {
+public:
+    T& emplace_back() {
+        if (blocks_.empty() || used_ == BlockSize) {
+            blocks_.push_back(std::make_unique<T[]>(BlockSize));
+            used_ = 0;
+        }
+        return blocks_.back()[used_++];
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t used_ = BlockSize;
 };
 }  // namespace detail
 
@@ -263,14 +283,18 @@ private:
     VantricValue* new_value();
     void free_value(VantricValue* v);
 
-    std::deque<VantricRow> row_store_;
-    std::deque<VantricCol> col_store_;
-    std::deque<VantricValue> value_store_;
+    detail::Arena<VantricRow, 1024> row_store_;
+    detail::Arena<VantricCol, 64> col_store_;
+    detail::Arena<VantricValue> value_store_;
     std::vector<VantricValue*> free_values_;
     std::vector<VantricRow*> rows_;
     std::vector<VantricCol*> cols_;
-    std::unordered_map<std::string, VantricRow*> row_by_label_;
-    std::unordered_map<std::string, VantricCol*> col_by_label_;
+    // Label indices, extended lazily on lookup: most tables are never searched by row label,
+    // and rows and columns are only appended, so the indexed prefix never goes stale.
+    mutable std::unordered_map<std::string, VantricRow*> row_by_label_;
+    mutable std::unordered_map<std::string, VantricCol*> col_by_label_;
+    mutable std::size_t rows_indexed_ = 0;
+    mutable std::size_t cols_indexed_ = 0;
     std::vector<VantricCol*> filtering_cols_;
 };
 
