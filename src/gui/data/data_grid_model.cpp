@@ -1,6 +1,7 @@
 #include "gui/data/data_grid_model.h"
 
 #include "core/charts/colors.h"
+#include "core/data/filter.h"
 #include "core/data/table.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
@@ -38,8 +39,9 @@ void DataGridModel::refresh() {
     beginResetModel();
     filtered_.clear();
     if (table_) {
-        filtered_.reserve(static_cast<std::size_t>(table_->nrows()));
-        for (const VantricRow* row : table_->rows()) filtered_.push_back(!row->not_filtered());
+        const std::vector<bool> included = included_rows(*table_);
+        filtered_.reserve(included.size());
+        for (const bool in : included) filtered_.push_back(in ? 0 : 1);
     }
     endResetModel();
 }
@@ -75,10 +77,15 @@ QColor DataGridModel::cell_background(int row, int col) const {
     if (!table_ || row < 0 || static_cast<std::size_t>(row) >= filtered_.size() ||
         !filtered_[static_cast<std::size_t>(row)])
         return QColor();
-    // The offending value of a value filter shows in the column colour, the rest of the row in
-    // the row colour.
-    if (table_->col(col)->excludes(table_->value_text(row, col))) return col_color_;
-    return row_color_;
+    switch (cell_filter_color(*table_, row, col)) {
+    case CellFilterColor::filtered_col:
+        return col_color_;
+    case CellFilterColor::filtered_row:
+        return row_color_;
+    case CellFilterColor::none:
+        break;
+    }
+    return QColor();
 }
 
 QVariant DataGridModel::data(const QModelIndex& index, int role) const {

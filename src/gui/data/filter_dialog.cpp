@@ -1,5 +1,6 @@
 #include "gui/data/filter_dialog.h"
 
+#include "core/data/filter.h"
 #include "core/data/table.h"
 #include "core/settings/constants.h"
 #include "core/text/text.h"
@@ -11,7 +12,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <set>
 
 namespace vantric {
 
@@ -19,30 +19,19 @@ namespace {
 
 QString text(const char* key) { return QString::fromStdString(get_text(key)); }
 
-}  // namespace
-
-QStringList column_group_names(const VantricData& data, const VantricCol& column) {
-    const int c = column.position();
-    std::set<std::string> texts;  // byte order of UTF-8 is code-point order
-    bool has_blank = false;
-    for (int r = 0; r < data.nrows(); ++r) {
-        if (const VantricValue* cell = data.value(r, c))
-            texts.insert(cell->text());
-        else
-            has_blank = true;
-    }
-    QStringList names;
-    names.reserve(static_cast<qsizetype>(texts.size()) + 1);
-    for (const std::string& t : texts) names.append(QString::fromStdString(t));
-    if (has_blank) names.append(QString::fromStdString(blanks_marker()));
-    return names;
+std::vector<std::string> group_names_of(const VantricData& data, const VantricCol& column) {
+    return group_names(data, column);
 }
+
+}  // namespace
 
 FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data,
                                                    const VantricCol& column, QWidget* parent)
     : HelpDialog(parent, "filtering_data") {
     setWindowTitle(text("Filter within Column"));
-    group_names = column_group_names(data, column);
+    const std::vector<std::string> names = group_names_of(data, column);
+    const std::vector<bool> ticks = group_ticks(column, names);
+    for (const std::string& name : names) group_names.append(QString::fromStdString(name));
 
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QString::fromStdString(column.label()), this);
@@ -57,12 +46,11 @@ FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data,
     scroll->setWidgetResizable(true);
     auto* inner = new QWidget(scroll);
     auto* inner_layout = new QVBoxLayout(inner);
-    const auto& current = column.group_filter();
-    const std::set<std::string> excluded(current.begin(), current.end());
-    for (const QString& name : group_names) {
+    for (qsizetype i = 0; i < group_names.size(); ++i) {
+        const QString& name = group_names[i];
         // A value text holding "&" must not turn into a keyboard mnemonic.
         auto* box = new QCheckBox(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")), inner);
-        box->setChecked(!excluded.contains(name.toStdString()));
+        box->setChecked(ticks[static_cast<std::size_t>(i)]);
         inner_layout->addWidget(box);
         checkbox_list.append(box);
     }
@@ -91,18 +79,20 @@ void FilterWithinColumnDialog::deselect_all() {
     for (QCheckBox* box : checkbox_list) box->setChecked(false);
 }
 
-std::vector<std::string> FilterWithinColumnDialog::excluded_texts() const {
-    std::vector<std::string> result;
+void FilterWithinColumnDialog::apply_to(VantricCol& column) const {
+    std::vector<std::string> names;
+    std::vector<bool> ticked;
     for (qsizetype i = 0; i < checkbox_list.size(); ++i) {
-        if (!checkbox_list[i]->isChecked()) result.push_back(group_names[i].toStdString());
+        names.push_back(group_names[i].toStdString());
+        ticked.push_back(checkbox_list[i]->isChecked());
     }
-    return result;
+    apply_group_ticks(column, names, ticked);
 }
 
 bool filter_within_column(QWidget* sender, const VantricData& data, VantricCol& column) {
     FilterWithinColumnDialog dialog(data, column, sender);
     if (exec_dialog(dialog) != QDialog::Accepted) return false;
-    column.set_group_filter(dialog.excluded_texts());
+    dialog.apply_to(column);
     return true;
 }
 

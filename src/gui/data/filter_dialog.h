@@ -25,17 +25,13 @@ public:
     QStringList group_names;
     QList<QCheckBox*> checkbox_list;
 
-    // The texts whose boxes are unticked, in list order.
-    std::vector<std::string> excluded_texts() const;
+    // The column's filter becomes the texts of the unticked boxes, in list order.
+    void apply_to(VantricCol& column) const;
 
 public slots:
     void select_all();
     void deselect_all();
 };
-
-// The distinct value texts of a column's cells, in character-code order, with the blanks marker
-// last when any cell of the column is empty.
-QStringList column_group_names(const VantricData& data, const VantricCol& column);
 
 // Runs the dialog; on OK the column's filter becomes the unticked texts and the result is true.
 bool filter_within_column(QWidget* sender, const VantricData& data, VantricCol& column);

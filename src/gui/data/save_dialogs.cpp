@@ -1,5 +1,6 @@
 #include "gui/data/save_dialogs.h"
 
+#include "core/data/save.h"
 #include "core/settings/constants.h"
 #include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
@@ -77,7 +78,7 @@ SaveDataDialog::SaveDataDialog(QWidget* parent) : HelpDialog(parent, "saving_dat
     frame_layout->addWidget(group);
     frame_layout->addWidget(new QLabel(text("Number of decimal places"), frame));
     decimals_box = new QLineEdit(QStringLiteral("4"), frame);
-    decimals_box->setValidator(new QIntValidator(0, 10, decimals_box));
+    decimals_box->setValidator(new QIntValidator(0, MAX_SAVE_DECIMALS, decimals_box));
     frame_layout->addWidget(decimals_box);
     layout->addWidget(frame);
     const OkCancelHelpButtons buttons = add_ok_cancel_help_button_layout(this);
@@ -95,9 +96,7 @@ QString SaveDataDialog::separator() const {
 }
 
 int SaveDataDialog::decimals() const {
-    bool ok = false;
-    const int value = decimals_box->text().toInt(&ok);
-    return ok && decimals_box->hasAcceptableInput() ? value : 4;
+    return save_decimals_from_text(decimals_box->text().toStdString());
 }
 
 std::optional<int> save_output(QWidget* sender) {

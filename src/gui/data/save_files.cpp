@@ -1,6 +1,5 @@
 #include "gui/data/save_files.h"
 
-#include "core/data/table.h"
 #include "core/settings/constants.h"
 
 #include <QSaveFile>
@@ -37,22 +36,6 @@ QByteArray output_document_text(const QTextDocument& document, int format) {
     default:
         return document.toPlainText().toUtf8();
     }
-}
-
-bool separator_in_table(const VantricData& table, const std::string& separator) {
-    const auto holds = [&separator](const std::string& text) {
-        return text.find(separator) != std::string::npos;
-    };
-    for (const VantricCol* col : table.cols())
-        if (holds(col->label())) return true;
-    for (const VantricRow* row : table.rows()) {
-        if (holds(row->label())) return true;
-        for (const VantricValue* cell : row->values()) {
-            if (const auto* text = std::get_if<std::string>(&cell->value); text && holds(*text))
-                return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace vantric

@@ -11,10 +11,6 @@
 class QTextDocument;
 
 namespace vantric {
-class VantricData;
-}
-
-namespace vantric {
 
 bool write_text_file(const QString& path, const QByteArray& bytes);
 // Lines that already carry their line ends, written one after another.
@@ -22,9 +18,5 @@ bool write_lines_to_file(const QString& path, const std::vector<std::string>& li
 
 // The report in one of the save formats (SAVE_TEXT, SAVE_HTML, SAVE_MD), as UTF-8.
 QByteArray output_document_text(const QTextDocument& document, int format);
-
-// True when `separator` occurs in a row label, a column label or a text cell of the table, so
-// that a saved file would have extra fields on some lines.
-bool separator_in_table(const VantricData& table, const std::string& separator);
 
 }  // namespace vantric

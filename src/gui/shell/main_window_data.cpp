@@ -2,7 +2,9 @@
 // row and column filters of the grid's header menus.
 #include "gui/shell/main_window.h"
 
+#include "core/data/filter.h"
 #include "core/data/import.h"
+#include "core/data/save.h"
 #include "core/data/table.h"
 #include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
@@ -84,12 +86,17 @@ bool MainWindow::save_data() {
     while (true) {
         format = vantric::save_data(this);
         if (!format.separator) return false;
-        if (!separator_in_table(*data, format.separator->toStdString())) break;
+        const std::vector<std::string> conflicts =
+            separator_conflicts(*data, format.separator->toStdString(), 5);
+        if (conflicts.empty()) break;
         // Nothing in the file is quoted, so such a label or text would split into two fields.
+        QStringList examples;
+        for (const std::string& c : conflicts) examples.append(QString::fromStdString(c));
         const int answer = query_yes_no_cancel(
             this, text("Warning"),
             text("The chosen field separator occurs inside a label or text, so those lines of the "
-                 "saved file will have extra fields. Do you want to choose another separator?"));
+                 "saved file will have extra fields. Do you want to choose another separator?") +
+                "\n\n" + examples.join('\n'));
         if (answer == VANTRIC_NO) break;
         if (answer == VANTRIC_CANCEL) return false;
     }
@@ -129,7 +136,7 @@ void MainWindow::column_header_popup(const QPoint& pos) {
 
 void MainWindow::toggle_row() {
     if (!data || !clicked_row) return;
-    clicked_row->include_row = !clicked_row->include_row;
+    vantric::toggle_row(*clicked_row);
     refresh_data();
 }
 
@@ -140,8 +147,7 @@ void MainWindow::filter_by_column() {
 
 void MainWindow::clear_filters() {
     if (!data) return;
-    for (VantricRow* row : data->rows()) row->include_row = true;
-    for (VantricCol* col : data->cols()) col->clear_group_filter();
+    vantric::clear_filters(*data);
     refresh_data();
 }
 

@@ -21,30 +21,32 @@ int ask(QWidget* sender, MessageKind kind, const QString& title, const QString& 
         return current_seam->message ? current_seam->message(kind, title, message)
                                      : VANTRIC_CANCEL;
     }
+    QMessageBox::Icon icon = QMessageBox::Question;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (kind) {
     case MessageKind::critical:
-        QMessageBox::critical(sender, title, message);
-        return VANTRIC_YES;
+        icon = QMessageBox::Critical;
+        break;
     case MessageKind::warning:
-        QMessageBox::warning(sender, title, message);
-        return VANTRIC_YES;
+        icon = QMessageBox::Warning;
+        break;
     case MessageKind::information:
-        QMessageBox::information(sender, title, message);
-        return VANTRIC_YES;
-    case MessageKind::yes_no_cancel: {
-        const auto answer = QMessageBox::question(
-            sender, title, message, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Yes) return VANTRIC_YES;
-        if (answer == QMessageBox::No) return VANTRIC_NO;
-        return VANTRIC_CANCEL;
+        icon = QMessageBox::Information;
+        break;
+    case MessageKind::yes_no_cancel:
+        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        break;
+    case MessageKind::yes_no:
+        buttons = QMessageBox::Yes | QMessageBox::No;
+        break;
     }
-    case MessageKind::yes_no: {
-        const auto answer =
-            QMessageBox::question(sender, title, message, QMessageBox::Yes | QMessageBox::No);
-        return answer == QMessageBox::Yes ? VANTRIC_YES : VANTRIC_NO;
-    }
-    }
-    return VANTRIC_CANCEL;
+    QMessageBox box(icon, title, message, buttons, sender);
+    // Messages quote file names and labels from the user's files: never read them as mark-up.
+    box.setTextFormat(Qt::PlainText);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes) return VANTRIC_YES;
+    if (answer == QMessageBox::No) return VANTRIC_NO;
+    return kind == MessageKind::yes_no ? VANTRIC_NO : VANTRIC_CANCEL;
 }
 
 QString ask_file(QWidget* parent, FileDialogKind kind, const QString& caption,

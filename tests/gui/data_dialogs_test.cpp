@@ -1,0 +1,360 @@
+#include "gui_test_app.h"
+
+#include "core/data/table.h"
+#include "core/settings/config.h"
+#include "core/settings/constants.h"
+#include "gui/data/data_grid_model.h"
+#include "gui/data/filter_dialog.h"
+#include "gui/data/import_text_dialog.h"
+#include "gui/data/save_dialogs.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/message_boxes.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+
+namespace vantric {
+namespace {
+
+QString write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QByteArray read_file(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+struct Recorder {
+    QStringList titles;
+    QStringList texts;
+    std::deque<QString> files;                    // answers of the file dialogs, in order
+    std::deque<std::function<int(QDialog&)>> dialogs;  // answers of the modal dialogs, in order
+    std::deque<int> answers;
+
+    DialogSeam seam() {
+        DialogSeam s;
+        s.message = [this](MessageKind, const QString& title, const QString& text) {
+            titles.append(title);
+            texts.append(text);
+            if (answers.empty()) return VANTRIC_CANCEL;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        };
+        s.file = [this](FileDialogKind, const QString&) {
+            if (files.empty()) return QString();
+            QString f = files.front();
+            files.pop_front();
+            return f;
+        };
+        s.dialog = [this](QDialog& dialog) {
+            if (dialogs.empty()) return int(QDialog::Rejected);
+            auto answer = std::move(dialogs.front());
+            dialogs.pop_front();
+            return answer(dialog);
+        };
+        return s;
+    }
+};
+
+int accept(QDialog& dialog) {
+    dialog.accept();
+    return QDialog::Accepted;
+}
+
+class DataDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::gui_test_app();
+        window = std::make_unique<MainWindow>(default_config());
+    }
+    QString path(const char* name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(DataDialogs, import_options_become_the_table_and_the_report) {
+    const QString file = write_file(path("studies.csv"), "Study,A,B\ns1,1,2.5\n\ns2,x,\n");
+    Recorder user;
+    user.files = {file};
+    user.dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<ImportTextDialog&>(d);
+        dialog.tab_box->click();  // off
+        dialog.comma_box->click();
+        dialog.col_header_box->click();
+        dialog.row_label_box->click();
+        // The preview follows every click and shows texts before number conversion.
+        const VantricData* preview = dialog.preview_data();
+        EXPECT_EQ(preview->ncols(), 2);
+        EXPECT_EQ(preview->nrows(), 2);
+        EXPECT_EQ(preview->check_value(0, 1, VALUE_ANY), CellContent(std::string("2.5")));
+        return accept(d);
+    });
+    ScopedDialogSeam seam(user.seam());
+    window->load_data();
+
+    ASSERT_NE(window->data, nullptr);
+    const VantricData& table = *window->data;
+    ASSERT_EQ(table.column_labels(), (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(table.nrows(), 2);
+    EXPECT_EQ(table.row(1)->label(), "s2");
+    EXPECT_EQ(table.check_value(0, 0, VALUE_ANY), CellContent(1LL));
+    EXPECT_EQ(table.check_value(0, 1, VALUE_ANY), CellContent(2.5));
+    EXPECT_EQ(table.check_value(1, 0, VALUE_ANY), CellContent(std::string("x")));
+    EXPECT_EQ(table.value(1, 1), nullptr);
+    EXPECT_EQ(window->data_model->data(window->data_model->index(0, 1)).toString(), "2.50");
+
+    const QString report = window->output_area->toPlainText();
+    EXPECT_TRUE(report.contains("Load Data\nLoaded data from " + file +
+                                "\n\u2192 Delimiters: commas\n\u2192 Column headers in first "
+                                "row\n\u2192 Row labels in first column"))
+        << report.toStdString();
+}
+
+TEST_F(DataDialogs, unreadable_or_binary_files_report_and_keep_the_table) {
+    const QString binary = write_file(path("picture.bin"), QByteArray("ab\xff\xfe\0cd", 7));
+    Recorder user;
+    user.files = {binary, path("missing.txt")};
+    ScopedDialogSeam seam(user.seam());
+    window->load_data();
+    window->load_data();
+    EXPECT_EQ(window->data, nullptr);
+    EXPECT_EQ(user.titles, (QStringList{"Import Error", "Input/Output Error"}));
+    EXPECT_EQ(user.texts.value(0), binary + " does not appear to be a text file.");
+    EXPECT_TRUE(window->output_saved);
+}
+
+TEST_F(DataDialogs, cancelled_import_changes_nothing) {
+    const QString file = write_file(path("a.txt"), "1\t2\n");
+    Recorder user;
+    user.files = {file};
+    ScopedDialogSeam seam(user.seam());  // the options dialog is cancelled
+    window->load_data();
+    EXPECT_EQ(window->data, nullptr);
+    EXPECT_TRUE(window->output_saved);
+}
+
+std::unique_ptr<VantricData> labelled_table(const std::string& b_label) {
+    auto table = std::make_unique<VantricData>();
+    table->add_col("A");
+    table->add_col(b_label);
+    table->add_row("s1");
+    table->add_row("s2");
+    table->add_value(0, 0, 1LL);
+    table->add_value(0, 1, 2.5);
+    table->add_value(1, 0, std::string("x"));
+    return table;
+}
+
+std::function<int(QDialog&)> choose_data_format(QRadioButton* SaveDataDialog::*button,
+                                                const char* decimals) {
+    return [button, decimals](QDialog& d) {
+        auto& dialog = dynamic_cast<SaveDataDialog&>(d);
+        (dialog.*button)->setChecked(true);
+        dialog.decimals_box->setText(decimals);
+        return accept(d);
+    };
+}
+
+TEST_F(DataDialogs, saved_data_reads_back_with_headers_and_labels) {
+    window->set_data(labelled_table("B"));
+    window->data_saved = false;
+    Recorder user;
+    user.dialogs.push_back(choose_data_format(&SaveDataDialog::comma_button, "2"));
+    user.files = {path("out.csv")};
+    ScopedDialogSeam seam(user.seam());
+    ASSERT_TRUE(window->save_data());
+    EXPECT_TRUE(window->data_saved);
+    // hand-derived: header with an empty first field, 2.5 at 2 decimals, empty cell as empty
+    // field, nothing quoted.
+    EXPECT_EQ(read_file(path("out.csv")), QByteArray(",A,B\ns1,1,2.50\ns2,x,\n"));
+
+    user.files = {path("out.csv")};
+    user.dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<ImportTextDialog&>(d);
+        dialog.tab_box->setChecked(false);
+        dialog.comma_box->setChecked(true);
+        dialog.col_header_box->setChecked(true);
+        dialog.row_label_box->setChecked(true);
+        return accept(d);
+    });
+    window->load_data();
+    ASSERT_NE(window->data, nullptr);
+    EXPECT_EQ(window->data->column_labels(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(window->data->check_value(0, 0, VALUE_ANY), CellContent(1LL));
+    EXPECT_EQ(window->data->check_value(0, 1, VALUE_ANY), CellContent(2.5));
+    EXPECT_EQ(window->data->value(1, 1), nullptr);
+}
+
+TEST_F(DataDialogs, separator_inside_a_label_lets_the_user_pick_another) {
+    window->set_data(labelled_table("B, mg"));
+    Recorder user;
+    user.dialogs.push_back(choose_data_format(&SaveDataDialog::comma_button, "1"));
+    user.dialogs.push_back(choose_data_format(&SaveDataDialog::tab_button, "1"));
+    user.answers = {VANTRIC_YES};  // choose another separator
+    user.files = {path("out.txt")};
+    ScopedDialogSeam seam(user.seam());
+    ASSERT_TRUE(window->save_data());
+    EXPECT_EQ(user.titles, QStringList{"Warning"});
+    EXPECT_EQ(read_file(path("out.txt")), QByteArray("\tA\tB, mg\ns1\t1\t2.5\ns2\tx\t\n"));
+}
+
+TEST_F(DataDialogs, save_data_dialog_offers_no_ok_without_a_number) {
+    test::gui_test_app();
+    SaveDataDialog dialog;
+    EXPECT_EQ(dialog.separator(), "\t");
+    EXPECT_EQ(dialog.decimals(), 4);
+    dialog.decimals_box->setText("");
+    EXPECT_FALSE(dialog.ok_button->isEnabled());
+    dialog.decimals_box->setText("10");
+    EXPECT_TRUE(dialog.ok_button->isEnabled());
+    EXPECT_EQ(dialog.decimals(), 10);
+    dialog.space_button->setChecked(true);
+    EXPECT_EQ(dialog.separator(), " ");
+}
+
+std::function<int(QDialog&)> choose_output_format(QPushButton* SaveOutputDialog::*button) {
+    return [button](QDialog& d) {
+        auto& dialog = dynamic_cast<SaveOutputDialog&>(d);
+        (dialog.*button)->click();
+        return d.result();
+    };
+}
+
+TEST_F(DataDialogs, output_is_saved_whole_in_each_format_and_replaced_on_resave) {
+    window->write_output_block({"Mean<sub>1</sub> = 0.5"});
+    Recorder user;
+    user.dialogs = {choose_output_format(&SaveOutputDialog::text_button),
+                    choose_output_format(&SaveOutputDialog::text_button),
+                    choose_output_format(&SaveOutputDialog::html_button),
+                    choose_output_format(&SaveOutputDialog::markdown_button)};
+    user.files = {path("report.txt"), path("report.txt"), path("report.html"), path("report.md")};
+    ScopedDialogSeam seam(user.seam());
+
+    ASSERT_TRUE(window->save_output());
+    EXPECT_TRUE(window->output_saved);
+    window->write_output_block({"second"});
+    ASSERT_TRUE(window->save_output());
+    const QString text = QString::fromUtf8(read_file(path("report.txt")));
+    EXPECT_TRUE(text.startsWith("Vantric\n"));
+    EXPECT_TRUE(text.endsWith("Mean1 = 0.5\nsecond"));
+    EXPECT_EQ(text.count("Vantric\n"), 1);
+
+    ASSERT_TRUE(window->save_output());
+    const QString html = QString::fromUtf8(read_file(path("report.html")));
+    EXPECT_TRUE(html.startsWith("<!DOCTYPE HTML"));
+    EXPECT_TRUE(html.contains("vertical-align:sub;\">1</span>"));
+
+    ASSERT_TRUE(window->save_output());
+    EXPECT_TRUE(read_file(path("report.md")).startsWith("# Vantric"));
+}
+
+// Makes a folder unwritable even for the super-user (who ignores permission bits); false when
+// this system offers no way to do that.
+bool make_read_only(const QString& folder) {
+    ::chmod(folder.toLocal8Bit().constData(), 0555);
+    if (::access(folder.toLocal8Bit().constData(), W_OK) != 0) return true;
+    QProcess::execute("chattr", {"+i", folder});
+    return ::access((folder + "/probe").toLocal8Bit().constData(), F_OK) != 0 &&
+           !QFile(folder + "/probe").open(QIODevice::WriteOnly);
+}
+
+void make_writable(const QString& folder) {
+    QProcess::execute("chattr", {"-i", folder});
+    ::chmod(folder.toLocal8Bit().constData(), 0755);
+}
+
+TEST_F(DataDialogs, failed_writes_keep_the_old_file_say_so_and_keep_flags) {
+    QDir(dir.path()).mkdir("locked");
+    const QString locked = path("locked");
+    const QString old_data = write_file(locked + "/data.txt", "old data\n");
+    const QString old_report = write_file(locked + "/report.txt", "old report\n");
+    if (!make_read_only(locked)) GTEST_SKIP() << "no way to make a folder read-only here";
+
+    window->set_data(labelled_table("B"));
+    window->data_saved = false;
+    window->write_output_block({"unsaved"});
+    Recorder user;
+    user.dialogs = {choose_data_format(&SaveDataDialog::tab_button, "4"),
+                    choose_output_format(&SaveOutputDialog::text_button)};
+    user.files = {old_data, old_report};
+    {
+        ScopedDialogSeam seam(user.seam());
+        EXPECT_FALSE(window->save_data());
+        EXPECT_FALSE(window->save_output());
+    }
+    make_writable(locked);
+
+    EXPECT_EQ(user.titles, (QStringList{"Error writing to file", "Error writing to file"}));
+    EXPECT_EQ(user.texts, (QStringList{"Unable to write to " + old_data,
+                                       "Unable to write to " + old_report}));
+    EXPECT_EQ(read_file(old_data), QByteArray("old data\n"));
+    EXPECT_EQ(read_file(old_report), QByteArray("old report\n"));
+    EXPECT_FALSE(window->data_saved);
+    EXPECT_FALSE(window->output_saved);
+}
+
+TEST_F(DataDialogs, save_data_with_no_table_succeeds_without_dialogs) {
+    Recorder user;
+    ScopedDialogSeam seam(user.seam());
+    EXPECT_TRUE(window->save_data());
+    EXPECT_TRUE(user.titles.isEmpty());
+}
+
+TEST(FilterDialog, lists_value_texts_in_code_order_with_blanks_last_and_applies_unticked) {
+    test::gui_test_app();
+    VantricData table;
+    table.add_col("depth");
+    for (int r = 0; r < 4; ++r) table.add_row();
+    table.add_value(0, 0, 2LL);
+    table.add_value(1, 0, 10LL);
+    table.add_value(3, 0, 0.5);
+    VantricCol& col = *table.col(0);
+
+    Recorder user;
+    user.dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<FilterWithinColumnDialog&>(d);
+        // hand-derived: character-code order puts "0.5" < "10" < "2"; the empty cell is last.
+        EXPECT_EQ(dialog.group_names, (QStringList{"0.5", "10", "2", "[blanks]"}));
+        dialog.checkbox_list[3]->setChecked(false);
+        return accept(d);
+    });
+    user.dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<FilterWithinColumnDialog&>(d);
+        // Reopening shows the current filter.
+        EXPECT_FALSE(dialog.checkbox_list[3]->isChecked());
+        EXPECT_TRUE(dialog.checkbox_list[0]->isChecked());
+        dialog.deselect_all();
+        dialog.reject();
+        return int(QDialog::Rejected);
+    });
+    ScopedDialogSeam seam(user.seam());
+    ASSERT_TRUE(filter_within_column(nullptr, table, col));
+    EXPECT_EQ(col.group_filter(), std::vector<std::string>{"[blanks]"});
+    EXPECT_FALSE(table.row(2)->not_filtered());
+    EXPECT_TRUE(table.row(1)->not_filtered());
+    EXPECT_FALSE(filter_within_column(nullptr, table, col));  // Cancel keeps the filter
+    EXPECT_EQ(col.group_filter(), std::vector<std::string>{"[blanks]"});
+}
+
+}  // namespace
+}  // namespace vantric

@@ -1,0 +1,366 @@
+#include "gui_test_app.h"
+
+#include "core/charts/colors.h"
+#include "core/data/table.h"
+#include "core/settings/config.h"
+#include "gui/data/data_grid_model.h"
+#include "gui/data/save_dialogs.h"
+#include "gui/shell/icons.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/message_boxes.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace vantric {
+namespace {
+
+// Answers boxes from a script and records every question and file dialog.
+struct ScriptedUser {
+    std::deque<int> answers;           // for the question boxes, in order
+    QStringList titles;                // every box shown
+    int file_dialogs = 0;
+    QString file_answer;               // "" cancels the file dialog
+    std::function<int(QDialog&)> on_dialog;  // default: cancel
+
+    DialogSeam seam() {
+        DialogSeam s;
+        s.message = [this](MessageKind, const QString& title, const QString&) {
+            titles.append(title);
+            if (answers.empty()) return VANTRIC_CANCEL;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+        s.file = [this](FileDialogKind, const QString&) {
+            ++file_dialogs;
+            return file_answer;
+        };
+        s.dialog = [this](QDialog& dialog) {
+            if (on_dialog) return on_dialog(dialog);
+            dialog.reject();
+            return int(QDialog::Rejected);
+        };
+        return s;
+    }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::gui_test_app();
+        config_path = std::filesystem::path(dir.path().toStdString()) / "vantric.config";
+        window = std::make_unique<MainWindow>(default_config(), config_path);
+    }
+
+    // Sends a close event as the window manager would; true when the window agreed to close.
+    bool try_close() {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(window.get(), &event);
+        return event.isAccepted();
+    }
+
+    static std::unique_ptr<VantricData> small_table() {
+        auto table = std::make_unique<VantricData>();
+        table->add_col("A");
+        table->add_col("B");
+        table->add_row("s1");
+        table->add_row("s2");
+        table->add_value(0, 0, 3LL);
+        table->add_value(0, 1, 3.0);
+        table->add_value(1, 0, std::string("marine"));
+        return table;
+    }
+
+    QTemporaryDir dir;
+    std::filesystem::path config_path;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, start_up_report_holds_title_citation_version_and_start_time) {
+    const QString report = window->output_area->toPlainText();
+    EXPECT_TRUE(report.startsWith("Vantric\n")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Vantric: software for meta-analysis"));
+    EXPECT_TRUE(report.contains("\nVersion 3.0.17\nStarted at "));
+    EXPECT_TRUE(window->output_area->toHtml().contains(QStringLiteral(VANTRIC_WEBSITE_URL)));
+    EXPECT_TRUE(window->output_saved);
+    EXPECT_TRUE(window->data_saved);
+    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::data_tab));
+    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::output_tab));
+    EXPECT_FALSE(window->main_area->isTabVisible(MainWindow::graph_tab));
+    EXPECT_FALSE(window->main_area->isTabVisible(MainWindow::tree_tab));
+}
+
+TEST(StartedAtText, twelve_hour_clock_with_english_month_and_zero_padding) {
+    // The example of the report's start line: December 04, 2026, 07:45 PM.
+    EXPECT_EQ(started_at_text(QDateTime(QDate(2026, 12, 4), QTime(19, 45))).toStdString(),
+              "Started at December 04, 2026, 07:45 PM");
+    EXPECT_EQ(started_at_text(QDateTime(QDate(2027, 1, 9), QTime(0, 5))).toStdString(),
+              "Started at January 09, 2027, 12:05 AM");
+}
+
+TEST_F(MainWindowTest, quitting_at_once_asks_nothing_and_writes_nine_settings_lines) {
+    ScriptedUser user;
+    ScopedDialogSeam seam(user.seam());
+    window->change_conf_int_distribution();
+    window->color_name_space_actions->actions().at(1)->trigger();  // X11/CSS4
+    window->alpha = 0.1;
+    window->data_decimals = 5;
+
+    EXPECT_TRUE(try_close());
+    EXPECT_TRUE(user.titles.isEmpty());
+
+    QFile file(QString::fromStdString(config_path.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    // Nine lines, each ending with a newline: ten pieces, the last one empty.
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines[0], "language=English");
+    EXPECT_EQ(lines[6], "alpha=0.1");
+    const Config back = import_config(config_path);
+    EXPECT_EQ(back.integer(CONFIG_DATA_DECIMALS), 5);
+    EXPECT_EQ(back.text(CONFIG_CI_DISTRIBUTION), "Students t");
+    EXPECT_EQ(back.text(CONFIG_COLOR_NAME_SPACE), "X11/CSS4");
+    set_color_name_space(ColorNameSpace::xkcd);
+}
+
+struct CloseCase {
+    const char* name;
+    bool output_saved;
+    bool data_saved;
+    std::vector<int> answers;
+    QStringList expected_titles;
+    bool closes;
+};
+
+class CloseQuestions : public MainWindowTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseQuestions, asks_output_then_data_and_honours_cancel) {
+    const CloseCase& c = GetParam();
+    ScriptedUser user;
+    user.answers.assign(c.answers.begin(), c.answers.end());
+    ScopedDialogSeam seam(user.seam());  // every save dialog is cancelled
+    window->set_data(small_table());
+    window->output_saved = c.output_saved;
+    window->data_saved = c.data_saved;
+
+    EXPECT_EQ(try_close(), c.closes);
+    EXPECT_EQ(user.titles, c.expected_titles);
+    EXPECT_EQ(std::filesystem::exists(config_path), c.closes);
+}
+
+const QString output_q = "Output has not been saved";
+const QString data_q = "Data has not been saved";
+
+INSTANTIATE_TEST_SUITE_P(
+    MainWindow, CloseQuestions,
+    ::testing::Values(
+        // Yes to saving the output, then cancelling its format dialog: no data question.
+        CloseCase{"output_yes_then_save_cancelled", false, false, {VANTRIC_YES}, {output_q}, false},
+        CloseCase{"output_cancel", false, false, {VANTRIC_CANCEL}, {output_q}, false},
+        CloseCase{"output_no_data_cancel", false, false, {VANTRIC_NO, VANTRIC_CANCEL},
+                  {output_q, data_q}, false},
+        CloseCase{"output_no_data_no", false, false, {VANTRIC_NO, VANTRIC_NO},
+                  {output_q, data_q}, true},
+        CloseCase{"data_only_yes_then_save_cancelled", true, false, {VANTRIC_YES}, {data_q}, false},
+        CloseCase{"everything_saved", true, true, {}, {}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, clearing_with_no_then_quitting_saves_nothing_and_ends) {
+    ScriptedUser user;
+    user.answers = {VANTRIC_NO, VANTRIC_YES};
+    ScopedDialogSeam seam(user.seam());
+    window->set_data(small_table());
+    window->data_saved = false;
+
+    window->clear_data();
+    EXPECT_EQ(window->data, nullptr);
+    EXPECT_FALSE(window->data_saved);  // clearing leaves the flag alone
+    // The data question comes again; Yes "saves" the absent table, which succeeds at once.
+    EXPECT_TRUE(try_close());
+    EXPECT_EQ(user.titles, (QStringList{data_q, data_q}));
+    EXPECT_EQ(user.file_dialogs, 0);
+}
+
+TEST_F(MainWindowTest, clear_cancel_keeps_data_and_failed_save_keeps_data) {
+    ScriptedUser user;
+    user.answers = {VANTRIC_CANCEL, VANTRIC_YES};
+    ScopedDialogSeam seam(user.seam());
+    window->set_data(small_table());
+    window->data_saved = false;
+    window->clear_data();
+    EXPECT_NE(window->data, nullptr);
+    window->clear_data();  // Yes, then the save dialog is cancelled
+    EXPECT_NE(window->data, nullptr);
+}
+
+TEST_F(MainWindowTest, toolbar_entries_return_to_hide_after_two_toggles) {
+    const QImage hide = get_icon("hide_toolbar_icon").pixmap(32).toImage();
+    const QImage show = get_icon("show_toolbar_icon").pixmap(32).toImage();
+    ASSERT_FALSE(hide.isNull());
+    ASSERT_NE(hide, show);
+    struct Toggle {
+        QAction* action;
+        QToolBar* toolbar;
+        void (MainWindow::*click)();
+        const char* show_text;
+        const char* hide_text;
+    };
+    for (const Toggle& t :
+         {Toggle{window->data_toolbar_action, window->data_toolbar, &MainWindow::show_data_toolbar_click,
+                 "Show Data Toolbar", "Hide Data Toolbar"},
+          Toggle{window->output_toolbar_action, window->output_toolbar,
+                 &MainWindow::show_output_toolbar_click, "Show Output Toolbar",
+                 "Hide Output Toolbar"}}) {
+        (window.get()->*t.click)();
+        EXPECT_EQ(t.action->text(), t.show_text);
+        EXPECT_EQ(t.action->icon().pixmap(32).toImage(), show);
+        EXPECT_TRUE(t.toolbar->isHidden());
+        (window.get()->*t.click)();
+        EXPECT_EQ(t.action->text(), t.hide_text);
+        EXPECT_EQ(t.action->icon().pixmap(32).toImage(), hide);
+        EXPECT_FALSE(t.toolbar->isHidden());
+    }
+}
+
+TEST_F(MainWindowTest, phylogeny_tab_toggle_shows_and_hides_tab) {
+    EXPECT_EQ(window->tree_area_action->text(), "Show Phylogeny Tab");
+    window->show_tree_area_action_clicked();
+    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::tree_tab));
+    EXPECT_EQ(window->tree_area_action->text(), "Hide Phylogeny Tab");
+    window->show_tree_area_action_clicked();
+    EXPECT_FALSE(window->main_area->isTabVisible(MainWindow::tree_tab));
+}
+
+TEST_F(MainWindowTest, interval_distribution_entry_follows_the_setting) {
+    const QImage z = get_icon("norm_dist_icon").pixmap(32).toImage();
+    const QImage t = get_icon("t_dist_icon").pixmap(32).toImage();
+    ASSERT_NE(z, t);
+    EXPECT_EQ(window->confidence_interval_dist, "Normal");
+    EXPECT_EQ(window->conf_int_action->text(),
+              "Change Confidence Interval Distribution from Normal to Student's t");
+    EXPECT_EQ(window->conf_int_action->icon().pixmap(32).toImage(), z);
+    window->change_conf_int_distribution();
+    EXPECT_EQ(window->confidence_interval_dist, "Students t");
+    EXPECT_EQ(window->conf_int_action->text(),
+              "Change Confidence Interval Distribution from Student's t to Normal");
+    EXPECT_EQ(window->conf_int_action->icon().pixmap(32).toImage(), t);
+    window->change_conf_int_distribution();
+    EXPECT_EQ(window->confidence_interval_dist, "Normal");
+}
+
+TEST_F(MainWindowTest, a_window_built_from_students_t_settings_starts_with_t) {
+    Config config = default_config();
+    config.set(CONFIG_CI_DISTRIBUTION, std::string("Students t"));
+    config.set(CONFIG_AUTO_UPDATE_CHECK, false);
+    MainWindow other(config);
+    EXPECT_EQ(other.conf_int_action->text(),
+              "Change Confidence Interval Distribution from Student's t to Normal");
+    EXPECT_FALSE(other.auto_update_check_action->isChecked());
+}
+
+TEST_F(MainWindowTest, output_blocks_are_paragraphs_of_lines_and_mark_output_unsaved) {
+    const QString before = window->output_area->toPlainText();
+    window->write_multi_output_blocks({{"<h3>Load Data</h3>"}, {"first", "second &amp; third"}});
+    EXPECT_FALSE(window->output_saved);
+    EXPECT_EQ(window->output_area->toPlainText(), before + "\nLoad Data\nfirst\nsecond & third");
+    // The cursor sits at the first new line so that the pane shows it.
+    EXPECT_EQ(window->output_area->textCursor().block().text(), "Load Data");
+    EXPECT_EQ(window->output_area->textCursor().positionInBlock(), 0);
+}
+
+TEST_F(MainWindowTest, empty_grid_has_fifteen_rows_and_ten_columns) {
+    const DataGridModel& model = *window->data_model;
+    ASSERT_EQ(model.rowCount(), 15);
+    ASSERT_EQ(model.columnCount(), 10);
+    EXPECT_EQ(model.headerData(0, Qt::Vertical).toString(), "Row 1");
+    EXPECT_EQ(model.headerData(14, Qt::Vertical).toString(), "Row 15");
+    EXPECT_EQ(model.headerData(9, Qt::Horizontal).toString(), "Column 10");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "");
+}
+
+TEST_F(MainWindowTest, grid_shows_cells_with_data_decimals_and_redraws_when_they_change) {
+    window->set_data(small_table());
+    const DataGridModel& model = *window->data_model;
+    ASSERT_EQ(model.rowCount(), 2);
+    ASSERT_EQ(model.columnCount(), 2);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "B");
+    EXPECT_EQ(model.headerData(1, Qt::Vertical).toString(), "s2");
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), "3");     // whole number
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "3.00");  // real at 2 decimals
+    EXPECT_EQ(model.data(model.index(1, 0)).toString(), "marine");
+    EXPECT_EQ(model.data(model.index(1, 1)).toString(), "");
+    EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+
+    ScriptedUser user;
+    DialogSeam s = user.seam();
+    s.number = [](const QString&, const QString&, double) { return std::optional<double>(3); };
+    ScopedDialogSeam seam(s);
+    const int output_decimals = window->output_decimals;
+    window->set_data_decimal_places();
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "3.000");
+    EXPECT_EQ(window->output_decimals, output_decimals);
+}
+
+TEST_F(MainWindowTest, filtered_rows_are_painted_in_row_and_column_colours) {
+    window->set_data(small_table());
+    window->data->col(0)->set_group_filter({"marine"});
+    window->clicked_row = window->data->row(0);
+    window->toggle_row();  // s1 off by hand
+    const DataGridModel& model = *window->data_model;
+    const QColor row_color("lightpink");
+    const QColor col_color("red");
+    const auto background = [&](int r, int c) {
+        return model.data(model.index(r, c), Qt::BackgroundRole).value<QColor>();
+    };
+    EXPECT_EQ(background(0, 0), row_color);
+    EXPECT_EQ(background(0, 1), row_color);
+    EXPECT_EQ(background(1, 0), col_color);  // the offending value
+    EXPECT_EQ(background(1, 1), row_color);
+
+    window->clear_filters();
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(model.data(model.index(1, 0), Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(window->data_saved);  // filtering never marks the data unsaved
+}
+
+TEST_F(MainWindowTest, chosen_filter_colour_is_kept_as_hex_and_repaints) {
+    window->set_data(small_table());
+    window->clicked_row = window->data->row(0);
+    window->toggle_row();
+    ScriptedUser user;
+    DialogSeam s = user.seam();
+    s.color = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
+    ScopedDialogSeam seam(s);
+    window->set_filter_row_color();
+    EXPECT_EQ(window->filtered_row_color, "#123456");
+    EXPECT_EQ(window->data_model->data(window->data_model->index(0, 0), Qt::BackgroundRole)
+                  .value<QColor>(),
+              QColor(0x12, 0x34, 0x56));
+}
+
+TEST_F(MainWindowTest, commands_needing_a_table_warn_when_none_is_loaded) {
+    ScriptedUser user;
+    ScopedDialogSeam seam(user.seam());
+    window->calculate_effect_sizes();
+    window->publication_bias_test();
+    window->meta_analysis();
+    EXPECT_EQ(user.titles, (QStringList{"Warning", "Warning", "Warning"}));
+}
+
+}  // namespace
+}  // namespace vantric
