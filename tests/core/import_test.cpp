@@ -267,6 +267,25 @@ TEST_F(TextFileTest, FixtureWithByteOrderMarkQuotesAndBlankLine) {
     EXPECT_EQ(result.blocks[1][1], "\u2192 Delimiters: commas");
 }
 
+TEST_F(TextFileTest, TabFixtureInOneStep) {
+    // header Study A B and data s1 1 2 with both options: columns A and B, row s1 with 1 and 2
+    ImportTextOptions options;
+    options.col_headers = options.row_labels = true;
+    const fs::path path = fs::path(VANTRIC_TEST_DATA_DIR) / "import_tabs_headers.txt";
+    const auto imported = import_file(path, options);
+    ASSERT_NE(imported.result.data, nullptr);
+    const VantricData& data = *imported.result.data;
+    EXPECT_EQ(data.column_labels(), (Fields{"A", "B"}));
+    EXPECT_EQ(row_labels(data), Fields{"s1"});
+    EXPECT_EQ(data.check_value(0, 0, VALUE_ANY), CellContent{1LL});
+    EXPECT_EQ(data.check_value(0, 1, VALUE_ANY), CellContent{2LL});
+    EXPECT_EQ(imported.result.blocks[1][0], "Loaded data from " + path.string());
+
+    const auto missing = import_file(dir_ / "nothing.txt", options);
+    EXPECT_EQ(missing.result.data, nullptr);
+    EXPECT_EQ(missing.read.status, TextFileStatus::unreadable);
+}
+
 TEST_F(TextFileTest, UnreadableAndNotTextFiles) {
     const fs::path missing = dir_ / "missing.txt";
     auto read = read_text_file(missing);

@@ -1,8 +1,5 @@
 #include "core/data/import.h"
 
-#include <array>
-#include <fstream>
-
 #include "core/data/whitespace.h"
 #include "core/text/format.h"
 #include "core/text/text.h"
@@ -192,6 +189,16 @@ ImportResult import_lines(const std::vector<std::string>& lines, const ImportTex
     convert_strings_to_numbers(*result.data);
     result.blocks = options.return_output();
     return result;
+}
+
+FileImport import_file(const std::filesystem::path& path, const ImportTextOptions& options) {
+    FileImport out;
+    out.read = read_text_file(path);
+    if (out.read.status != TextFileStatus::ok) return out;
+    ImportTextOptions named = options;
+    if (named.filename.empty()) named.filename = path.string();
+    out.result = import_lines(out.read.lines, named);
+    return out;
 }
 
 }  // namespace vantric

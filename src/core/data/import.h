@@ -88,4 +88,12 @@ struct ImportResult {
 // The final import of already-read lines: split, convert numbers, and the report blocks.
 ImportResult import_lines(const std::vector<std::string>& lines, const ImportTextOptions& options);
 
+// Reading and importing in one step, for callers without a dialog (the command line). On
+// failure `data` is null and `read` holds the error title and message.
+struct FileImport {
+    TextFileRead read;
+    ImportResult result;
+};
+FileImport import_file(const std::filesystem::path& path, const ImportTextOptions& options);
+
 }  // namespace vantric
