@@ -1,0 +1,170 @@
+#include "render/figure_file.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <cmath>
+
+#include "render/painter_surface.h"
+#include "render/pgf_surface.h"
+#include "render/postscript_surface.h"
+
+namespace vantric::render {
+namespace {
+
+SaveFigureResult failed(const QSaveFile& file) { return {false, file.errorString().toStdString()}; }
+
+SaveFigureResult commit(QSaveFile& file) {
+    if (!file.commit()) return failed(file);
+    return {true, {}};
+}
+
+SaveFigureResult write_bytes(const QString& name, const QByteArray& bytes) {
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) return failed(file);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return failed(file);
+    }
+    return commit(file);
+}
+
+SaveFigureResult save_png(const ChartData& chart, const QString& name, double dpi) {
+    const double scale = dpi / 72.0;
+    QImage image(static_cast<int>(std::lround(FIGURE_WIDTH * scale)), static_cast<int>(std::lround(FIGURE_HEIGHT * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PainterSurface surface(painter, scale);
+        create_figure(chart, surface);
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) return failed(file);
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return {false, "PNG encoding failed"};
+    }
+    return commit(file);
+}
+
+SaveFigureResult save_svg(const ChartData& chart, const QString& name) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&buffer);
+        generator.setResolution(72);  // one SVG unit per point
+        generator.setSize(QSize(static_cast<int>(FIGURE_WIDTH), static_cast<int>(FIGURE_HEIGHT)));
+        generator.setViewBox(QRectF(0, 0, FIGURE_WIDTH, FIGURE_HEIGHT));
+        generator.setTitle(QStringLiteral("Vantric figure"));
+        QPainter painter(&generator);
+        PainterSurface surface(painter, 1.0);
+        create_figure(chart, surface);
+    }
+    return write_bytes(name, buffer.data());
+}
+
+SaveFigureResult save_pdf(const ChartData& chart, const QString& name) {
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) return failed(file);
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Vantric"));
+        writer.setResolution(1200);
+        writer.setPageSize(QPageSize(QSizeF(FIGURE_WIDTH, FIGURE_HEIGHT), QPageSize::Point, QString(),
+                                     QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        if (!painter.isActive()) {
+            file.cancelWriting();
+            return {false, "PDF output could not start"};
+        }
+        PainterSurface surface(painter, 1200.0 / 72.0);
+        create_figure(chart, surface);
+    }
+    return commit(file);
+}
+
+SaveFigureResult save_postscript(const ChartData& chart, const QString& name, bool encapsulated) {
+    PostScriptSurface surface(encapsulated);
+    create_figure(chart, surface);
+    return write_bytes(name, QByteArray::fromStdString(surface.result()));
+}
+
+SaveFigureResult save_pgf(const ChartData& chart, const QString& name) {
+    const QFileInfo info(name);
+    std::vector<std::pair<QString, QByteArray>> images;
+    PgfSurface surface([&](const QImage& image, int index) {
+        const QString image_name = info.completeBaseName() + QStringLiteral("-img%1.png").arg(index);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        images.emplace_back(info.dir().filePath(image_name), buffer.data());
+        return image_name.toStdString();
+    });
+    create_figure(chart, surface);
+    for (const auto& [image_name, bytes] : images) {
+        const SaveFigureResult r = write_bytes(image_name, bytes);
+        if (!r.ok) return r;
+    }
+    return write_bytes(name, QByteArray::fromStdString(surface.result()));
+}
+
+}  // namespace
+
+const std::vector<FigureFormatInfo>& figure_formats() {
+    static const std::vector<FigureFormatInfo> formats = {
+        {FigureFormat::png, "png", "Portable Network Graphics"},
+        {FigureFormat::svg, "svg", "Scalable Vector Graphics"},
+        {FigureFormat::pdf, "pdf", "Portable Document Format"},
+        {FigureFormat::ps, "ps", "PostScript"},
+        {FigureFormat::eps, "eps", "Encapsulated PostScript"},
+        {FigureFormat::pgf, "pgf", "PGF code for LaTeX"},
+    };
+    return formats;
+}
+
+std::optional<FigureFormat> figure_format_for(const std::string& file_name) {
+    const QString suffix = QFileInfo(QString::fromStdString(file_name)).suffix().toLower();
+    for (const FigureFormatInfo& f : figure_formats())
+        if (suffix == QLatin1String(f.extension)) return f.format;
+    return std::nullopt;
+}
+
+SaveFigureResult save_figure(const ChartData& chart, const std::string& file_name, std::optional<FigureFormat> format,
+                             double png_dpi) {
+    if (!format) format = figure_format_for(file_name);
+    if (!format) return {false, "unknown figure format"};
+    const QString name = QString::fromStdString(file_name);
+    switch (*format) {
+        case FigureFormat::png: return save_png(chart, name, png_dpi);
+        case FigureFormat::svg: return save_svg(chart, name);
+        case FigureFormat::pdf: return save_pdf(chart, name);
+        case FigureFormat::ps: return save_postscript(chart, name, false);
+        case FigureFormat::eps: return save_postscript(chart, name, true);
+        case FigureFormat::pgf: return save_pgf(chart, name);
+    }
+    return {false, "unknown figure format"};
+}
+
+QImage render_figure_image(const ChartData& chart, int width, int height, FigureLayout* layout) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    // Figure points follow the image's shape at 100 pixels per inch, the Graph tab's scale.
+    const double scale = 100.0 / 72.0;
+    QPainter painter(&image);
+    PainterSurface surface(painter, scale);
+    const FigureLayout l = create_figure(chart, surface, width / scale, height / scale);
+    if (layout != nullptr) *layout = l;
+    return image;
+}
+
+}  // namespace vantric::render

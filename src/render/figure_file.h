@@ -1,0 +1,44 @@
+#pragma once
+// Figures as images and files: PNG, SVG, PDF, PostScript, EPS and PGF, each drawn by the same
+// renderer. Files are replaced atomically: a failed write leaves any earlier file as it was.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "core/charts/chart_data.h"
+#include "render/chart_renderer.h"
+
+namespace vantric::render {
+
+enum class FigureFormat { png, svg, pdf, ps, eps, pgf };
+
+struct FigureFormatInfo {
+    FigureFormat format;
+    const char* extension;    // without the dot
+    const char* description;  // for file dialogs
+};
+
+// In the order a save dialog offers them.
+const std::vector<FigureFormatInfo>& figure_formats();
+// The format of a file name's extension (any case), or nothing.
+std::optional<FigureFormat> figure_format_for(const std::string& file_name);
+
+struct SaveFigureResult {
+    bool ok = false;
+    std::string error;  // why it failed, for the message box
+};
+
+// Resolution of saved PNG files, in dots per inch.
+inline constexpr double PNG_DPI = 300.0;
+
+// Writes `chart` as an 8 x 6 inch figure in `format` (by default the file name's extension).
+SaveFigureResult save_figure(const ChartData& chart, const std::string& file_name,
+                             std::optional<FigureFormat> format = std::nullopt, double png_dpi = PNG_DPI);
+
+// The figure drawn into an image of `width` x `height` pixels (the figure takes the image's shape).
+QImage render_figure_image(const ChartData& chart, int width, int height, FigureLayout* layout = nullptr);
+
+}  // namespace vantric::render
