@@ -101,13 +101,29 @@ void PainterSurface::draw_text(const TextItem& text) {
 }
 
 void PainterSurface::draw_mesh(const ShadedMesh& mesh) {
-    // Enough resolution for the device, capped for print devices of very high resolution.
+    // Enough resolution for the device, capped at 300 dpi for print devices of very high resolution.
     const QTransform& t = painter_.worldTransform();
     const double device_scale = std::hypot(t.m11(), t.m12());
-    const MeshImage raster = rasterize_mesh(mesh, std::clamp(device_scale, 1.0, 600.0 / 72.0));
+    const MeshImage raster = rasterize_mesh(mesh, std::clamp(device_scale, 1.0, 300.0 / 72.0));
     if (raster.image.isNull()) return;
+    // A mesh that covers its whole box goes out without an alpha channel: PDF viewers composite a
+    // soft-masked image less faithfully than a plain one.
+    QImage image = raster.image;
+    bool opaque = true;
+    for (int y = 0; y < image.height() && opaque; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    if (opaque) image = image.convertToFormat(QImage::Format_RGB32);
+    // The PDF engine lets the last brush's transparency leak into images: reset it.
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(Qt::black);
     painter_.drawImage(QRectF(raster.bounds.left, raster.bounds.top, raster.bounds.width, raster.bounds.height),
-                       raster.image);
+                       image);
 }
 
 }  // namespace vantric::render

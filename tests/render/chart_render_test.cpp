@@ -1,0 +1,249 @@
+// The renderer's look and its edge cases, checked on offscreen images: hidden elements, fresh
+// state for every chart, the colour bar, line-only markers, z-order against the axes, ticks.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/charts/chart_data.h"
+#include "core/charts/colormaps.h"
+#include "render/axis_ticks.h"
+#include "render/chart_renderer.h"
+#include "render/figure_file.h"
+#include "render/marker_paths.h"
+#include "render_test_support.h"
+
+namespace vantric {
+namespace {
+
+using render::FigureLayout;
+using render_test::count_color;
+using render_test::count_ink;
+
+constexpr double SCALE = 100.0 / 72.0;  // render_figure_image: pixels per point
+const QColor RED(255, 0, 0);
+
+QRect to_pixels(const render::RectF& r) {
+    return QRect(static_cast<int>(r.left * SCALE), static_cast<int>(r.top * SCALE), static_cast<int>(r.width * SCALE),
+                 static_cast<int>(r.height * SCALE));
+}
+
+class ChartRender : public ::testing::Test {
+protected:
+    void SetUp() override { render_test::ensure_gui_application(); }
+};
+
+TEST_F(ChartRender, hidden_elements_leave_empty_axes_with_titles) {
+    ChartData chart;
+    chart.x_label = "Effect";
+    chart.y_label = "Precision";
+    chart.add_scatter("s", {0.0, 5.0}, {0.0, 5.0}, Marker::circle, "", 0, "red", "red", 400.0).visible = false;
+    chart.add_multi_line("l", {0.0, 5.0}, {5.0, 0.0}, "solid", "red", 0, 4.0).visible = false;
+    FigureLayout layout;
+    const QImage image = render::render_figure_image(chart, 800, 600, &layout);
+    EXPECT_EQ(count_color(image, image.rect(), RED), 0);
+    // Hidden elements do not set the limits: the empty plot spans 0 to 1 on both axes.
+    EXPECT_DOUBLE_EQ(layout.x_limits.low, 0.0);
+    EXPECT_DOUBLE_EQ(layout.x_limits.high, 1.0);
+    const QRect plot = to_pixels(layout.plot);
+    // The two titles: ink below the x tick labels and left of the y tick labels.
+    EXPECT_GT(count_ink(image, QRect(plot.center().x() - 40, plot.bottom() + 25, 80, image.height() - plot.bottom() - 25)), 20);
+    EXPECT_GT(count_ink(image, QRect(0, plot.center().y() - 40, 20, 80)), 20);
+    // Nothing inside the plot but white.
+    EXPECT_EQ(count_ink(image, plot.adjusted(4, 4, -4, -4), 250), 0);
+}
+
+TEST_F(ChartRender, inverted_axis_does_not_leak_into_next_chart) {
+    auto make = [](bool invert) {
+        ChartData chart;
+        chart.add_scatter("low", {1.0}, {0.0}, Marker::square, "", 0, "red", "red", 100.0);
+        chart.add_scatter("high", {1.0}, {10.0}, Marker::square, "", 0, "blue", "blue", 100.0);
+        chart.invert_y = invert;
+        return chart;
+    };
+    auto red_above_blue = [](const QImage& image) {
+        int red_y = -1, blue_y = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60 && c.blue() < 60 && red_y < 0) red_y = y;
+                if (c.blue() > 200 && c.red() < 60 && c.green() < 60 && blue_y < 0) blue_y = y;
+            }
+        return red_y < blue_y;
+    };
+    FigureLayout inverted, upright;
+    const QImage first = render::render_figure_image(make(true), 400, 300, &inverted);
+    const QImage second = render::render_figure_image(make(false), 400, 300, &upright);
+    EXPECT_TRUE(red_above_blue(first));    // values grow downward
+    EXPECT_FALSE(red_above_blue(second));  // the usual way up again
+    EXPECT_GT(inverted.y_limits.low, inverted.y_limits.high);
+    EXPECT_LT(upright.y_limits.low, upright.y_limits.high);
+}
+
+TEST_F(ChartRender, colour_bar_appears_with_a_grid_and_not_after) {
+    ChartData shaded;
+    Grid x{2, 2, {0.0, 1.0, 0.0, 1.0}}, y{2, 2, {0.0, 0.0, 1.0, 1.0}}, z{2, 2, {0.0, 0.0, 100.0, 100.0}};
+    shaded.add_color_grid("Power", x, y, z, "viridis", "Power");
+    shaded.add_scatter("s", {0.5}, {0.5});
+    FigureLayout with_bar;
+    const QImage first = render::render_figure_image(shaded, 800, 600, &with_bar);
+    ASSERT_TRUE(with_bar.colorbar.has_value());
+    const QRect bar = to_pixels(*with_bar.colorbar);
+    // viridis runs from #440154 at 0 (bottom) to #fde725 at 100 (top), in the bar and in the grid.
+    EXPECT_GT(count_color(first, QRect(bar.left() + 3, bar.top() + 2, bar.width() - 6, 4), QColor(0xfd, 0xe7, 0x25)), 10);
+    EXPECT_GT(count_color(first, QRect(bar.left() + 3, bar.bottom() - 5, bar.width() - 6, 4), QColor(0x44, 0x01, 0x54)), 10);
+    const QRect plot = to_pixels(with_bar.plot);
+    EXPECT_GT(count_color(first, QRect(plot.left() + 2, plot.top() + 2, 20, 3), QColor(0xfd, 0xe7, 0x25)), 20);
+    // The grid fills the plot to its border: no margin around it.
+    EXPECT_DOUBLE_EQ(with_bar.x_limits.low, 0.0);
+    EXPECT_DOUBLE_EQ(with_bar.y_limits.high, 1.0);
+
+    shaded.data[0]->visible = false;
+    FigureLayout hidden;
+    render::render_figure_image(shaded, 800, 600, &hidden);
+    EXPECT_FALSE(hidden.colorbar.has_value());
+
+    ChartData plain;
+    plain.add_scatter("s", {0.5}, {0.5});
+    FigureLayout next;
+    const QImage second = render::render_figure_image(plain, 800, 600, &next);
+    EXPECT_FALSE(next.colorbar.has_value());
+    EXPECT_EQ(count_color(second, second.rect(), QColor(0xfd, 0xe7, 0x25)), 0);
+    EXPECT_GT(next.plot.width, with_bar.plot.width);  // the plot takes the bar's room back
+}
+
+TEST_F(ChartRender, reversed_map_swaps_the_bar_ends) {
+    ChartData shaded;
+    Grid x{2, 2, {0.0, 1.0, 0.0, 1.0}}, y{2, 2, {0.0, 0.0, 1.0, 1.0}}, z{2, 2, {0.0, 0.0, 100.0, 100.0}};
+    shaded.add_color_grid("Power", x, y, z, "viridis_r");
+    FigureLayout layout;
+    const QImage image = render::render_figure_image(shaded, 800, 600, &layout);
+    const QRect bar = to_pixels(*layout.colorbar);
+    EXPECT_GT(count_color(image, QRect(bar.left() + 3, bar.top() + 2, bar.width() - 6, 4), QColor(0x44, 0x01, 0x54)), 10);
+}
+
+TEST_F(ChartRender, line_only_marker_with_no_fill_is_invisible_and_circle_is_a_ring) {
+    auto draw = [](Marker marker) {
+        ChartData chart;
+        chart.add_scatter("s", {0.0}, {0.0}, marker, "", 0, "none", "red", 900.0, 3.0);
+        FigureLayout layout;
+        QImage image = render::render_figure_image(chart, 400, 300, &layout);
+        const QRect plot = to_pixels(layout.plot);
+        return std::pair{image, plot.center()};
+    };
+    const auto [cross, cross_centre] = draw(Marker::x);
+    EXPECT_EQ(count_color(cross, cross.rect(), RED), 0);
+    const auto [ring, centre] = draw(Marker::circle);
+    EXPECT_GT(count_color(ring, QRect(centre.x() - 30, centre.y() - 30, 60, 60), RED), 50);
+    // Hollow: the middle of a 30-point circle stays white.
+    EXPECT_EQ(count_color(ring, QRect(centre.x() - 8, centre.y() - 8, 16, 16), RED), 0);
+}
+
+TEST_F(ChartRender, every_marker_shape_draws_in_its_fill_colour) {
+    for (const MarkerStyle& style : MARKER_STYLES) {
+        ChartData chart;
+        chart.add_scatter("s", {0.0}, {0.0}, style.marker, "", 0, "red", "blue", 400.0, 2.0);
+        FigureLayout layout;
+        const QImage image = render::render_figure_image(chart, 400, 300, &layout);
+        EXPECT_GT(count_color(image, image.rect(), RED, 60), 10) << style.display_name;
+        // Line-only shapes ignore the edge colour.
+        if (is_unfilled_marker(style.marker) && style.marker != Marker::point) {
+            EXPECT_EQ(count_color(image, image.rect(), QColor(0, 0, 255), 60), 0) << style.display_name;
+        }
+    }
+}
+
+TEST_F(ChartRender, carets_put_their_tip_on_the_point) {
+    // hand-derived: a caret of size 100 has a 10-point box; the tip is at (0, 0), the arms 7.5 points away
+    const render::MarkerPath up = render::marker_path(Marker::caret_up, 100.0);
+    ASSERT_EQ(up.path.points().size(), 3u);
+    EXPECT_DOUBLE_EQ(up.path.points()[1].x, 0.0);
+    EXPECT_DOUBLE_EQ(up.path.points()[1].y, 0.0);
+    EXPECT_DOUBLE_EQ(up.path.points()[0].y, 7.5);  // below the point (y grows downward)
+    const render::MarkerPath centred = render::marker_path(Marker::caret_up_centered, 100.0);
+    EXPECT_DOUBLE_EQ(centred.path.points()[1].y, -7.5);  // tip above, open base on the point
+    EXPECT_DOUBLE_EQ(centred.path.points()[0].y, 0.0);
+    EXPECT_TRUE(up.stroke_only);
+    EXPECT_FALSE(render::marker_path(Marker::point, 100.0).stroke_only);
+}
+
+TEST_F(ChartRender, axes_lie_between_z_order_two_and_three) {
+    // A thick red line along the left plot edge, under or over the black axis line: the pixels the
+    // axis shares with the line come out darker only when the line lies beneath the axis.
+    auto edge_darkness = [](int zorder) {
+        ChartData chart;
+        chart.rescale_x = AxisLimits{0.0, 10.0};
+        chart.add_line("edge", 0, 0, 0, 10, "solid", "red", zorder, 8.0);
+        FigureLayout layout;
+        const QImage image = render::render_figure_image(chart, 400, 300, &layout);
+        const int y = static_cast<int>(layout.plot.top * SCALE + layout.plot.height * SCALE / 2);
+        int darkness = 0;  // summed over the few pixels around the edge
+        const int x0 = static_cast<int>(std::floor(layout.plot.left * SCALE));
+        for (int x = x0 - 1; x <= x0 + 2; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > c.green() + 60) darkness += 255 - c.red();  // reddish pixels only
+        }
+        return darkness;
+    };
+    EXPECT_GT(edge_darkness(2), edge_darkness(3) + 40);
+    EXPECT_EQ(edge_darkness(3), 0);
+}
+
+TEST_F(ChartRender, limits_take_margins_sticky_bars_and_fixed_range) {
+    ChartData chart;
+    chart.add_histogram("h", {2.0, 4.0}, {0.0, 1.0, 2.0});
+    FigureLayout layout;
+    render::render_figure_image(chart, 400, 300, &layout);
+    // hand-derived: x data 0..2 with 5 % margins gives -0.1..2.1; bars stand on 0 with no margin below
+    EXPECT_DOUBLE_EQ(layout.x_limits.low, -0.1);
+    EXPECT_DOUBLE_EQ(layout.x_limits.high, 2.1);
+    EXPECT_DOUBLE_EQ(layout.y_limits.low, 0.0);
+    EXPECT_DOUBLE_EQ(layout.y_limits.high, 4.2);
+    chart.rescale_x = AxisLimits{-5.0, 5.0};
+    render::render_figure_image(chart, 400, 300, &layout);
+    EXPECT_DOUBLE_EQ(layout.x_limits.low, -5.0);
+    EXPECT_DOUBLE_EQ(layout.x_limits.high, 5.0);
+}
+
+TEST_F(ChartRender, arcs_fills_and_annotations_draw) {
+    ChartData chart;
+    chart.add_arc("arc", 0, 0, 2.0, 2.0, 0, 90, 0, "red", "solid", 3.0);  // quarter circle in the upper right
+    chart.add_fill_area_x("band", -1.0, -0.5, {-1.0, 1.0}, 0, "blue", 0.5);
+    chart.add_annotations("note", {"αβ → z"}, {-0.9}, {-0.9});
+    FigureLayout layout;
+    const QImage image = render::render_figure_image(chart, 600, 450, &layout);
+    const QRect plot = to_pixels(layout.plot);
+    const QRect left_half(plot.left(), plot.top(), plot.width() / 2, plot.height());
+    const QRect right_half(plot.center().x(), plot.top(), plot.width() / 2, plot.height());
+    EXPECT_GT(count_color(image, right_half, RED, 60), 50);
+    EXPECT_EQ(count_color(image, left_half, RED, 60), 0);
+    // Half-opaque blue over white.
+    EXPECT_GT(count_color(image, left_half, QColor(127, 127, 255), 20), 500);
+    EXPECT_EQ(count_color(image, image.rect(), QColor(0, 0, 255), 20), 0);
+    EXPECT_GT(count_ink(image, QRect(plot.left(), plot.bottom() - 30, plot.width() / 3, 30)), 10);
+}
+
+TEST(AxisTicks, simple_numbers_and_labels) {
+    struct Case {
+        double low, high;
+        int bins;
+        std::vector<std::string> labels;
+        std::string offset;
+    } cases[] = {
+        // hand-derived: the smallest step of 1, 2, 2.5, 5 x 10^k with at most `bins` whole steps over the range
+        {0.0, 1.0, 9, {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}, ""},
+        {-1.05, 1.05, 9, {"\u22121.0", "\u22120.5", "0.0", "0.5", "1.0"}, ""},
+        {0.0, 10.0, 4, {"0.0", "2.5", "5.0", "7.5", "10.0"}, ""},
+        {0.0, 250000.0, 9, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5"}, "1e5"},
+        {-7.0, -3.0, 9, {"\u22127.0", "\u22126.5", "\u22126.0", "\u22125.5", "\u22125.0", "\u22124.5", "\u22124.0",
+                         "\u22123.5", "\u22123.0"}, ""},
+    };
+    for (const Case& c : cases) {
+        const render::AxisTicks ticks = render::nice_ticks(c.low, c.high, c.bins);
+        EXPECT_EQ(ticks.labels, c.labels) << c.low << " " << c.high;
+        EXPECT_EQ(ticks.offset_text, c.offset);
+    }
+}
+
+}  // namespace
+}  // namespace vantric

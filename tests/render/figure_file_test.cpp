@@ -1,0 +1,180 @@
+// Saved figures opened by independent readers: ImageMagick for PNG, librsvg for SVG, poppler for
+// PDF, Ghostscript for PS and EPS, pdflatex with pgf for PGF. A reader that is not installed skips
+// its case.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "core/charts/chart_data.h"
+#include "core/charts/forest_plot.h"
+#include "render/figure_file.h"
+#include "render/pgf_surface.h"
+#include "render_test_support.h"
+
+namespace vantric {
+namespace {
+
+struct ToolRun {
+    int exit_code = -1;
+    QString output;
+};
+
+ToolRun run(const QString& program, const QStringList& arguments, const QString& dir = {}) {
+    QProcess process;
+    if (!dir.isEmpty()) process.setWorkingDirectory(dir);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+bool have(const char* program) { return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(); }
+
+// A chart with every kind of element: strokes, dashes, markers, texts with Greek letters and
+// arrows, a translucent band and a shaded grid with its colour bar.
+ChartData sample_chart() {
+    mean_data_tuple a;
+    a.name = "→ Birds (α = 0.05)";
+    a.order = 0;
+    a.mean = 0.4;
+    a.lower_ci = 0.1;
+    a.upper_ci = 0.7;
+    a.lower_bs_ci = 0.15;
+    a.upper_bs_ci = 0.65;
+    a.lower_bias_ci = 0.12;
+    a.upper_bias_ci = 0.72;
+    a.median = 0.35;
+    mean_data_tuple b = a;
+    b.name = "Fish & 50% {x_1}";
+    b.order = 1;
+    ChartData chart = chart_forest_plot("nested analysis", "ln RR (μ ± σ)", {a, b}, 0.05, 999);
+    chart.add_fill_area_x("band", -0.2, {-0.1, 0.0}, {-2.0, 0.0}, 0, "red", 0.3);
+    Grid x{2, 2, {-0.3, 0.9, -0.3, 0.9}}, y{2, 2, {-2.5, -2.5, 0.5, 0.5}}, z{2, 2, {0.0, 50.0, 50.0, 100.0}};
+    chart.add_color_grid("grid", x, y, z, "RdBu_r", "Power");
+    chart.add_arc("arc", 0, 0, 1.0, 1.0, 0, 180, 2, "black", "dashdot");
+    chart.add_annotations("notes", {"β → 1"}, {0.5}, {-1.5});
+    return chart;
+}
+
+class FigureFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        render_test::ensure_gui_application();
+        ASSERT_TRUE(dir_.isValid());
+    }
+    // With VANTRIC_FIGURE_DIR set the files stay there for a person to look at.
+    QString path(const QString& name) const {
+        const std::string keep = render_test::figure_dir();
+        return keep.empty() ? dir_.filePath(name) : QDir(QString::fromStdString(keep)).filePath(name);
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(FigureFile, formats_follow_extension) {
+    EXPECT_EQ(render::figure_format_for("a/b/figure.PNG"), render::FigureFormat::png);
+    EXPECT_EQ(render::figure_format_for("figure.eps"), render::FigureFormat::eps);
+    EXPECT_EQ(render::figure_format_for("figure.pgf"), render::FigureFormat::pgf);
+    EXPECT_FALSE(render::figure_format_for("figure.bmpx"));
+    EXPECT_FALSE(render::save_figure(sample_chart(), path("figure.unknown").toStdString()).ok);
+}
+
+TEST_F(FigureFile, png_opens_in_imagemagick_at_eight_by_six_inches) {
+    const QString file = path("figure.png");
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString(), std::nullopt, 100.0).ok);
+    if (!have("identify")) GTEST_SKIP() << "ImageMagick not installed";
+    const ToolRun r = run("identify", {"-format", "%m %w %h", file});
+    EXPECT_EQ(r.exit_code, 0) << r.output.toStdString();
+    EXPECT_EQ(r.output.trimmed().toStdString(), "PNG 800 600");  // 8 x 6 inches at 100 dpi
+}
+
+TEST_F(FigureFile, svg_renders_in_librsvg) {
+    const QString file = path("figure.svg");
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()).ok);
+    if (!have("rsvg-convert")) GTEST_SKIP() << "rsvg-convert not installed";
+    const ToolRun r = run("rsvg-convert", {"-o", path("from_svg.png"), file});
+    EXPECT_EQ(r.exit_code, 0) << r.output.toStdString();
+    QImage image(path("from_svg.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 768);  // 8 inches at librsvg's 96 pixels per inch
+    EXPECT_GT(render_test::count_ink(image, image.rect()), 1000);
+}
+
+TEST_F(FigureFile, pdf_has_one_page_of_figure_size) {
+    const QString file = path("figure.pdf");
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()).ok);
+    if (!have("pdfinfo") || !have("pdftoppm")) GTEST_SKIP() << "poppler tools not installed";
+    const ToolRun info = run("pdfinfo", {file});
+    EXPECT_EQ(info.exit_code, 0) << info.output.toStdString();
+    EXPECT_TRUE(info.output.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.output.toStdString();
+    EXPECT_TRUE(info.output.contains("576 x 432 pts")) << info.output.toStdString();
+    const ToolRun raster = run("pdftoppm", {"-png", "-r", "72", "-singlefile", file, path("from_pdf")});
+    EXPECT_EQ(raster.exit_code, 0) << raster.output.toStdString();
+    QImage image(path("from_pdf.png"));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(render_test::count_ink(image, image.rect()), 1000);
+    // The grid's low corner keeps its full dark blue (RdBu_r at 0 is #053061) although a translucent
+    // band was drawn just before it; the colour bar, which also shows it, lies in the right half.
+    EXPECT_GT(render_test::count_color(image, QRect(0, 0, image.width() / 2, image.height()), QColor(0x05, 0x30, 0x61), 25),
+              30);
+}
+
+TEST_F(FigureFile, postscript_and_eps_run_in_ghostscript) {
+    if (!have("gs")) GTEST_SKIP() << "Ghostscript not installed";
+    for (const char* name : {"figure.ps", "figure.eps"}) {
+        const QString file = path(name);
+        ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()).ok);
+        const QString out = path(QString::fromLatin1(name) + ".png");
+        QStringList args = {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", "-sOutputFile=" + out};
+        if (QString::fromLatin1(name).endsWith("eps")) args << "-dEPSCrop";
+        args << file;
+        const ToolRun r = run("gs", args);
+        EXPECT_EQ(r.exit_code, 0) << name << ": " << r.output.toStdString();
+        EXPECT_FALSE(r.output.contains("Error")) << r.output.toStdString();
+        QImage image(out);
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.width(), 576) << name;
+        EXPECT_EQ(image.height(), 432) << name;
+        EXPECT_GT(render_test::count_ink(image, image.rect()), 1000) << name;
+    }
+}
+
+TEST_F(FigureFile, pgf_compiles_with_pdflatex) {
+    const QString file = path("figure.pgf");
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()).ok);
+    EXPECT_TRUE(QFileInfo::exists(path("figure-img0.png")));  // the shaded grid beside the picture
+    if (!have("pdflatex") || !have("kpsewhich") || run("kpsewhich", {"pgf.sty"}).exit_code != 0)
+        GTEST_SKIP() << "pdflatex with pgf not installed";
+    QFile tex(path("doc.tex"));
+    ASSERT_TRUE(tex.open(QIODevice::WriteOnly));
+    tex.write("\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{pgf}\n"
+              "\\begin{document}\n\\input{figure.pgf}\n\\end{document}\n");
+    tex.close();
+    const ToolRun r = run("pdflatex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, QFileInfo(file).path());
+    EXPECT_EQ(r.exit_code, 0) << r.output.right(3000).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(path("doc.pdf")));
+}
+
+TEST_F(FigureFile, latex_text_escapes_specials_and_maps_symbols) {
+    EXPECT_EQ(render::latex_text("a_b & 50% {x} #1 $"), "a\\_b \\& 50\\% \\{x\\} \\#1 \\$");
+    EXPECT_EQ(render::latex_text("α→β"), "\\ensuremath{\\alpha}\\ensuremath{\\rightarrow}\\ensuremath{\\beta}");
+    EXPECT_EQ(render::latex_text("Côté"), "Côté");
+}
+
+TEST_F(FigureFile, failed_write_reports_and_keeps_no_partial_file) {
+    const QString missing = path("no such folder/figure.png");
+    const render::SaveFigureResult r = render::save_figure(sample_chart(), missing.toStdString());
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+}  // namespace
+}  // namespace vantric
