@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/stats/histogram.h"
 #include "core/stats/i2.h"
 #include "core/stats/pooled_variance.h"
 #include "core/stats/ranks.h"
@@ -231,6 +232,42 @@ TEST(WeightedStats, calculate_regression_slope_intercept_and_variances) {
     const auto f = calculate_regression(far, y);
     EXPECT_NEAR(f.slope, 1.9, 1e-9);
     EXPECT_NEAR(f.s2slope, 0.07, 1e-9);
+}
+
+}  // namespace
+}  // namespace vantric
+
+namespace vantric {
+namespace {
+
+TEST(Histogram, equal_width_bins_with_edges_closed_on_the_left) {
+    // hand-derived: range 0..3 in 3 bins, edges 0 1 2 3; 1 and 2 open their bins, 3 joins the last
+    const std::vector<double> v{0, 0.5, 1, 2, 2.5, 3};
+    const auto plain = histogram_bins(v, {}, 3);
+    EXPECT_EQ(plain.edges, (std::vector<double>{0, 1, 2, 3}));
+    EXPECT_EQ(plain.counts, (std::vector<double>{2, 1, 3}));
+    const std::vector<double> w{1, 2, 4, 8, 16, 32};
+    EXPECT_EQ(histogram_bins(v, w, 3).counts, (std::vector<double>{3, 4, 56}));
+}
+
+TEST(Histogram, a_value_on_an_edge_opens_that_bin_despite_rounding) {
+    // hand-derived: range -4.37..-3.54 in 26 bins; edge 1 = -4.37 + 0.83 / 26 is the double
+    // -4.338076923076923, but (edge 1 - min) / width comes out as 0.9999999999999999, so an index
+    // from the width alone would put this value in bin 0
+    const std::vector<double> v{-4.37, -4.338076923076923, -3.54};
+    const auto bins = histogram_bins(v, {}, 26);
+    ASSERT_EQ(bins.edges[1], -4.338076923076923);
+    EXPECT_EQ(bins.counts[0], 1.0);
+    EXPECT_EQ(bins.counts[1], 1.0);
+    EXPECT_EQ(bins.counts[25], 1.0);
+}
+
+TEST(Histogram, equal_values_span_half_a_unit_each_side) {
+    const std::vector<double> v{2, 2, 2};
+    const auto bins = histogram_bins(v, {}, 2);
+    EXPECT_EQ(bins.edges, (std::vector<double>{1.5, 2.0, 2.5}));
+    EXPECT_EQ(bins.counts, (std::vector<double>{0, 3}));
+    EXPECT_TRUE(histogram_bins(v, {}, 0).counts.empty());
 }
 
 }  // namespace
