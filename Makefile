@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 .PHONY: setup configure build run test bench clean format
 
 setup:
-	./scripts/setup.sh
+	./scripts/setup.sh $(BUILD_SETUP)
 
 configure: setup
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRIC_WARNINGS_AS_ERRORS=ON
@@ -17,6 +17,7 @@ build: configure
 run: build
 	./$(BUILD_DIR)/src/app/vantric
 
+test: BUILD_SETUP = test
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 

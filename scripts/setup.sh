@@ -12,6 +12,11 @@ packages=(
   xvfb xauth
 )
 
+# `setup.sh test` adds the independent readers that the figure-file tests open saved figures with.
+if [ "${1:-}" = "test" ]; then
+  packages+=(imagemagick librsvg2-bin poppler-utils ghostscript)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
