@@ -3,12 +3,12 @@
 
 #include "core/stats/distributions.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace vantric {
 namespace {

@@ -1,9 +1,10 @@
-#include <string>
-#include <vector>
+#include "core/report/references.h"
 
 #include <gtest/gtest.h>
 
-#include "core/report/references.h"
+#include <string>
+#include <vector>
+
 #include "core/report/report_text.h"
 
 namespace vantric {
@@ -57,7 +58,8 @@ const std::vector<std::pair<std::string, std::string>> short_citations{
 
 TEST(References, every_key_has_its_short_citation_and_nothing_else_is_listed) {
     EXPECT_EQ(references().size(), short_citations.size());
-    for (const auto& [key, citation] : short_citations) EXPECT_EQ(get_citation(key), citation) << key;
+    for (const auto& [key, citation] : short_citations)
+        EXPECT_EQ(get_citation(key), citation) << key;
 }
 
 // Each full entry must name the authors of its short citation and the same year (with its
@@ -113,7 +115,8 @@ TEST(References, doi_is_appended_only_where_one_exists) {
 }
 
 TEST(References, reference_list_is_distinct_and_in_plain_character_order) {
-    const OutputBlocks list = create_reference_list({"Orwin_1983", "Hedges_Olkin_1985", "Orwin_1983"});
+    const OutputBlocks list =
+        create_reference_list({"Orwin_1983", "Hedges_Olkin_1985", "Orwin_1983"});
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0], OutputBlock{"<h4>References</h4>"});
     EXPECT_EQ(list[1], OutputBlock{get_reference("Hedges_Olkin_1985")});

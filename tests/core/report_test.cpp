@@ -2,11 +2,11 @@
 // header and the printed cells, first column left-aligned, others right-aligned, headers centred
 // with the odd space on the right, columns joined by three spaces.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/report/output_table.h"
 #include "core/report/report_text.h"
@@ -15,7 +15,9 @@
 namespace vantric {
 namespace {
 
-std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string sp(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 TEST(ReportTable, widths_alignment_rule_and_pre_wrapping) {
     OutputBlock block;
@@ -46,7 +48,8 @@ TEST(ReportTable, header_with_markup_is_padded_by_its_visible_width) {
         create_output_table(block, {{c.value}}, {"P(\u03c7<sup>2</sup>)"}, {"f"}, 3);
         ASSERT_EQ(block.size(), 3u);
         EXPECT_EQ(block[0], c.header_line);
-        EXPECT_EQ(block[1], std::string(visible_length(block[2]) - 13, '-'));  // minus </pre></code>
+        EXPECT_EQ(block[1],
+                  std::string(visible_length(block[2]) - 13, '-'));  // minus </pre></code>
     }
 }
 
@@ -93,8 +96,8 @@ TEST(ReportTables, heterogeneity_total_line_and_randomization_column) {
     // widths: Source 7, Q 7 ("10.0000"), df 2, P(χ2) 6, P(randomization) 16
     const std::string rule(7 + 7 + 2 + 6 + 16 + 4 * 3, '-');
     const OutputBlock expected{
-        "<code><pre>Source " + sp(3) + "   Q   " + sp(3) + "df" + sp(3) +
-            "P(\u03c7<sup>2</sup>) " + sp(3) + "P(randomization)",
+        "<code><pre>Source " + sp(3) + "   Q   " + sp(3) + "df" + sp(3) + "P(\u03c7<sup>2</sup>) " +
+            sp(3) + "P(randomization)",
         rule,
         "Between" + sp(3) + " 4.0000" + sp(3) + " 1" + sp(3) + "0.0455" + sp(3) + sp(10) + "0.0300",
         "Within " + sp(3) + " 6.0000" + sp(3) + " 8" + sp(3) + "0.6472" + sp(3) + sp(16),
@@ -108,12 +111,13 @@ TEST(ReportTables, heterogeneity_total_line_and_randomization_column) {
 TEST(ReportTables, log_transformed_means_add_back_transformed_rows_after_a_rule) {
     mean_data_tuple a{"Group A", 0, 3, 0.0, std::log(2.0), 0.1, 0.0, -1.0, 1.0, {}, {}, {}, {}};
     mean_data_tuple b{"", 1, 5, 0.5, 0.5, 0.1, 0.0, 0.25, 0.75, {}, {}, {}, {}};
-    const OutputBlock block = mean_effects_table("ln Odds Ratio", {a, b}, std::nullopt, 4, 0.05, true);
+    const OutputBlock block =
+        mean_effects_table("ln Odds Ratio", {a, b}, std::nullopt, 4, 0.05, true);
     // hand-derived: exp(-1) = .3679, e = 2.7183, exp(.5) = 1.6487, exp(.25) = 1.2840,
     // exp(.75) = 2.1170; widths 21, 1, 6, 6, 17; rule 21 + 1 + 6 + 6 + 17 + 4 * 3 = 63
     const OutputBlock expected{
-        "<code><pre>" + sp(21) + sp(3) + "n" + sp(3) + " Mean " + sp(3) + "Median" + sp(3) +
-            sp(5) + "95% CI" + sp(6),
+        "<code><pre>" + sp(21) + sp(3) + "n" + sp(3) + " Mean " + sp(3) + "Median" + sp(3) + sp(5) +
+            "95% CI" + sp(6),
         std::string(63, '-'),
         "Group A ln Odds Ratio" + sp(3) + "3" + sp(3) + "0.0000" + sp(3) + "0.6931" + sp(3) +
             "-1.0000 to 1.0000",
@@ -131,9 +135,9 @@ TEST(ReportTables, mean_table_columns_follow_median_and_bootstrap_choices) {
     mean_data_tuple m{"Mean", 0, 4, 0.5, 0.4, 0.01, 0.04, 0.3, 0.7, 0.31, 0.69, 0.32, 0.71};
     const OutputBlock with_boot = mean_effects_table("Hedges' d", {m}, 999, 2, 0.05, false, false);
     // no Median column; CI then the two bootstrap intervals
-    EXPECT_EQ(with_boot[0],
-              "<code><pre>" + sp(14) + sp(3) + "n" + sp(3) + "Mean" + sp(3) + "   95% CI   " +
-                  sp(3) + "Bootstrap CI" + sp(3) + "Bias-corrected CI");
+    EXPECT_EQ(with_boot[0], "<code><pre>" + sp(14) + sp(3) + "n" + sp(3) + "Mean" + sp(3) +
+                                "   95% CI   " + sp(3) + "Bootstrap CI" + sp(3) +
+                                "Bias-corrected CI");
     EXPECT_EQ(with_boot[2], "Mean Hedges' d" + sp(3) + "4" + sp(3) + "0.50" + sp(3) +
                                 "0.30 to 0.70" + sp(3) + "0.31 to 0.69" + sp(3) + sp(5) +
                                 "0.32 to 0.71</pre></code>");
@@ -166,9 +170,9 @@ TEST(ReportTables, global_output_sections_in_order) {
     const mean_data_tuple mean{"", 0, 3, 0.5, 0.5, 1.0 / 75, 0.05, 0.27, 0.73, {}, {}, {}, {}};
     const heterogeneity_test_tuple het{"Total", 8.0, 2, 0.0183, std::nullopt};
     OutputBlocks blocks{{"earlier"}};
-    const auto keys = create_global_output(blocks, "Fisher's z", mean, het, 0.04,
-                                           {{"Total", 75.0, 20.0, 90.0}}, std::nullopt, 4, 0.05,
-                                           false);
+    const auto keys =
+        create_global_output(blocks, "Fisher's z", mean, het, 0.04, {{"Total", 75.0, 20.0, 90.0}},
+                             std::nullopt, 4, 0.05, false);
     ASSERT_EQ(blocks.size(), 9u);
     EXPECT_EQ(blocks[0], OutputBlock{"earlier"});
     EXPECT_EQ(blocks[1], OutputBlock{"<h4>Heterogeneity</h4>"});
@@ -178,8 +182,8 @@ TEST(ReportTables, global_output_sections_in_order) {
     EXPECT_EQ(blocks[6], OutputBlock{"<h4>Mean Effect Size</h4>"});
     EXPECT_EQ(blocks[7], mean_effects_table("Fisher's z", {mean}, std::nullopt, 4, 0.05));
     // hand-derived: sqrt(.04) = .2; ratio .2 / .05 = 4
-    EXPECT_EQ(blocks[8], (OutputBlock{"Sqrt Pooled Variance = 0.2000", "Mean Study Variance = 0.0500",
-                                      "ratio = 4.0000"}));
+    EXPECT_EQ(blocks[8], (OutputBlock{"Sqrt Pooled Variance = 0.2000",
+                                      "Mean Study Variance = 0.0500", "ratio = 4.0000"}));
     EXPECT_EQ(keys, (std::vector<std::string>{"Hedges_Olkin_1985", "Higgins_Thompson_2002",
                                               "Huedo-Medina_et_2006"}));
 }
@@ -214,10 +218,10 @@ TEST(ReportText, strip_html_removes_tags_of_at_least_one_character) {
     };
     const Case cases[] = {
         {"P(\u03c7<sup>2</sup>)", "P(\u03c72)"},
-        {"a <> b", "a <> b"},        // nothing between the brackets: not a tag
-        {"a <>> b", "a  b"},         // ">" itself is the one character
-        {"x < y and y > z", "x  z"}, // the nearest ">" closes whatever opened
-        {"<a\nb>", "<a\nb>"},        // a tag does not span lines
+        {"a <> b", "a <> b"},         // nothing between the brackets: not a tag
+        {"a <>> b", "a  b"},          // ">" itself is the one character
+        {"x < y and y > z", "x  z"},  // the nearest ">" closes whatever opened
+        {"<a\nb>", "<a\nb>"},         // a tag does not span lines
         {"no tags", "no tags"},
         {"open < only", "open < only"},
     };

@@ -1,15 +1,16 @@
+#include "core/stats/weighted_stats.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/stats/histogram.h"
 #include "core/stats/i2.h"
 #include "core/stats/pooled_variance.h"
 #include "core/stats/ranks.h"
 #include "core/stats/regression.h"
-#include "core/stats/weighted_stats.h"
 
 namespace vantric {
 namespace {
@@ -151,8 +152,8 @@ TEST(WeightedStats, glm_estimator_agrees_with_the_special_structures) {
     Eigen::MatrixXd grouped(n, 2);
     grouped << 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1;
     const std::vector<WeightSums> sums{{5.5, 9 + 0.25 + 4}, {12.25, 49 + 1.5625 + 16}};
-    EXPECT_NEAR(pooled_var_glm_diagonal(qe, n, wd, grouped), pooled_var_group_structure(qe, sums, n, 2),
-                1e-12);
+    EXPECT_NEAR(pooled_var_glm_diagonal(qe, n, wd, grouped),
+                pooled_var_group_structure(qe, sums, n, 2), 1e-12);
 }
 
 TEST(WeightedStats, glm_with_singular_design_gives_zero) {
@@ -181,7 +182,8 @@ TEST(WeightedStats, i2_and_its_limits) {
         // hand-derived: Q = n - 1 exactly: ln H = 0, upper = 100 (1 - exp(-2 * 1.959964 * .235217))
         // = 60.2290
         {"Q = 10, n = 11", 10, 11, 0.0, 0.0, 60.2290, 0.0005},
-        // hand-derived two studies, Q = 1.5: I2 = 100 * .5 / 1.5; large-Q se = ln 1.5 / (2 (sqrt 3 - 1))
+        // hand-derived two studies, Q = 1.5: I2 = 100 * .5 / 1.5; large-Q se = ln 1.5 / (2 (sqrt 3
+        // - 1))
         // = .276938, ln H = .202733, upper = 100 (1 - exp(-2 (.202733 + .542789))) = 77.486
         {"two studies", 1.5, 2, 100.0 / 3.0, 0.0, 77.486, 0.0005},
         {"Q = 0 is undefined", 0, 11, 0, 0, 0, 0},

@@ -13,19 +13,32 @@ OutputBlock heading(std::string_view tag, std::string_view text) {
 
 }  // namespace
 
-OutputBlock h2_block(std::string_view text) { return heading("h2", text); }
-OutputBlock h3_block(std::string_view text) { return heading("h3", text); }
-OutputBlock h4_block(std::string_view text) { return heading("h4", text); }
+OutputBlock h2_block(std::string_view text) {
+    return heading("h2", text);
+}
+OutputBlock h3_block(std::string_view text) {
+    return heading("h3", text);
+}
+OutputBlock h4_block(std::string_view text) {
+    return heading("h4", text);
+}
 
 std::string html_escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;

@@ -12,7 +12,9 @@ namespace {
 
 enum class Align { left, right, centre };
 
-std::string spaces(std::size_t n) { return std::string(n, ' '); }
+std::string spaces(std::size_t n) {
+    return std::string(n, ' ');
+}
 
 // Pads `shown` (already escaped) to `width` by the visible length of `raw`. Centring puts the odd
 // space on the right.
@@ -20,9 +22,12 @@ std::string pad(std::string_view raw, const std::string& shown, std::size_t widt
     const std::size_t length = visible_length(raw);
     const std::size_t extra = width > length ? width - length : 0;
     switch (align) {
-        case Align::left: return shown + spaces(extra);
-        case Align::right: return spaces(extra) + shown;
-        case Align::centre: return spaces(extra / 2) + shown + spaces(extra - extra / 2);
+        case Align::left:
+            return shown + spaces(extra);
+        case Align::right:
+            return spaces(extra) + shown;
+        case Align::centre:
+            return spaces(extra / 2) + shown + spaces(extra - extra / 2);
     }
     return shown;
 }
@@ -120,7 +125,8 @@ void create_output_table(OutputBlock& output_text, const std::vector<TableRow>& 
             output_text.push_back(std::move(line));
         } else {
             std::vector<std::string> parts(ncols);
-            for (std::size_t c = 0; c < ncols; ++c) parts[c] = cell(c, c == 0 ? Align::left : Align::right);
+            for (std::size_t c = 0; c < ncols; ++c)
+                parts[c] = cell(c, c == 0 ? Align::left : Align::right);
             output_text.push_back(join(parts, sbc));
         }
         if (rule_after[r]) output_text.push_back(rule);

@@ -219,7 +219,9 @@ std::vector<std::string> sorted_distinct(const std::vector<std::string>& keys) {
 
 }  // namespace
 
-const std::map<std::string_view, Reference, std::less<>>& references() { return table(); }
+const std::map<std::string_view, Reference, std::less<>>& references() {
+    return table();
+}
 
 std::string get_citation(std::string_view key) {
     const Reference* r = find(key);

@@ -16,9 +16,13 @@ std::string right_aligned(std::string text, int width) {
 
 }  // namespace
 
-std::string InlineFloat::operator()(double value) const { return fixed_text(value, decimals); }
+std::string InlineFloat::operator()(double value) const {
+    return fixed_text(value, decimals);
+}
 
-InlineFloat inline_float(int decimal_places) { return InlineFloat{decimal_places}; }
+InlineFloat inline_float(int decimal_places) {
+    return InlineFloat{decimal_places};
+}
 
 std::string format_number(long long number, int width, int /*decimals*/) {
     return right_aligned(integer_text(number), width);
@@ -67,8 +71,12 @@ std::string exponential_label(std::string_view name) {
     return out;
 }
 
-double prob_z_score(double z) { return 2.0 * normal_upper_tail(std::fabs(z)); }
+double prob_z_score(double z) {
+    return 2.0 * normal_upper_tail(std::fabs(z));
+}
 
-double prob_t_score(double t, double df) { return 2.0 * t_upper_tail(std::fabs(t), df); }
+double prob_t_score(double t, double df) {
+    return 2.0 * t_upper_tail(std::fabs(t), df);
+}
 
 }  // namespace vantric

@@ -39,8 +39,8 @@ std::string confidence_header(double alpha) {
 
 OutputBlock mean_effects_table(const std::string& effect_label,
                                const std::vector<mean_data_tuple>& mean_effect_data,
-                               std::optional<int> bootstrap_mean, int decimal_places,
-                               double alpha, bool log_transformed, bool inc_median) {
+                               std::optional<int> bootstrap_mean, int decimal_places, double alpha,
+                               bool log_transformed, bool inc_median) {
     std::vector<std::string> headers{"", "n", get_text("Mean")};
     std::vector<std::string> formats{"", "d", "f"};
     if (inc_median) {
@@ -69,8 +69,7 @@ OutputBlock mean_effects_table(const std::string& effect_label,
             row.emplace_back(m.mean);
             if (inc_median) row.emplace_back(m.median);
         }
-        row.push_back(
-            interval_cell(m.lower_ci, m.upper_ci, decimal_places, back_transformed));
+        row.push_back(interval_cell(m.lower_ci, m.upper_ci, decimal_places, back_transformed));
         if (bootstrap_mean) {
             row.push_back(
                 interval_cell(m.lower_bs_ci, m.upper_bs_ci, decimal_places, back_transformed));
@@ -108,7 +107,8 @@ OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het
         rows.push_back(std::move(row));
     }
     std::vector<int> line_after;
-    if (total_line && het_data.size() >= 2) line_after.push_back(static_cast<int>(het_data.size()) - 2);
+    if (total_line && het_data.size() >= 2)
+        line_after.push_back(static_cast<int>(het_data.size()) - 2);
     OutputBlock block;
     create_output_table(block, rows, headers, formats, decimal_places, 3, {}, "", line_after);
     return block;
@@ -123,8 +123,8 @@ OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_d
     rows.reserve(predictor_data.size());
     for (const auto& p : predictor_data) {
         const Interval ci = normal_interval(1.0 - alpha, p.value, p.se);
-        rows.push_back({p.predictor, p.value, p.se, interval_to_str(ci.lower, ci.upper, decimal_places),
-                        p.p_norm});
+        rows.push_back({p.predictor, p.value, p.se,
+                        interval_to_str(ci.lower, ci.upper, decimal_places), p.p_norm});
     }
     OutputBlock block;
     create_output_table(block, rows, headers, formats, decimal_places);
@@ -152,16 +152,18 @@ std::vector<std::string> create_global_output(
     output_blocks.push_back(h4_block(get_text("Heterogeneity")));
     output_blocks.push_back(heterogeneity_table({het_data}, decimal_places));
     output_blocks.push_back({citation_annotation({"Hedges_Olkin_1985"})});
-    for (auto& block : i2_table(i2_data, decimal_places, alpha)) output_blocks.push_back(std::move(block));
+    for (auto& block : i2_table(i2_data, decimal_places, alpha))
+        output_blocks.push_back(std::move(block));
     output_blocks.push_back(h4_block("Mean Effect Size"));
     output_blocks.push_back(mean_effects_table(effect_label, {mean_data}, bootstrap_mean,
                                                decimal_places, alpha, log_transformed, inc_median));
     // The ratio divides the square root of the pooled variance by the mean study variance, the
     // two numbers printed just above it.
     const double sqrt_pooled = std::sqrt(pooled_var);
-    output_blocks.push_back({"Sqrt Pooled Variance = " + fixed_text(sqrt_pooled, decimal_places),
-                             "Mean Study Variance = " + fixed_text(mean_data.avg_var, decimal_places),
-                             "ratio = " + fixed_text(sqrt_pooled / mean_data.avg_var, decimal_places)});
+    output_blocks.push_back(
+        {"Sqrt Pooled Variance = " + fixed_text(sqrt_pooled, decimal_places),
+         "Mean Study Variance = " + fixed_text(mean_data.avg_var, decimal_places),
+         "ratio = " + fixed_text(sqrt_pooled / mean_data.avg_var, decimal_places)});
     return {"Hedges_Olkin_1985", "Higgins_Thompson_2002", "Huedo-Medina_et_2006"};
 }
 
@@ -178,7 +180,8 @@ OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered,
     OutputBlocks blocks;
     if (!filtered.empty())
         blocks.push_back(listed(get_text("Pre-filtered studies excluded from analysis"), filtered));
-    if (!bad_data.empty()) blocks.push_back(listed(get_text("Studies with invalid data"), bad_data));
+    if (!bad_data.empty())
+        blocks.push_back(listed(get_text("Studies with invalid data"), bad_data));
     return blocks;
 }
 

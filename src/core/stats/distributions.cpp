@@ -1,12 +1,11 @@
 #include "core/stats/distributions.h"
 
-#include <cmath>
-#include <limits>
-
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/fisher_f.hpp>
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
+#include <cmath>
+#include <limits>
 
 namespace vantric {
 
@@ -28,8 +27,12 @@ using FisherF = boost::math::fisher_f_distribution<double, Policy>;
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf_value = std::numeric_limits<double>::infinity();
 
-bool valid_probability(double p) { return p >= 0.0 && p <= 1.0; }  // false for NaN
-bool valid_df(double df) { return df > 0.0; }                       // false for NaN
+bool valid_probability(double p) {
+    return p >= 0.0 && p <= 1.0;
+}  // false for NaN
+bool valid_df(double df) {
+    return df > 0.0;
+}  // false for NaN
 
 }  // namespace
 

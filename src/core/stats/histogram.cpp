@@ -36,8 +36,8 @@ HistogramBins histogram_bins(std::span<const double> values, std::span<const dou
         if (!std::isfinite(v)) continue;
         // Direct index from the width, then nudged against the stored edges so that a value
         // sitting exactly on an edge lands in the bin that edge opens despite rounding.
-        auto k = static_cast<std::size_t>(
-            std::clamp((v - lo) / width, 0.0, static_cast<double>(n - 1)));
+        auto k =
+            static_cast<std::size_t>(std::clamp((v - lo) / width, 0.0, static_cast<double>(n - 1)));
         while (k > 0 && v < bins.edges[k]) --k;
         while (k + 1 < n && v >= bins.edges[k + 1]) ++k;
         bins.counts[k] += weighted ? weights[i] : 1.0;

@@ -8,7 +8,9 @@ namespace vantric {
 
 namespace {
 
-double i2_percent(double h) { return std::fmax(0.0, 100.0 * (h * h - 1.0) / (h * h)); }
+double i2_percent(double h) {
+    return std::fmax(0.0, 100.0 * (h * h - 1.0) / (h * h));
+}
 
 }  // namespace
 

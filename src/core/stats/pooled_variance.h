@@ -2,9 +2,8 @@
 // Between-study ("pooled") variance for random-effects models: moment estimators for each
 // analysis structure, all truncated at zero.
 
-#include <span>
-
 #include <Eigen/Dense>
+#include <span>
 
 namespace vantric {
 

@@ -66,7 +66,7 @@ struct simple_ma_values {
 // Grouped and nested analyses; returned as std::nullopt when the data checks fail.
 struct group_ma_values {
     simple_ma_values global_values;
-    std::vector<mean_data_tuple> group_mean_values;  // one per group, in report order
+    std::vector<mean_data_tuple> group_mean_values;          // one per group, in report order
     std::vector<heterogeneity_test_tuple> group_het_values;  // within-group rows
     // Between-groups row: one row in the grouped analysis, one per nesting level when nested.
     std::vector<heterogeneity_test_tuple> model_het_values;

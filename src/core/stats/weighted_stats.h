@@ -10,9 +10,9 @@
 namespace vantric {
 
 struct MeanEffectVarQ {
-    double mean = 0.0;    // sum_ew / sum_w
-    double var = 0.0;     // 1 / sum_w
-    double q = 0.0;       // sum of w_i (e_i - mean)^2
+    double mean = 0.0;  // sum_ew / sum_w
+    double var = 0.0;   // 1 / sum_w
+    double q = 0.0;     // sum of w_i (e_i - mean)^2
     double sum_w = 0.0;
     double sum_w2 = 0.0;
     double sum_ew = 0.0;
