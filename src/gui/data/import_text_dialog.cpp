@@ -81,7 +81,7 @@ ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> li
 
     for (QCheckBox* box : {tab_box, space_box, comma_box, other_box, consecutive_box,
                            col_header_box, row_label_box})
-        connect(box, &QCheckBox::clicked, this, &ImportTextDialog::refresh_data);
+        connect(box, &QCheckBox::toggled, this, &ImportTextDialog::refresh_data);
     connect(other_text, &QLineEdit::textChanged, this, &ImportTextDialog::refresh_data);
 
     // Show the file as the default choices split it straight away, rather than an empty grid.
@@ -117,6 +117,12 @@ void ImportTextDialog::refresh_data() {
     preview_grid->resizeColumnsToContents();
 }
 
+std::unique_ptr<VantricData> ImportTextDialog::take_preview_data() {
+    preview_model_->set_table(nullptr);
+    preview_model_->refresh();
+    return std::move(preview_);
+}
+
 std::optional<ImportResult> import_data(QWidget* sender, const QString& filename) {
     TextFileRead read = read_text_file(std::filesystem::path(filename.toStdString()));
     if (read.status != TextFileStatus::ok) {
@@ -127,8 +133,13 @@ std::optional<ImportResult> import_data(QWidget* sender, const QString& filename
     ImportTextDialog dialog(filename, std::move(read.lines), sender);
     if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
     const ImportTextOptions options = dialog.return_options();
-    // The dialog holds the lines; import from there rather than keep a second copy.
-    return import_lines(dialog.lines(), options);
+    ImportResult result;
+    // Splitting a large file takes a while; the preview already holds this very split.
+    result.data = dialog.take_preview_data();
+    if (!result.data) return import_lines(dialog.lines(), options);
+    convert_strings_to_numbers(*result.data);
+    result.blocks = options.return_output();
+    return result;
 }
 
 }  // namespace vantric

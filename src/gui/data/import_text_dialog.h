@@ -28,6 +28,9 @@ public:
     // The table the preview shows (cell texts, no number conversion).
     const VantricData* preview_data() const { return preview_.get(); }
     const std::vector<std::string>& lines() const { return lines_; }
+    // Hands over the table the preview shows; the preview is rebuilt on every change of the
+    // choices, so it is exactly the split the final import needs.
+    std::unique_ptr<VantricData> take_preview_data();
 
     QCheckBox* tab_box = nullptr;
     QCheckBox* space_box = nullptr;
