@@ -91,6 +91,13 @@ QColor DataGridModel::cell_background(int row, int col) const {
 QVariant DataGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !table_) return {};
     if (role == Qt::DisplayRole) return cell_text(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole) {
+        // Numbers line up on their last digit, as in any spreadsheet.
+        const VantricValue* cell = table_->value(index.row(), index.column());
+        if (cell && !std::holds_alternative<std::string>(cell->value))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
     if (role == Qt::BackgroundRole) {
         const QColor color = cell_background(index.row(), index.column());
         if (color.isValid()) return color;
