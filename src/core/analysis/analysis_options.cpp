@@ -1,0 +1,122 @@
+#include "core/analysis/analysis_options.h"
+
+#include "core/data/table.h"
+#include "core/report/references.h"
+#include "core/text/format.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+
+namespace vantric {
+
+namespace {
+
+const std::string ARROW = "\u2192 ";
+
+std::string label_of(const VantricCol* col) { return col ? html_escape(col->label()) : std::string(); }
+
+std::string labels_of(const std::vector<VantricCol*>& cols) {
+    std::string joined;
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        if (i > 0) joined += ", ";
+        joined += label_of(cols[i]);
+    }
+    return joined;
+}
+
+// "→ Citation: ..." for one key, "→ Citations: ..., ..." for several.
+std::string citation_line(const std::vector<std::string>& keys) {
+    std::string joined;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) joined += ", ";
+        joined += get_citation(keys[i]);
+    }
+    return format_text(ARROW + "{}: ", {get_text(keys.size() == 1 ? "Citation" : "Citations")}) + joined;
+}
+
+std::string value_line(std::string_view key, const std::string& value) {
+    return format_text(ARROW + "{}: ", {get_text(key)}) + value;
+}
+
+std::string iterations_line(std::string_view key, int count) {
+    // Counts without digit grouping: "100000 iterations".
+    return format_text(ARROW + "{}: {} {}", {get_text(key), integer_text(count), get_text("iterations")});
+}
+
+struct StructureLine {
+    std::string first;
+    std::vector<std::string> keys;
+};
+
+StructureLine structure_line(const MetaAnalysisOptions& o) {
+    const auto named = [](std::string_view name) { return format_text("{}: {}", {get_text("Structure"), get_text(name)}); };
+    switch (*o.structure) {
+        case SIMPLE_MA: return {named("None"), {"Hedges_Olkin_1985"}};
+        case GROUPED_MA:
+            if (o.random_effects) return {named("Grouped"), {"Hedges_Olkin_1985", "Gurevitch_Heges_1993"}};
+            return {named("Grouped"), {"Hedges_Olkin_1985"}};
+        case REGRESSION_MA:
+            if (o.random_effects)
+                return {named("Linear Regression"), {"Hedges_Olkin_1985", "Greenland_1987", "Dovrin_et_2000"}};
+            return {named("Linear Regression"), {"Hedges_Olkin_1985", "Greenland_1987"}};
+        case CUMULATIVE_MA: return {get_text("Cumulative Meta-Analysis"), {"Chalmers_1991"}};
+        case COMPLEX_MA: return {named("Complex/GLM"), {"Hedges_Olkin_1985", "Dovrin_et_2000"}};
+        case NESTED_MA: return {named("Nested Groups"), {"Dovrin_2013"}};
+        case JACKKNIFE: return {get_text("Jackknife Meta-Analysis"), {}};
+        case PHYLOGENETIC_MA:
+            return {get_text("Phylogenetic GLM Meta-Analysis"), {"Lajeunesse_2009", "Lajeunesse_et_2013"}};
+        default: return {};
+    }
+}
+
+}  // namespace
+
+ChoicesReport report_choices(const MetaAnalysisOptions& o) {
+    ChoicesReport report;
+    if (!o.structure) return report;
+    const int s = *o.structure;
+
+    const StructureLine structure = structure_line(o);
+    OutputBlock first{structure.first};
+    if (!structure.keys.empty()) first.push_back(citation_line(structure.keys));
+    report.blocks.push_back(first);
+    report.citations = structure.keys;
+
+    OutputBlock data{value_line("Effect Sizes", label_of(o.effect_data)),
+                     value_line("Effect Size Variances", label_of(o.effect_vars))};
+    if (s == GROUPED_MA) data.push_back(value_line("Groups", label_of(o.groups)));
+    if (s == CUMULATIVE_MA) data.push_back(value_line("Cumulative Order", label_of(o.cumulative_order)));
+    if (s == REGRESSION_MA) data.push_back(value_line("Independent Variable", label_of(o.independent_variable)));
+    if (s == COMPLEX_MA || s == PHYLOGENETIC_MA) {
+        if (!o.categorical_vars.empty())
+            data.push_back(value_line("Categorical Independent Variables(s)", labels_of(o.categorical_vars)));
+        if (!o.continuous_vars.empty())
+            data.push_back(value_line("Continuous Independent Variables(s)", labels_of(o.continuous_vars)));
+    }
+    if (s == NESTED_MA) data.push_back(value_line("Nested Variables (top to bottom)", labels_of(o.nested_vars)));
+    if (s == PHYLOGENETIC_MA) data.push_back(value_line("Phylogeny Tip Names", label_of(o.tip_names)));
+    std::string model = "Fixed Effects Model";
+    if (o.random_effects) model = s == GROUPED_MA ? "Random (Mixed) Effects Model" : "Random Effects Model";
+    data.push_back(format_text(ARROW + "{}", {get_text(model)}));
+    report.blocks.push_back(data);
+
+    OutputBlock ci{format_text(ARROW + "{}", {get_text(o.norm_ci ? "ci from norm" : "ci from t")})};
+    if (o.bootstrap_mean) {
+        ci.push_back(iterations_line("Use bootstrap for confidence intervals around means", *o.bootstrap_mean));
+        ci.push_back(citation_line({"Adams_et_1997", "Dixon_1993"}));
+        report.citations.push_back("Adams_et_1997");
+        report.citations.push_back("Dixon_1993");
+    }
+    report.blocks.push_back(ci);
+
+    if (o.randomize_model) {
+        report.blocks.push_back({iterations_line("Use randomization to test model structure", *o.randomize_model),
+                                 citation_line({"Adams_et_1997"})});
+        report.citations.push_back("Adams_et_1997");
+    }
+    if (o.randomize_phylogeny)
+        report.blocks.push_back(
+            {iterations_line("Use randomization to test phylogenentic structure", *o.randomize_phylogeny)});
+    return report;
+}
+
+}  // namespace vantric

@@ -1,0 +1,92 @@
+#include "core/analysis/basic.h"
+
+#include <cmath>
+
+#include "core/analysis/forest_chart.h"
+#include "core/analysis/resampling.h"
+#include "core/analysis/study_data.h"
+#include "core/analysis/study_summary.h"
+#include "core/report/tables.h"
+#include "core/stats/i2.h"
+#include "core/text/format.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+
+namespace vantric {
+
+SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
+                                              const AnalysisRun& run) {
+    SimpleMetaAnalysisResult result;
+    StudyData studies = read_study_data(data, options.effect_data, options.effect_vars);
+    result.filtered_studies = studies.filtered;
+    result.invalid_studies = studies.invalid;
+    result.blocks = output_filtered_bad(studies.filtered, studies.invalid);
+    const int n = studies.n();
+    result.n = n;
+    if (n < 2) {
+        const std::string message = get_text("Fewer than two studies were valid for analysis");
+        result.blocks.push_back({message});
+        result.messages.push_back(message);
+        return result;
+    }
+    result.blocks.push_back({format_text(get_text("{} studies will be included in this analysis"), {n})});
+
+    SummaryScratch scratch;
+    const StudySummary s =
+        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, run.norm_ci, scratch);
+    if (options.random_effects)
+        result.blocks.push_back(
+            {get_text("Estimate of pooled variance") + ": " + fixed_text(s.pooled_var, run.decimal_places)});
+
+    BootstrapLimits limits;
+    if (options.bootstrap_mean) {
+        if (run.progress)
+            run.progress->start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
+                                *options.bootstrap_mean);
+        Rng rng = Rng::from(run.seed);
+        ProgressCounter counter(run.progress);
+        BootstrapWorkspace workspace;
+        limits = bootstrap_means(options.bootstrap_mean, studies.e, studies.v, s.mean, s.pooled_var,
+                                 options.random_effects, run.alpha, rng, counter, workspace);
+        if (run.progress) run.progress->finish();
+    }
+
+    mean_data_tuple mean{"Mean", 0, n, s.mean, s.median, s.var, s.avg_var, s.ci.lower, s.ci.upper,
+                         limits.lower_bs_ci, limits.upper_bs_ci, limits.lower_bias_ci, limits.upper_bias_ci};
+    const heterogeneity_test_tuple het{"Total", s.q, s.df, s.p, std::nullopt};
+    const I2Result i2 = calc_i2(s.q, n, run.alpha);
+    const i2_values i2_row{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
+
+    result.forest_data.reserve(static_cast<std::size_t>(n) + 1);
+    result.forest_data.push_back(mean);
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const Interval ci = study_confidence_interval(studies.e[k], studies.v[k], run.alpha);
+        // Order 1 stays empty: a gap between the mean and the studies.
+        result.forest_data.push_back({studies.labels[k], i + 2, 0, studies.e[k], std::nullopt, 0.0, 0.0, ci.lower,
+                                      ci.upper, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
+    }
+
+    mean.name.clear();  // the report's row carries no label
+    result.citations = create_global_output(result.blocks, options.effect_data ? options.effect_data->label() : "",
+                                            mean, het, s.pooled_var, {i2_row}, options.bootstrap_mean,
+                                            run.decimal_places, run.alpha, options.log_transformed, true);
+
+    FailsafeReport failsafe = failsafe_numbers(options, studies.e, studies.v, s.mean, s.pooled_var, s.fixed.sum_w,
+                                               s.fixed.sum_ew);
+    for (const FailsafeSection& section : failsafe.sections)
+        append_failsafe_blocks(result.blocks, section, run.decimal_places);
+    result.citations.insert(result.citations.end(), failsafe.citations.begin(), failsafe.citations.end());
+    result.failsafe = std::move(failsafe.sections);
+
+    result.heterogeneity = het;
+    result.i2 = i2_row;
+    result.values = simple_ma_values{mean, s.pooled_var, s.q, s.df, s.p, i2.i2};
+
+    if (options.create_graph)
+        result.chart = analysis_forest_chart("basic analysis", options.effect_data ? options.effect_data->label() : "",
+                                             result.forest_data, run.alpha, options.bootstrap_mean, run.norm_ci);
+    return result;
+}
+
+}  // namespace vantric

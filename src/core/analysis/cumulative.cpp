@@ -1,0 +1,237 @@
+#include "core/analysis/cumulative.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/analysis/forest_chart.h"
+#include "core/analysis/resampling.h"
+#include "core/analysis/study_data.h"
+#include "core/analysis/study_summary.h"
+#include "core/report/tables.h"
+#include "core/stats/pooled_variance.h"
+#include "core/text/format.h"
+#include "core/text/text.h"
+
+namespace vantric {
+
+namespace {
+
+bool is_text(const CellContent& c) { return std::holds_alternative<std::string>(c); }
+
+double as_double(const CellContent& c) {
+    if (const auto* i = std::get_if<long long>(&c)) return static_cast<double>(*i);
+    return std::get<double>(c);
+}
+
+// Fenwick tree over the studies' ranks by effect: running weights and counts of the studies that
+// have joined, so each step's weighted median costs a logarithmic search instead of a sort.
+class JoinedStudies {
+public:
+    explicit JoinedStudies(std::size_t n) : weight_(n + 1, 0.0), count_(n + 1, 0), size_(n) {
+        while (top_ * 2 <= n) top_ *= 2;
+    }
+    void add(std::size_t rank, double w) {
+        for (std::size_t i = rank + 1; i <= size_; i += i & (~i + 1)) {
+            weight_[i] += w;
+            count_[i] += 1;
+        }
+    }
+    double total() const { return prefix_weight(size_); }
+    // Smallest rank whose running weight reaches `target` (ranks with nothing joined add 0).
+    std::size_t first_reaching(double target) const {
+        std::size_t pos = 0;
+        double acc = 0.0;
+        for (std::size_t step = top_; step > 0; step /= 2) {
+            if (pos + step <= size_ && acc + weight_[pos + step] < target) {
+                pos += step;
+                acc += weight_[pos];
+            }
+        }
+        return std::min(pos, size_ - 1);
+    }
+    double prefix_weight(std::size_t end) const {  // ranks [0, end)
+        double s = 0.0;
+        for (std::size_t i = end; i > 0; i -= i & (~i + 1)) s += weight_[i];
+        return s;
+    }
+    std::size_t prefix_count(std::size_t end) const {
+        std::size_t c = 0;
+        for (std::size_t i = end; i > 0; i -= i & (~i + 1)) c += count_[i];
+        return c;
+    }
+    // Rank of the (c+1)-th joined study in effect order.
+    std::size_t nth(std::size_t c) const {
+        std::size_t pos = 0, acc = 0;
+        for (std::size_t step = top_; step > 0; step /= 2) {
+            if (pos + step <= size_ && acc + count_[pos + step] <= c) {
+                pos += step;
+                acc += count_[pos];
+            }
+        }
+        return pos;
+    }
+
+private:
+    std::vector<double> weight_;
+    std::vector<std::size_t> count_;
+    std::size_t size_;
+    std::size_t top_ = 1;
+};
+
+}  // namespace
+
+bool order_value_less(const CellContent& a, const CellContent& b) {
+    if (is_text(a) != is_text(b)) return !is_text(a);
+    if (is_text(a)) return std::get<std::string>(a) < std::get<std::string>(b);
+    const auto* ia = std::get_if<long long>(&a);
+    const auto* ib = std::get_if<long long>(&b);
+    if (ia && ib) return *ia < *ib;
+    return as_double(a) < as_double(b);
+}
+
+bool order_value_equal(const CellContent& a, const CellContent& b) {
+    return !order_value_less(a, b) && !order_value_less(b, a);
+}
+
+CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
+                                                      const AnalysisRun& run) {
+    CumulativeMetaAnalysisResult result;
+    StudyData studies = read_study_data(data, options.effect_data, options.effect_vars, options.cumulative_order);
+    result.filtered_studies = studies.filtered;
+    result.invalid_studies = studies.invalid;
+    result.blocks = output_filtered_bad(studies.filtered, studies.invalid);
+    const int n = studies.n();
+    result.n = n;
+    if (n < 2) {
+        const std::string message = get_text("Fewer than two studies were valid for analysis");
+        result.blocks.push_back({message});
+        result.messages.push_back(message);
+        return result;
+    }
+    result.blocks.push_back({format_text(get_text("{} studies will be included in this analysis"), {n})});
+
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<std::size_t> order(count);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const CellContent& oa = studies.order[a];
+        const CellContent& ob = studies.order[b];
+        if (!order_value_equal(oa, ob)) return order_value_less(oa, ob);
+        if (studies.e[a] != studies.e[b]) return studies.e[a] < studies.e[b];
+        return studies.v[a] < studies.v[b];
+    });
+    const bool has_text = std::any_of(studies.order.begin(), studies.order.end(), is_text);
+    const bool has_number = !std::all_of(studies.order.begin(), studies.order.end(), is_text);
+    if (has_text && has_number) {
+        // A number and a text have no natural order; put numbers first and say so.
+        const std::string note = "The order column holds both numbers and texts: studies ordered by a number come "
+                                 "first, in numeric order, then those ordered by a text.";
+        result.messages.push_back(note);
+        result.blocks.push_back({note});
+    }
+    std::vector<double> e(count), v(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        e[k] = studies.e[order[k]];
+        v[k] = studies.v[order[k]];
+    }
+
+    // Effect ranks for the running weighted median, ties by weight as the median's own sort.
+    std::vector<std::size_t> by_effect(count), rank(count);
+    std::iota(by_effect.begin(), by_effect.end(), std::size_t{0});
+    std::sort(by_effect.begin(), by_effect.end(),
+              [&](std::size_t a, std::size_t b) { return e[a] != e[b] ? e[a] < e[b] : v[a] > v[b]; });
+    std::vector<double> effect_at_rank(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        rank[by_effect[r]] = r;
+        effect_at_rank[r] = e[by_effect[r]];
+    }
+
+    const std::optional<int> boot = options.bootstrap_mean;
+    Rng rng = Rng::from(run.seed);
+    ProgressCounter counter(run.progress);
+    BootstrapWorkspace workspace;
+    if (boot && run.progress)
+        run.progress->start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
+                            *boot * (n - 1));
+
+    JoinedStudies joined(count);
+    // Weighted running mean and sum of squares (West's update), so each step adds one study.
+    double sum_w = 0.0, sum_w2 = 0.0, sum_ew = 0.0, sum_v = 0.0, mean = 0.0, ss = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+        const double w = 1.0 / v[k];
+        const double old_mean = mean;
+        sum_w += w;
+        sum_w2 += w * w;
+        sum_ew += w * e[k];
+        sum_v += v[k];
+        mean = old_mean + (w / sum_w) * (e[k] - old_mean);
+        ss += w * (e[k] - old_mean) * (e[k] - mean);
+        joined.add(rank[k], w);
+        if (k == 0) continue;
+
+        const int studies_in = static_cast<int>(k) + 1;
+        StudySummary s;
+        s.n = studies_in;
+        s.df = studies_in - 1;
+        s.avg_var = sum_v / studies_in;
+        s.fixed = {sum_ew / sum_w, 1.0 / sum_w, std::max(0.0, ss), sum_w, sum_w2, sum_ew};
+        s.pooled_var = pooled_var_no_structure(s.fixed.q, sum_w, sum_w2, s.df);
+        s.mean = s.fixed.mean;
+        s.var = s.fixed.var;
+        s.q = s.fixed.q;
+        if (options.random_effects && s.pooled_var > 0.0) {
+            // Every weight changes with the step's pooled variance: a pass over the joined studies.
+            double rw = 0.0, rwe = 0.0;
+            for (std::size_t i = 0; i <= k; ++i) {
+                const double wi = 1.0 / (v[i] + s.pooled_var);
+                rw += wi;
+                rwe += wi * e[i];
+            }
+            s.mean = rwe / rw;
+            s.var = 1.0 / rw;
+            double q = 0.0;
+            for (std::size_t i = 0; i <= k; ++i) {
+                const double d = e[i] - s.mean;
+                q += d * d / (v[i] + s.pooled_var);
+            }
+            s.q = q;
+        }
+        // The median keeps the fixed weights under either model.
+        const double total = joined.total();
+        const double midpoint = total / 2.0;
+        const std::size_t stop = joined.first_reaching(midpoint);
+        s.median = effect_at_rank[stop];
+        const std::size_t before = joined.prefix_count(stop + 1);
+        if (joined.prefix_weight(stop + 1) == midpoint && before < count && before <= k)
+            s.median = (effect_at_rank[stop] + effect_at_rank[joined.nth(before)]) / 2.0;
+        s.p = q_probability(s.q, s.df);
+        s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, run.norm_ci);
+
+        BootstrapLimits limits;
+        if (boot)
+            limits = bootstrap_means(boot, std::span<const double>(e.data(), k + 1),
+                                     std::span<const double>(v.data(), k + 1), s.mean, s.pooled_var,
+                                     options.random_effects, run.alpha, rng, counter, workspace);
+        std::string name = format_text(get_text("{} studies"), {studies_in});
+        result.step_heterogeneity.push_back({name + " Qtotal", s.q, s.df, s.p, std::nullopt});
+        result.step_means.push_back({std::move(name), studies_in - 2, studies_in, s.mean, s.median, s.var, s.avg_var,
+                                     s.ci.lower, s.ci.upper, limits.lower_bs_ci, limits.upper_bs_ci,
+                                     limits.lower_bias_ci, limits.upper_bias_ci});
+    }
+    if (boot && run.progress) run.progress->finish();
+
+    const std::string effect_label = options.effect_data ? options.effect_data->label() : "";
+    result.blocks.push_back({"<h3>" + get_text("Cumulative Results") + "</h3>"});
+    result.blocks.push_back({"<h4>" + get_text("Heterogeneity") + "</h4>"});
+    result.blocks.push_back(heterogeneity_table(result.step_heterogeneity, run.decimal_places));
+    result.blocks.push_back({"<h4>" + get_text("Mean Effect Sizes") + "</h4>"});
+    result.blocks.push_back(mean_effects_table(effect_label, result.step_means, boot, run.decimal_places, run.alpha,
+                                               options.log_transformed, true));
+    if (options.create_graph)
+        result.chart = analysis_forest_chart("cumulative analysis", effect_label, result.step_means, run.alpha, boot,
+                                             run.norm_ci,
+                                             options.cumulative_order ? options.cumulative_order->label() : "");
+    return result;
+}
+
+}  // namespace vantric

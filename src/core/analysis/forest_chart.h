@@ -1,0 +1,22 @@
+#pragma once
+// The forest plot an analysis returns, from its summary records.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/charts/chart_data.h"
+#include "core/stats/result_records.h"
+
+namespace vantric {
+
+// `analysis_type` is the caption type ("basic analysis", "jackknife analysis", "cumulative
+// analysis"); `order_label` names the cumulative order column in the caption.
+std::unique_ptr<ChartData> analysis_forest_chart(std::string_view analysis_type, const std::string& effect_label,
+                                                 const std::vector<mean_data_tuple>& records, double alpha,
+                                                 std::optional<int> bootstrap_n, bool norm_ci,
+                                                 const std::string& order_label = {});
+
+}  // namespace vantric

@@ -1,0 +1,133 @@
+#include "core/analysis/jackknife.h"
+
+#include "core/analysis/forest_chart.h"
+#include "core/analysis/leave_one_out.h"
+#include "core/analysis/resampling.h"
+#include "core/analysis/study_data.h"
+#include "core/analysis/study_summary.h"
+#include "core/report/tables.h"
+#include "core/stats/i2.h"
+#include "core/text/format.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+
+namespace vantric {
+
+namespace {
+
+mean_data_tuple mean_record(std::string name, int order, const StudySummary& s, const BootstrapLimits& b) {
+    return {std::move(name), order, s.n, s.mean, s.median, s.var, s.avg_var, s.ci.lower, s.ci.upper,
+            b.lower_bs_ci, b.upper_bs_ci, b.lower_bias_ci, b.upper_bias_ci};
+}
+
+}  // namespace
+
+JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
+                                                    const AnalysisRun& run) {
+    JackknifeMetaAnalysisResult result;
+    const StudyData studies = read_study_data(data, options.effect_data, options.effect_vars);
+    result.filtered_studies = studies.filtered;
+    result.invalid_studies = studies.invalid;
+    result.blocks = output_filtered_bad(studies.filtered, studies.invalid);
+    const int n = studies.n();
+    result.n = n;
+    if (n < 2) {
+        const std::string message = get_text("Fewer than two studies were valid for analysis");
+        result.blocks.push_back({message});
+        result.messages.push_back(message);
+        return result;
+    }
+    result.blocks.push_back({format_text(get_text("{} studies will be included in this analysis"), {n})});
+
+    const std::optional<int> boot = options.bootstrap_mean;
+    Rng rng = Rng::from(run.seed);
+    ProgressCounter counter(run.progress);
+    BootstrapWorkspace workspace;
+    if (boot && run.progress)
+        run.progress->start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
+                            *boot * (n + 1));
+
+    SummaryScratch scratch;
+    const StudySummary global =
+        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, run.norm_ci, scratch);
+    if (options.random_effects)
+        result.blocks.push_back(
+            {get_text("Estimate of pooled variance") + ": " + fixed_text(global.pooled_var, run.decimal_places)});
+    BootstrapLimits global_limits;
+    if (boot)
+        global_limits = bootstrap_means(boot, studies.e, studies.v, global.mean, global.pooled_var,
+                                        options.random_effects, run.alpha, rng, counter, workspace);
+    const I2Result i2 = calc_i2(global.q, n, run.alpha);
+
+    LeaveOneOut loo(studies.e, studies.v, options.random_effects, run.alpha, run.norm_ci);
+    std::vector<double> sub_e, sub_v;
+    if (boot) {
+        sub_e.resize(static_cast<std::size_t>(n) - 1);
+        sub_v.resize(static_cast<std::size_t>(n) - 1);
+    }
+    result.leave_one_out_means.reserve(static_cast<std::size_t>(n));
+    result.leave_one_out_heterogeneity.reserve(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const auto jj = static_cast<std::size_t>(j);
+        const StudySummary s = loo.without(jj);
+        BootstrapLimits limits;
+        if (boot) {
+            std::size_t m = 0;
+            for (std::size_t i = 0; i < studies.e.size(); ++i) {
+                if (i == jj) continue;
+                sub_e[m] = studies.e[i];
+                sub_v[m] = studies.v[i];
+                ++m;
+            }
+            limits = bootstrap_means(boot, sub_e, sub_v, s.mean, s.pooled_var, options.random_effects, run.alpha,
+                                     rng, counter, workspace);
+        }
+        // "w/o " is a fixed prefix, not a looked-up text.
+        std::string name = "w/o " + studies.labels[jj];
+        result.leave_one_out_heterogeneity.push_back({name + " Qtotal", s.q, s.df, s.p, std::nullopt});
+        result.leave_one_out_means.push_back(mean_record(std::move(name), j + 2, s, limits));
+    }
+    if (boot && run.progress) run.progress->finish();
+
+    if (n == 2) {
+        // One study left in each set: Q has no degrees of freedom and no between-study variance
+        // can be estimated. Say what the rows show rather than print undefined numbers.
+        std::string note =
+            "Each leave-one-out set holds a single study: its Q is 0 with 0 degrees of freedom (probability "
+            "shown as 1) and no between-study variance is estimated";
+        if (!run.norm_ci) note += "; its confidence interval is the normal interval of that study";
+        note += ".";
+        result.messages.push_back(note);
+    }
+
+    const std::string effect_label = options.effect_data ? options.effect_data->label() : "";
+    result.blocks.push_back({"<h3>" + get_text("Jackknife Results") + "</h3>"});
+    result.blocks.push_back({"<h4>" + get_text("Heterogeneity") + "</h4>"});
+    result.blocks.push_back(heterogeneity_table(result.leave_one_out_heterogeneity, run.decimal_places));
+    result.blocks.push_back({"<h4>" + get_text("Mean Effect Sizes") + "</h4>"});
+    result.blocks.push_back(mean_effects_table(effect_label, result.leave_one_out_means, boot, run.decimal_places,
+                                               run.alpha, options.log_transformed, true));
+    for (const std::string& message : result.messages) result.blocks.push_back({message});
+    result.blocks.push_back({"<h3>" + get_text("Global Results") + "</h3>"});
+
+    const mean_data_tuple global_mean = mean_record("", 0, global, global_limits);
+    const heterogeneity_test_tuple global_het{"Total", global.q, global.df, global.p, std::nullopt};
+    const i2_values global_i2{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
+    result.citations = create_global_output(result.blocks, effect_label, global_mean, global_het, global.pooled_var,
+                                            {global_i2}, boot, run.decimal_places, run.alpha,
+                                            options.log_transformed, true);
+    result.global_values = simple_ma_values{global_mean, global.pooled_var, global.q, global.df, global.p, i2.i2};
+    result.global_heterogeneity = global_het;
+    result.global_i2 = global_i2;
+
+    if (options.create_graph) {
+        std::vector<mean_data_tuple> records;
+        records.reserve(static_cast<std::size_t>(n) + 1);
+        records.push_back(mean_record("Mean", 0, global, global_limits));
+        records.insert(records.end(), result.leave_one_out_means.begin(), result.leave_one_out_means.end());
+        result.chart = analysis_forest_chart("jackknife analysis", effect_label, records, run.alpha, boot, run.norm_ci);
+    }
+    return result;
+}
+
+}  // namespace vantric

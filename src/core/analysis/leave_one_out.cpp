@@ -1,0 +1,134 @@
+#include "core/analysis/leave_one_out.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/stats/pooled_variance.h"
+
+namespace vantric {
+
+LeaveOneOut::LeaveOneOut(std::span<const double> e, std::span<const double> v, bool random_effects,
+                         double alpha, bool norm_ci)
+    : e_(e), v_(v), random_effects_(random_effects), alpha_(alpha), norm_ci_(norm_ci), n_(e.size()) {
+    for (std::size_t i = 0; i < n_; ++i) {
+        const double w = 1.0 / v[i];
+        sum_w_ += w;
+        sum_w2_ += w * w;
+        sum_ew_ += w * e[i];
+        sum_v_ += v[i];
+    }
+    centre_ = sum_ew_ / sum_w_;
+    for (std::size_t i = 0; i < n_; ++i) {
+        const double d = e[i] - centre_;
+        sum_wd_ += d / v[i];
+        sum_wd2_ += d * d / v[i];
+    }
+    std::vector<std::size_t> order(n_);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // Ties by weight, as the pairwise sort of the weighted median orders them.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return e[a] != e[b] ? e[a] < e[b] : 1.0 / v[a] < 1.0 / v[b];
+    });
+    sorted_e_.resize(n_);
+    sorted_v_.resize(n_);
+    sorted_w_.resize(n_);
+    prefix_w_.resize(n_);
+    rank_.resize(n_);
+    double running = 0.0;
+    for (std::size_t k = 0; k < n_; ++k) {
+        const std::size_t i = order[k];
+        sorted_e_[k] = e[i];
+        sorted_v_[k] = v[i];
+        sorted_w_[k] = 1.0 / v[i];
+        running += sorted_w_[k];
+        prefix_w_[k] = running;
+        rank_[i] = k;
+    }
+}
+
+double LeaveOneOut::fixed_median_without(std::size_t p) const {
+    const double w_p = sorted_w_[p];
+    // Running weight at sorted position k once position p is gone; it only grows with k.
+    const auto running = [&](std::size_t k) { return k < p ? prefix_w_[k] : prefix_w_[k] - w_p; };
+    // Positions of the n - 1 remaining studies, skipping p.
+    const auto at = [&](std::size_t m) { return m < p ? m : m + 1; };
+    // The total as the walk sums it, so an exact half is recognised.
+    const double midpoint = running(at(n_ - 2)) / 2.0;
+    // First remaining study whose running weight reaches the midpoint; the last one when none does.
+    std::size_t lo = 0, hi = n_ - 1;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (running(at(mid)) >= midpoint) hi = mid;
+        else lo = mid + 1;
+    }
+    if (lo >= n_ - 1) lo = n_ - 2;
+    const std::size_t stop = at(lo);
+    if (running(stop) == midpoint && lo + 1 < n_ - 1) return (sorted_e_[stop] + sorted_e_[at(lo + 1)]) / 2.0;
+    return sorted_e_[stop];
+}
+
+double LeaveOneOut::random_pass(std::size_t p, double tau2, StudySummary& s) {
+    // Every weight changes with the subset's pooled variance, so this pass is linear in n.
+    double sw = 0.0, swe = 0.0;
+    for (std::size_t k = 0; k < n_; ++k) {
+        if (k == p) continue;
+        const double w = 1.0 / (sorted_v_[k] + tau2);
+        sw += w;
+        swe += w * sorted_e_[k];
+    }
+    const double mean = swe / sw;
+    double q = 0.0;
+    for (std::size_t k = 0; k < n_; ++k) {
+        if (k == p) continue;
+        const double d = sorted_e_[k] - mean;
+        q += d * d / (sorted_v_[k] + tau2);
+    }
+    s.mean = mean;
+    s.var = 1.0 / sw;
+    s.q = q;
+    // Median with the random-effects weights: the sorted order does not depend on the weights.
+    const double midpoint = sw / 2.0;
+    double running = 0.0;
+    std::size_t k = 0;
+    for (; k < n_; ++k) {
+        if (k == p) continue;
+        running += 1.0 / (sorted_v_[k] + tau2);
+        if (running >= midpoint) break;
+    }
+    if (k >= n_) k = p == n_ - 1 ? n_ - 2 : n_ - 1;
+    std::size_t next = k + 1;
+    if (next == p) ++next;
+    if (running == midpoint && next < n_) return (sorted_e_[k] + sorted_e_[next]) / 2.0;
+    return sorted_e_[k];
+}
+
+StudySummary LeaveOneOut::without(std::size_t j) {
+    StudySummary s;
+    const double w_j = 1.0 / v_[j];
+    const double d_j = e_[j] - centre_;
+    s.n = static_cast<int>(n_) - 1;
+    s.df = s.n - 1;
+    s.fixed.sum_w = sum_w_ - w_j;
+    s.fixed.sum_w2 = sum_w2_ - w_j * w_j;
+    s.fixed.sum_ew = sum_ew_ - w_j * e_[j];
+    s.fixed.mean = s.fixed.sum_ew / s.fixed.sum_w;
+    s.fixed.var = 1.0 / s.fixed.sum_w;
+    // Q about the subset mean from deviations about the full mean (shift-invariant, so the
+    // effects' distance from zero costs no digits).
+    const double a = sum_wd_ - w_j * d_j;
+    s.fixed.q = std::max(0.0, (sum_wd2_ - w_j * d_j * d_j) - a * a / s.fixed.sum_w);
+    if (s.df == 0) s.fixed.q = 0.0;
+    s.avg_var = (sum_v_ - v_[j]) / static_cast<double>(s.n);
+    const std::size_t p = rank_[j];
+    s.median = fixed_median_without(p);
+    s.pooled_var = s.df > 0 ? pooled_var_no_structure(s.fixed.q, s.fixed.sum_w, s.fixed.sum_w2, s.df) : 0.0;
+    s.mean = s.fixed.mean;
+    s.var = s.fixed.var;
+    s.q = s.fixed.q;
+    if (random_effects_ && s.pooled_var > 0.0) s.median = random_pass(p, s.pooled_var, s);
+    s.p = q_probability(s.q, s.df);
+    s.ci = mean_confidence_interval(s.mean, s.var, s.n, alpha_, norm_ci_ || s.df < 1);
+    return s;
+}
+
+}  // namespace vantric

@@ -1,0 +1,80 @@
+#include "core/analysis/resampling.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/stats/distributions.h"
+#include "core/text/number_text.h"
+
+namespace vantric {
+
+namespace {
+
+// Nearest integer, halves to the even neighbour (the default floating-point rounding mode).
+int round_even(double x) { return static_cast<int>(std::nearbyint(x)); }
+
+}  // namespace
+
+BootstrapPositions percentile_positions(int bootstrap_n, double alpha) {
+    const double tail = (bootstrap_n + 1.0) * alpha / 2.0;
+    return {round_even(tail), round_even(bootstrap_n - tail)};
+}
+
+BootstrapPositions bias_corrected_positions(int bootstrap_n, int below_count, double alpha) {
+    const double f = below_count / (bootstrap_n + 1.0);
+    const double z = normal_quantile(1.0 - alpha / 2.0);
+    const auto position = [&](double z_shifted) {
+        // f = 0 gives z0 = -inf and Phi = 0: both limits collapse onto the smallest mean.
+        const double raw = (bootstrap_n + 1.0) * normal_cdf(z_shifted);
+        if (!(raw > 0.0)) return 0;
+        return std::clamp(round_even(raw), 0, bootstrap_n);
+    };
+    const double z0 = below_count == 0 ? -INFINITY : normal_quantile(f);
+    return {position(2.0 * z0 - z), position(2.0 * z0 + z)};
+}
+
+BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const double> e,
+                                std::span<const double> v, double obs_mean, double pooled_var,
+                                bool random_effects, double alpha, Rng& rng, ProgressCounter& progress,
+                                BootstrapWorkspace& workspace) {
+    if (!bootstrap_n || *bootstrap_n < 1 || e.empty()) return {};
+    const int b = *bootstrap_n;
+    const std::size_t m = e.size();
+    const double extra = random_effects ? pooled_var : 0.0;
+    // The weights of a study never change between replicates (tau^2 stays the observed value),
+    // so they are computed once; a replicate is then only m draws and two running sums.
+    workspace.weights.resize(m);
+    for (std::size_t i = 0; i < m; ++i) workspace.weights[i] = 1.0 / (v[i] + extra);
+    workspace.means.resize(static_cast<std::size_t>(b) + 1);
+    workspace.means[0] = obs_mean;
+    const double* w = workspace.weights.data();
+    const double* ed = e.data();
+    int below = 0;
+    for (int r = 1; r <= b; ++r) {
+        double sum_w = 0.0;
+        double sum_ew = 0.0;
+        for (std::size_t k = 0; k < m; ++k) {
+            const auto i = rng.index(m);
+            sum_w += w[i];
+            sum_ew += w[i] * ed[i];
+        }
+        const double mean = sum_ew / sum_w;
+        if (mean < obs_mean) ++below;
+        workspace.means[static_cast<std::size_t>(r)] = mean;
+        progress.step();
+    }
+    std::sort(workspace.means.begin(), workspace.means.end());
+    const BootstrapPositions pct = percentile_positions(b, alpha);
+    const BootstrapPositions bias = bias_corrected_positions(b, below, alpha);
+    const auto at = [&](int pos) { return workspace.means[static_cast<std::size_t>(std::clamp(pos, 0, b))]; };
+    return {at(pct.lower), at(pct.upper), at(bias.lower), at(bias.upper)};
+}
+
+std::string randomization_p_text(double p, int replicates, int decimal_places) {
+    // ceil(log10(R + 1)) counted in integers, so R + 1 = 1000 gives exactly 3.
+    int digits = 0;
+    for (long long power = 1; power < static_cast<long long>(replicates) + 1; power *= 10) ++digits;
+    return fixed_text(p, std::max(decimal_places, digits));
+}
+
+}  // namespace vantric

@@ -1,0 +1,88 @@
+#pragma once
+// Bootstrap confidence limits around a mean and the randomization (permutation) procedure that
+// the grouped, nested, regression and GLM analyses share, each with its own statistic.
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/analysis/progress.h"
+#include "core/analysis/rng.h"
+
+namespace vantric {
+
+// Advances a progress sink by one per replicate across every loop of one analysis.
+class ProgressCounter {
+public:
+    explicit ProgressCounter(ProgressSink* sink = nullptr) : sink_(sink) {}
+    void step() {
+        ++value_;
+        if (sink_) sink_->advance(value_);
+    }
+    int value() const { return value_; }
+
+private:
+    ProgressSink* sink_;
+    int value_ = 0;
+};
+
+struct BootstrapLimits {
+    std::optional<double> lower_bs_ci;
+    std::optional<double> upper_bs_ci;
+    std::optional<double> lower_bias_ci;
+    std::optional<double> upper_bias_ci;
+};
+
+// Positions in the ascending list of B + 1 means (0 .. B).
+struct BootstrapPositions {
+    int lower = 0;
+    int upper = 0;
+};
+// Percentile limits: round((B + 1) alpha/2) and round(B - (B + 1) alpha/2), halves to even.
+BootstrapPositions percentile_positions(int bootstrap_n, double alpha);
+// Bias-corrected limits from the count of replicate means below the observed mean (Efron's
+// bias-corrected percentile method): round((B + 1) Phi(2 z0 -+ z)), clamped to 0 .. B.
+BootstrapPositions bias_corrected_positions(int bootstrap_n, int below_count, double alpha);
+
+// Arrays reused by every bootstrap of one analysis, so replicates allocate nothing.
+struct BootstrapWorkspace {
+    std::vector<double> means;
+    std::vector<double> weights;
+};
+
+// B resamples of the m (e, v) pairs with replacement; weights 1/(v + pooled_var) under random
+// effects (the pooled variance is not re-estimated) and 1/v otherwise. Absent `bootstrap_n`
+// gives four absent limits. Each replicate advances `progress` once.
+BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const double> e,
+                                std::span<const double> v, double obs_mean, double pooled_var,
+                                bool random_effects, double alpha, Rng& rng, ProgressCounter& progress,
+                                BootstrapWorkspace& workspace);
+
+struct RandomizationOutcome {
+    int count = 1;  // the observed arrangement counts as one
+    double p = 1.0;
+};
+
+// R random permutations of `effects` (permuted in place: pass the analysis's own copy); only
+// the effects move, everything the statistic holds keeps its position. `statistic` gets the
+// permuted effects and returns the model statistic; p = (1 + #{S >= S_obs}) / (R + 1).
+template <class Statistic>
+RandomizationOutcome randomization_test(int replicates, std::span<double> effects, double s_obs,
+                                        Statistic&& statistic, Rng& rng, ProgressCounter& progress) {
+    RandomizationOutcome outcome;
+    for (int r = 0; r < replicates; ++r) {
+        rng.shuffle(effects.begin(), effects.end());
+        if (statistic(std::span<const double>(effects.data(), effects.size())) >= s_obs) ++outcome.count;
+        progress.step();
+    }
+    outcome.p = static_cast<double>(outcome.count) / (static_cast<double>(replicates) + 1.0);
+    return outcome;
+}
+
+// p in fixed point with max(decimal_places, digits of R + 1 beyond the first) decimals:
+// R = 999 needs 3, R = 99999 needs 5.
+std::string randomization_p_text(double p, int replicates, int decimal_places);
+
+}  // namespace vantric

@@ -1,0 +1,39 @@
+#include "core/analysis/study_data.h"
+
+#include <cmath>
+
+namespace vantric {
+
+StudyData read_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
+                          const VantricCol* order_col) {
+    StudyData out;
+    const int ec = effect_col ? data.col_number(effect_col) : -1;
+    const int vc = var_col ? data.col_number(var_col) : -1;
+    const int oc = order_col ? data.col_number(order_col) : -1;
+    for (const VantricRow* row : data.rows()) {
+        if (!row->not_filtered()) {
+            out.filtered.push_back(row->label());
+            continue;
+        }
+        const int r = row->position();
+        const std::optional<double> e = ec >= 0 ? data.check_number(r, ec) : std::nullopt;
+        const std::optional<double> v = vc >= 0 ? data.check_number(r, vc) : std::nullopt;
+        std::optional<CellContent> order;
+        if (oc >= 0) order = data.check_value(r, oc, VALUE_ANY);
+        if (order && std::holds_alternative<std::string>(*order) && std::get<std::string>(*order).empty())
+            order.reset();
+        // inf and nan read from a file are as unusable as an empty cell.
+        const bool ok = e && v && std::isfinite(*e) && std::isfinite(*v) && *v > 0.0 && (oc < 0 || order);
+        if (!ok) {
+            out.invalid.push_back(row->label());
+            continue;
+        }
+        out.e.push_back(*e);
+        out.v.push_back(*v);
+        out.labels.push_back(row->label());
+        if (order) out.order.push_back(*order);
+    }
+    return out;
+}
+
+}  // namespace vantric

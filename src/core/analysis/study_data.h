@@ -1,0 +1,29 @@
+#pragma once
+// Reading the studies an analysis uses from the table: the effect and variance of every row that
+// is not filtered out, with the labels of the rows left out and why.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/data/table.h"
+
+namespace vantric {
+
+struct StudyData {
+    std::vector<std::string> filtered;  // labels of rows the user filtered out
+    std::vector<std::string> invalid;   // labels of rows without usable numbers
+    std::vector<double> e;
+    std::vector<double> v;
+    std::vector<std::string> labels;
+    std::vector<CellContent> order;  // the order column's cells, when one was asked for
+
+    int n() const { return static_cast<int>(e.size()); }
+};
+
+// A row is used when its effect and variance are finite numbers, the variance is above 0 and,
+// when `order_col` is given, its order cell is not empty. Rows come in table order.
+StudyData read_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
+                          const VantricCol* order_col = nullptr);
+
+}  // namespace vantric

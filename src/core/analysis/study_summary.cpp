@@ -1,0 +1,44 @@
+#include "core/analysis/study_summary.h"
+
+#include <cstddef>
+
+#include "core/stats/pooled_variance.h"
+
+namespace vantric {
+
+double q_probability(double q, int df) { return df > 0 ? chi2_upper_tail(q, df) : 1.0; }
+
+StudySummary summarize_studies(std::span<const double> e, std::span<const double> v, bool random_effects,
+                               bool model_median, double alpha, bool norm_ci, SummaryScratch& scratch) {
+    StudySummary s;
+    const std::size_t n = e.size();
+    s.n = static_cast<int>(n);
+    s.df = s.n - 1;
+    scratch.w.resize(n);
+    double sum_v = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        scratch.w[i] = 1.0 / v[i];
+        sum_v += v[i];
+    }
+    s.avg_var = sum_v / static_cast<double>(n);
+    s.fixed = mean_effect_var_and_q(e, scratch.w);
+    s.median = median_effect(e, scratch.w, scratch.median_pairs);
+    s.pooled_var = s.df > 0 ? pooled_var_no_structure(s.fixed.q, s.fixed.sum_w, s.fixed.sum_w2, s.df) : 0.0;
+    s.mean = s.fixed.mean;
+    s.var = s.fixed.var;
+    s.q = s.fixed.q;
+    if (random_effects) {
+        for (std::size_t i = 0; i < n; ++i) scratch.w[i] = 1.0 / (v[i] + s.pooled_var);
+        const MeanEffectVarQ re = mean_effect_var_and_q(e, scratch.w);
+        s.mean = re.mean;
+        s.var = re.var;
+        s.q = re.q;
+        if (model_median) s.median = median_effect(e, scratch.w, scratch.median_pairs);
+    }
+    s.p = q_probability(s.q, s.df);
+    // Student's t needs at least one degree of freedom; a single study keeps the normal interval.
+    s.ci = mean_confidence_interval(s.mean, s.var, s.n, alpha, norm_ci || s.df < 1);
+    return s;
+}
+
+}  // namespace vantric

@@ -1,0 +1,43 @@
+#pragma once
+// The summary of one set of studies that the basic, jackknife and cumulative analyses share:
+// fixed-effects pass, DerSimonian-Laird pooled variance, the model's mean, Q and interval.
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/stats/distributions.h"
+#include "core/stats/weighted_stats.h"
+
+namespace vantric {
+
+struct StudySummary {
+    MeanEffectVarQ fixed;     // with weights 1/v
+    double pooled_var = 0.0;  // DerSimonian and Laird, computed whatever the model
+    double mean = 0.0;        // as reported: random-effects values under random effects
+    double var = 0.0;
+    double q = 0.0;
+    double median = 0.0;
+    double avg_var = 0.0;  // arithmetic mean of the study variances
+    int n = 0;
+    int df = 0;
+    double p = 0.0;  // upper-tail chi-square probability of q
+    Interval ci;
+};
+
+// Arrays reused across the many summaries of one analysis.
+struct SummaryScratch {
+    std::vector<double> w;
+    std::vector<std::pair<double, double>> median_pairs;
+};
+
+// `model_median`: the median with the model's weights (basic, jackknife) rather than always the
+// fixed weights (cumulative). At least one study.
+StudySummary summarize_studies(std::span<const double> e, std::span<const double> v, bool random_effects,
+                               bool model_median, double alpha, bool norm_ci, SummaryScratch& scratch);
+
+// Q probability that stays defined with no degrees of freedom: Q of a single study is 0 and
+// P(chi-square with 0 df >= 0) = 1.
+double q_probability(double q, int df);
+
+}  // namespace vantric

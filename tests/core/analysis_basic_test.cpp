@@ -1,0 +1,168 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "analysis_test_data.h"
+#include "core/analysis/basic.h"
+#include "core/analysis/dispatch.h"
+
+namespace vantric {
+namespace {
+
+using testing::joined;
+using testing::study_table;
+
+// Effects .1 .5 .9 with v = .04, plus one filtered row and three unusable ones.
+std::unique_ptr<VantricData> three_studies() {
+    auto data = study_table({{"A", 0.1, 0.04},
+                             {"gone", 5.0, 0.04},
+                             {"B", 0.5, 0.04},
+                             {"zero var", 0.3, 0.0},
+                             {"text", std::string("n/a"), 0.04},
+                             {"C", 0.9, 0.04},
+                             {"empty", std::nullopt, 0.04}});
+    data->row(1)->include_row = false;
+    return data;
+}
+
+TEST(AnalysisBasic, fixed_effects_numbers_by_hand) {
+    auto data = three_studies();
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, testing::options_for(*data, SIMPLE_MA));
+    EXPECT_EQ(r.filtered_studies, (std::vector<std::string>{"gone"}));
+    EXPECT_EQ(r.invalid_studies, (std::vector<std::string>{"zero var", "text", "empty"}));
+    ASSERT_TRUE(r.values);
+    const simple_ma_values& s = *r.values;
+    // hand-derived: w = 25: mean .5, var 1/75, Q = 8 with 2 df, p = exp(-4), τ² = 6/50
+    EXPECT_NEAR(s.mean_data.mean, 0.5, 1e-14);
+    EXPECT_NEAR(s.mean_data.variance, 1.0 / 75.0, 1e-15);
+    EXPECT_NEAR(*s.mean_data.median, 0.5, 1e-15);
+    EXPECT_NEAR(s.mean_data.avg_var, 0.04, 1e-15);
+    EXPECT_NEAR(s.qt, 8.0, 1e-12);
+    EXPECT_EQ(s.df, 2);
+    EXPECT_NEAR(s.p, std::exp(-4.0), 1e-12);
+    EXPECT_NEAR(s.pooled_var, 0.12, 1e-12);
+    // hand-derived: .5 -/+ 1.959964 sqrt(1/75)
+    EXPECT_NEAR(s.mean_data.lower_ci, 0.273683, 1e-6);
+    EXPECT_NEAR(s.mean_data.upper_ci, 0.726317, 1e-6);
+    // hand-derived: I² = 100 (8 - 2) / 8
+    EXPECT_NEAR(s.i2, 75.0, 1e-12);
+    EXPECT_EQ(s.mean_data.name, "");
+    EXPECT_FALSE(s.mean_data.lower_bs_ci);
+
+    const std::string report = joined(r.blocks);
+    EXPECT_NE(report.find("Pre-filtered studies excluded from analysis: gone"), std::string::npos);
+    EXPECT_NE(report.find("Studies with invalid data: zero var, text, empty"), std::string::npos);
+    EXPECT_NE(report.find("3 studies will be included in this analysis"), std::string::npos);
+    // fixed effects: no pooled-variance line, but the sqrt(τ²) line shows the estimate
+    EXPECT_EQ(report.find("Estimate of pooled variance"), std::string::npos);
+    EXPECT_NE(report.find("Sqrt Pooled Variance = 0.3464"), std::string::npos);
+    EXPECT_EQ(r.citations,
+              (std::vector<std::string>{"Hedges_Olkin_1985", "Higgins_Thompson_2002", "Huedo-Medina_et_2006"}));
+}
+
+TEST(AnalysisBasic, random_effects_two_studies_by_hand) {
+    // hand-derived: w = 10, 2.5: fixed mean .2, Q = .4 + 1.6 = 2, τ² = 1 / (12.5 - 106.25/12.5) = .25;
+    // w* = 1/.35, 1/.65: mean .35, var .2275, Q* = .35 + .65 = 1; random-weight median 0
+    auto data = study_table({{"x", 0.0, 0.1}, {"y", 1.0, 0.4}});
+    MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
+    o.random_effects = true;
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o, {2, 0.05, true, nullptr, std::nullopt});
+    ASSERT_TRUE(r.values);
+    EXPECT_NEAR(r.values->pooled_var, 0.25, 1e-14);
+    EXPECT_NEAR(r.values->mean_data.mean, 0.35, 1e-14);
+    EXPECT_NEAR(r.values->mean_data.variance, 0.2275, 1e-14);
+    EXPECT_NEAR(r.values->qt, 1.0, 1e-13);
+    EXPECT_NEAR(r.values->p, 0.317311, 1e-6);  // upper tail of chi-square(1) at 1
+    EXPECT_EQ(*r.values->mean_data.median, 0.0);
+    EXPECT_NE(joined(r.blocks).find("Estimate of pooled variance: 0.25\n"), std::string::npos);
+}
+
+TEST(AnalysisBasic, random_effects_on_homogeneous_data_equals_fixed) {
+    auto data = study_table({{"a", 0.4, 0.1}, {"b", 0.4, 0.2}, {"c", 0.4, 0.3}});
+    MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
+    o.random_effects = true;
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o);
+    EXPECT_EQ(r.values->pooled_var, 0.0);
+    EXPECT_NEAR(r.values->mean_data.mean, 0.4, 1e-15);
+    EXPECT_NE(joined(r.blocks).find("Estimate of pooled variance: 0.0000"), std::string::npos);
+}
+
+TEST(AnalysisBasic, forest_data_orders_leave_a_gap_after_the_mean) {
+    auto data = study_table(
+        {{"s1", 0.1, 0.04}, {"s2", 0.2, 0.04}, {"s3", 0.3, 0.04}, {"s4", 0.4, 0.04}, {"s5", 0.5, 0.04}});
+    MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o, {4, 0.05, false, nullptr, std::nullopt});
+    std::vector<int> orders;
+    for (const auto& m : r.forest_data) orders.push_back(m.order);
+    EXPECT_EQ(orders, (std::vector<int>{0, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(r.forest_data[0].name, "Mean");
+    const mean_data_tuple& s4 = r.forest_data[4];
+    EXPECT_EQ(s4.name, "s4");
+    EXPECT_EQ(s4.n, 0);
+    EXPECT_FALSE(s4.median);
+    // study rows keep the normal interval even when means use Student's t: .4 -/+ 1.96 * .2
+    EXPECT_NEAR(s4.lower_ci, 0.4 - 1.959964 * 0.2, 1e-6);
+    EXPECT_NEAR(s4.upper_ci, 0.4 + 1.959964 * 0.2, 1e-6);
+}
+
+TEST(AnalysisBasic, one_valid_study_reports_fewer_than_two) {
+    auto data = study_table({{"ok", 0.3, 0.1}, {"bad", 0.2, 0.0}});
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, testing::options_for(*data, SIMPLE_MA));
+    EXPECT_FALSE(r.values);
+    EXPECT_TRUE(r.citations.empty());
+    EXPECT_FALSE(r.chart);
+    ASSERT_EQ(r.blocks.size(), 2u);
+    EXPECT_EQ(r.blocks[0], (OutputBlock{"Studies with invalid data: bad"}));
+    EXPECT_EQ(r.blocks[1], (OutputBlock{"Fewer than two studies were valid for analysis"}));
+}
+
+TEST(AnalysisBasic, bootstrap_with_seed_repeats_and_failsafe_sections_follow) {
+    auto data = three_studies();
+    MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
+    o.bootstrap_mean = 999;
+    o.orwin_failsafe = 0.2;
+    const AnalysisRun run{4, 0.05, true, nullptr, 11};
+    const SimpleMetaAnalysisResult a = simple_meta_analysis(*data, o, run);
+    const SimpleMetaAnalysisResult b = simple_meta_analysis(*data, o, run);
+    ASSERT_TRUE(a.values->mean_data.lower_bs_ci);
+    EXPECT_EQ(*a.values->mean_data.lower_bs_ci, *b.values->mean_data.lower_bs_ci);
+    EXPECT_EQ(*a.values->mean_data.upper_bias_ci, *b.values->mean_data.upper_bias_ci);
+    // hand-derived: Orwin 3 (.5 - .2) / .2 = 4.5
+    ASSERT_EQ(a.failsafe.size(), 1u);
+    EXPECT_DOUBLE_EQ(*a.failsafe[0].lines[0].value, 4.5);
+    EXPECT_EQ(a.blocks.back(), (OutputBlock{"Fail-safe n = 4.5000"}));
+    EXPECT_EQ(a.citations.back(), "Orwin_1983");
+}
+
+TEST(AnalysisDispatch, report_opens_with_heading_and_choices_and_ends_with_references) {
+    auto data = three_studies();
+    MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
+    o.norm_ci = false;  // overwritten by the run
+    const MetaAnalysisResult r = do_meta_analysis(*data, o, {});
+    EXPECT_TRUE(o.norm_ci);
+    EXPECT_EQ(r.blocks[0], (OutputBlock{"<h2>Analysis</h2>"}));
+    EXPECT_EQ(r.blocks[1][0], "Structure: None");
+    EXPECT_EQ(r.blocks[3][0], "\u2192 Standard confidence intervals around means based on Normal distribution");
+    EXPECT_NE(joined(r.blocks).find("<h4>References</h4>"), std::string::npos);
+    ASSERT_TRUE(r.values);
+    EXPECT_TRUE(std::holds_alternative<SimpleMetaAnalysisResult>(r.analysis));
+}
+
+TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_unbuilt_structure_says_so) {
+    auto data = three_studies();
+    MetaAnalysisOptions o = testing::options_for(*data, CUMULATIVE_MA);
+    for (int i : {0, 2, 5}) data->add_value(i, 2, static_cast<long long>(i));
+    const MetaAnalysisResult r = do_meta_analysis(*data, o, {});
+    EXPECT_EQ(r.citations, (std::vector<std::string>{"Chalmers_1991"}));
+    EXPECT_FALSE(r.values);
+
+    MetaAnalysisOptions g = testing::options_for(*data, GROUPED_MA);
+    g.groups = data->col(2);
+    const MetaAnalysisResult none = do_meta_analysis(*data, g, {});
+    EXPECT_FALSE(none.available);
+    EXPECT_FALSE(none.chart);
+}
+
+}  // namespace
+}  // namespace vantric

@@ -1,0 +1,94 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "analysis_test_data.h"
+#include "core/analysis/cumulative.h"
+
+namespace vantric {
+namespace {
+
+using testing::joined;
+using testing::study_table;
+
+std::vector<double> step_means(const CumulativeMetaAnalysisResult& r) {
+    std::vector<double> out;
+    for (const auto& m : r.step_means) out.push_back(std::round(m.mean * 1e12) / 1e12);
+    return out;
+}
+
+TEST(AnalysisCumulative, texts_sort_by_character_codes) {
+    // sorted: Baker .1, Smith 2001 .3, Smith 2001b .5, adams .9 (equal v): running means .2 .3 .45
+    auto data = study_table({{"r1", 0.9, 0.04, std::string("adams")},
+                             {"r2", 0.1, 0.04, std::string("Baker")},
+                             {"r3", 0.5, 0.04, std::string("Smith 2001b")},
+                             {"r4", 0.3, 0.04, std::string("Smith 2001")}});
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*data, testing::options_for(*data, CUMULATIVE_MA));
+    EXPECT_EQ(step_means(r), (std::vector<double>{0.2, 0.3, 0.45}));
+    ASSERT_EQ(r.step_means.size(), 3u);
+    EXPECT_EQ(r.step_means[1].name, "3 studies");
+    EXPECT_EQ(r.step_means[1].order, 1);
+    EXPECT_EQ(r.step_means[1].n, 3);
+    EXPECT_EQ(r.step_heterogeneity[1].source, "3 studies Qtotal");
+    EXPECT_EQ(r.step_heterogeneity[1].df, 2);
+    // hand-derived: last step of .1 .3 .5 .9 with w = 25: Q = 25 (.1225 + .0225 + .0025 + .2025)
+    EXPECT_NEAR(r.step_heterogeneity[2].q, 8.75, 1e-12);
+}
+
+TEST(AnalysisCumulative, ties_by_effect_then_variance) {
+    // equal order 1: .1 before .5; equal order 5 and effect .3: v .05 before v .1, so the
+    // second step holds S and Q: average variance (.02 + .05) / 2
+    auto numbers = study_table({{"X", 0.9, 0.04, 2LL}, {"Y", 0.5, 0.04, 1LL}, {"Z", 0.1, 0.04, 1.0}});
+    EXPECT_EQ(step_means(cumulative_meta_analysis(*numbers, testing::options_for(*numbers, CUMULATIVE_MA))),
+              (std::vector<double>{0.3, 0.5}));
+    auto ties = study_table({{"P", 0.3, 0.1, 5LL}, {"Q", 0.3, 0.05, 5LL}, {"S", 0.1, 0.02, 4LL}});
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*ties, testing::options_for(*ties, CUMULATIVE_MA));
+    EXPECT_NEAR(r.step_means[0].avg_var, 0.035, 1e-15);
+}
+
+TEST(AnalysisCumulative, empty_order_cell_is_invalid_and_two_studies_give_one_step) {
+    auto data = study_table({{"a", 0.1, 0.04, 1LL}, {"b", 0.5, 0.04}, {"c", 0.9, 0.04, 2LL}});
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*data, testing::options_for(*data, CUMULATIVE_MA));
+    EXPECT_EQ(r.invalid_studies, (std::vector<std::string>{"b"}));
+    ASSERT_EQ(r.step_means.size(), 1u);
+    EXPECT_EQ(r.step_means[0].name, "2 studies");
+    EXPECT_EQ(r.step_means[0].order, 0);
+    EXPECT_EQ(r.blocks[0], (OutputBlock{"Studies with invalid data: b"}));
+}
+
+TEST(AnalysisCumulative, numbers_come_before_texts_with_a_note) {
+    auto data = study_table({{"A", 0.1, 0.04, 3LL}, {"B", 0.5, 0.04, std::string("x")}, {"C", 0.9, 0.04, 1LL}});
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*data, testing::options_for(*data, CUMULATIVE_MA));
+    // C (1), A (3), then B ("x"): means .5 and .5
+    EXPECT_EQ(step_means(r), (std::vector<double>{0.5, 0.5}));
+    EXPECT_NEAR(r.step_heterogeneity[0].q, 8.0, 1e-12);  // 25 (.16 + .16)
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_NE(joined(r.blocks).find(r.messages[0]), std::string::npos);
+}
+
+TEST(AnalysisCumulative, random_effects_keep_the_fixed_weight_median) {
+    // w = 100, 10, 10, 10: the first study holds over half the fixed weight, so the fixed median
+    // is 0; random-effects weights (τ² ≈ .40) would move it to 1
+    auto data = study_table({{"a", 0.0, 0.01, 1LL}, {"b", 1.0, 0.1, 2LL}, {"c", 1.0, 0.1, 3LL}, {"d", 1.0, 0.1, 4LL}});
+    MetaAnalysisOptions o = testing::options_for(*data, CUMULATIVE_MA);
+    o.random_effects = true;
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*data, o);
+    EXPECT_EQ(*r.step_means.back().median, 0.0);
+    // hand-derived: fixed mean 30/130, Q = 100 (3/13)² + 30 (10/13)² = 300/13; τ² = (300/13 - 3) /
+    // (130 - 10300/130)
+    const double tau2 = (300.0 / 13.0 - 3.0) / (130.0 - 10300.0 / 130.0);
+    const double w0 = 1.0 / (0.01 + tau2), w1 = 1.0 / (0.1 + tau2);
+    EXPECT_NEAR(r.step_means.back().mean, 3.0 * w1 / (w0 + 3.0 * w1), 1e-12);
+}
+
+TEST(AnalysisCumulative, running_median_matches_walk_at_exact_half) {
+    // equal weights: two studies average (exact half), three take the middle one
+    auto data = study_table({{"a", 0.2, 0.5, 1LL}, {"b", 0.8, 0.5, 2LL}, {"c", 0.4, 0.5, 3LL}, {"d", 0.6, 0.5, 4LL}});
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*data, testing::options_for(*data, CUMULATIVE_MA));
+    EXPECT_NEAR(*r.step_means[0].median, 0.5, 1e-15);
+    EXPECT_NEAR(*r.step_means[1].median, 0.4, 1e-15);
+    EXPECT_NEAR(*r.step_means[2].median, 0.5, 1e-15);
+}
+
+}  // namespace
+}  // namespace vantric

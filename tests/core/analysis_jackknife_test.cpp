@@ -1,0 +1,143 @@
+#include <cmath>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "analysis_test_data.h"
+#include "core/analysis/basic.h"
+#include "core/analysis/jackknife.h"
+#include "core/analysis/leave_one_out.h"
+#include "core/analysis/study_summary.h"
+
+namespace vantric {
+namespace {
+
+using testing::joined;
+using testing::study_table;
+
+TEST(AnalysisJackknife, three_studies_give_named_leave_one_out_rows_by_hand) {
+    auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.04}, {"C", 0.9, 0.04}});
+    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, testing::options_for(*data, JACKKNIFE));
+    ASSERT_EQ(r.leave_one_out_means.size(), 3u);
+    struct Expected {
+        const char* name;
+        int order;
+        double mean, median, q;
+    };
+    // hand-derived: without A: .5 and .9, mean .7, Q = 25 (.04 + .04) = 2, median at exact half
+    // (.5 + .9) / 2; without B: mean .5, Q = 8; without C: mean .3, Q = 2
+    const Expected expected[] = {
+        {"w/o A", 2, 0.7, 0.7, 2.0}, {"w/o B", 3, 0.5, 0.5, 8.0}, {"w/o C", 4, 0.3, 0.3, 2.0}};
+    for (std::size_t j = 0; j < 3; ++j) {
+        const mean_data_tuple& m = r.leave_one_out_means[j];
+        const heterogeneity_test_tuple& h = r.leave_one_out_heterogeneity[j];
+        EXPECT_EQ(m.name, expected[j].name);
+        EXPECT_EQ(m.order, expected[j].order);
+        EXPECT_EQ(m.n, 2);
+        EXPECT_NEAR(m.mean, expected[j].mean, 1e-14);
+        EXPECT_NEAR(*m.median, expected[j].median, 1e-14);
+        EXPECT_NEAR(m.variance, 0.02, 1e-15);  // 1 / 50
+        EXPECT_EQ(h.source, std::string(expected[j].name) + " Qtotal");
+        EXPECT_NEAR(h.q, expected[j].q, 1e-12);
+        EXPECT_EQ(h.df, 1);
+    }
+    // the global results are those of the basic analysis of the same data
+    const SimpleMetaAnalysisResult basic = simple_meta_analysis(*data, testing::options_for(*data, SIMPLE_MA));
+    EXPECT_EQ(r.global_values->mean_data.mean, basic.values->mean_data.mean);
+    EXPECT_EQ(r.global_values->qt, basic.values->qt);
+    EXPECT_EQ(r.global_values->i2, basic.values->i2);
+    const std::string report = joined(r.blocks);
+    EXPECT_LT(report.find("<h3>Jackknife Results</h3>"), report.find("<h3>Global Results</h3>"));
+    EXPECT_EQ(r.citations,
+              (std::vector<std::string>{"Hedges_Olkin_1985", "Higgins_Thompson_2002", "Huedo-Medina_et_2006"}));
+}
+
+TEST(AnalysisJackknife, random_effects_subset_uses_its_own_pooled_variance) {
+    // hand-derived: without A, Q = 2 with 1 df gives τ² = 1 / (50 - 1250/50) = .04; weights
+    // 1/.08 = 12.5 each: mean .7, var 1/25, Q* = 12.5 * .08 = 1
+    auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.04}, {"C", 0.9, 0.04}});
+    MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
+    o.random_effects = true;
+    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o);
+    EXPECT_NEAR(r.leave_one_out_means[0].mean, 0.7, 1e-14);
+    EXPECT_NEAR(r.leave_one_out_means[0].variance, 0.04, 1e-14);
+    EXPECT_NEAR(r.leave_one_out_heterogeneity[0].q, 1.0, 1e-12);
+    EXPECT_NEAR(r.global_values->pooled_var, 0.12, 1e-12);
+}
+
+TEST(AnalysisJackknife, updated_sums_match_recomputing_each_subset) {
+    std::mt19937_64 gen(5);
+    std::normal_distribution<double> effect(0.3, 0.4);
+    std::uniform_real_distribution<double> var(0.01, 0.2);
+    std::vector<double> e(61), v(61);
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        // a few tied effects and weights, where the median's walk is most delicate
+        e[i] = i % 7 == 0 ? 0.25 : effect(gen);
+        v[i] = i % 5 == 0 ? 0.05 : var(gen);
+    }
+    for (const bool random_effects : {false, true}) {
+        for (const bool norm_ci : {true, false}) {
+            LeaveOneOut loo(e, v, random_effects, 0.05, norm_ci);
+            SummaryScratch scratch;
+            for (std::size_t j = 0; j < e.size(); ++j) {
+                std::vector<double> se, sv;
+                for (std::size_t i = 0; i < e.size(); ++i)
+                    if (i != j) {
+                        se.push_back(e[i]);
+                        sv.push_back(v[i]);
+                    }
+                const StudySummary want = summarize_studies(se, sv, random_effects, true, 0.05, norm_ci, scratch);
+                const StudySummary got = loo.without(j);
+                EXPECT_NEAR(got.mean, want.mean, 1e-12);
+                EXPECT_NEAR(got.var, want.var, 1e-14);
+                EXPECT_NEAR(got.q, want.q, 1e-9);
+                EXPECT_NEAR(got.pooled_var, want.pooled_var, 1e-12);
+                EXPECT_NEAR(got.avg_var, want.avg_var, 1e-14);
+                EXPECT_EQ(got.median, want.median) << "study " << j;
+                EXPECT_NEAR(got.ci.lower, want.ci.lower, 1e-9);
+                EXPECT_NEAR(got.p, want.p, 1e-9);
+            }
+        }
+    }
+}
+
+TEST(AnalysisJackknife, two_studies_explain_their_single_study_rows) {
+    auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.09}});
+    const JackknifeMetaAnalysisResult r =
+        jackknife_meta_analysis(*data, testing::options_for(*data, JACKKNIFE), {4, 0.05, false, nullptr, {}});
+    ASSERT_EQ(r.leave_one_out_means.size(), 2u);
+    // without A only B is left: its own effect and variance, Q = 0 with 0 df, p = 1
+    const mean_data_tuple& m = r.leave_one_out_means[0];
+    EXPECT_DOUBLE_EQ(m.mean, 0.5);
+    EXPECT_DOUBLE_EQ(m.variance, 0.09);
+    EXPECT_DOUBLE_EQ(m.lower_ci, 0.5 - 1.959963984540054 * 0.3);
+    EXPECT_EQ(r.leave_one_out_heterogeneity[0].df, 0);
+    EXPECT_EQ(r.leave_one_out_heterogeneity[0].q, 0.0);
+    EXPECT_EQ(r.leave_one_out_heterogeneity[0].p_chi, 1.0);
+    ASSERT_EQ(r.messages.size(), 1u);
+    const std::string report = joined(r.blocks);
+    EXPECT_NE(report.find(r.messages[0]), std::string::npos);
+    EXPECT_EQ(report.find("nan"), std::string::npos);
+}
+
+TEST(AnalysisJackknife, bootstrap_runs_n_plus_one_times) {
+    struct Counting : ProgressSink {
+        int maximum = 0, last = 0, finished = 0;
+        void start(const std::string&, const std::string&, int m) override { maximum = m; }
+        void advance(int v) override { last = v; }
+        void finish() override { ++finished; }
+    } sink;
+    auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.04}, {"C", 0.9, 0.04}, {"D", 0.2, 0.03}});
+    MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
+    o.bootstrap_mean = 99;
+    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o, {4, 0.05, true, &sink, 1});
+    EXPECT_EQ(sink.maximum, 99 * 5);
+    EXPECT_EQ(sink.last, 99 * 5);
+    EXPECT_EQ(sink.finished, 1);
+    EXPECT_TRUE(r.leave_one_out_means[3].lower_bs_ci);
+    EXPECT_TRUE(r.global_values->mean_data.upper_bias_ci);
+}
+
+}  // namespace
+}  // namespace vantric

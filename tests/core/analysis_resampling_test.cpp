@@ -1,0 +1,112 @@
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/analysis/resampling.h"
+#include "core/analysis/rng.h"
+
+namespace vantric {
+namespace {
+
+TEST(AnalysisResampling, percentile_positions_round_halves_to_even) {
+    // hand-derived: B = 999: 1000 * .025 = 25 and 999 - 25 = 974; B = 99: round(2.5) = 2 and
+    // round(96.5) = 96 (halves to the even neighbour)
+    EXPECT_EQ(percentile_positions(999, 0.05).lower, 25);
+    EXPECT_EQ(percentile_positions(999, 0.05).upper, 974);
+    EXPECT_EQ(percentile_positions(99, 0.05).lower, 2);
+    EXPECT_EQ(percentile_positions(99, 0.05).upper, 96);
+}
+
+TEST(AnalysisResampling, bias_corrected_positions) {
+    // hand-derived: half the replicates below the observed mean gives z0 = 0, so the positions
+    // are 1000 * Phi(-/+1.96) = 25 and 975
+    EXPECT_EQ(bias_corrected_positions(999, 500, 0.05).lower, 25);
+    EXPECT_EQ(bias_corrected_positions(999, 500, 0.05).upper, 975);
+    // none below: z0 = -inf, both limits collapse onto the smallest mean
+    EXPECT_EQ(bias_corrected_positions(999, 0, 0.05).lower, 0);
+    EXPECT_EQ(bias_corrected_positions(999, 0, 0.05).upper, 0);
+    // all below: f = 999/1000, z0 = 3.09: Phi(6.18 + 1.96) rounds to 1000 and is clamped to B
+    EXPECT_EQ(bias_corrected_positions(999, 999, 0.05).upper, 999);
+}
+
+TEST(AnalysisResampling, same_seed_same_limits_and_progress_counts_every_replicate) {
+    const std::vector<double> e{0.1, 0.5, 0.9, -0.3, 1.2, 0.4};
+    const std::vector<double> v{0.04, 0.02, 0.05, 0.1, 0.03, 0.06};
+    BootstrapWorkspace ws;
+    const auto run = [&](std::uint64_t seed, ProgressCounter& counter) {
+        Rng rng(seed);
+        return bootstrap_means(999, e, v, 0.5, 0.01, true, 0.05, rng, counter, ws);
+    };
+    ProgressCounter c1, c2, c3;
+    const BootstrapLimits a = run(42, c1);
+    const BootstrapLimits b = run(42, c2);
+    const BootstrapLimits c = run(43, c3);
+    EXPECT_EQ(*a.lower_bs_ci, *b.lower_bs_ci);
+    EXPECT_EQ(*a.upper_bs_ci, *b.upper_bs_ci);
+    EXPECT_EQ(*a.lower_bias_ci, *b.lower_bias_ci);
+    EXPECT_EQ(*a.upper_bias_ci, *b.upper_bias_ci);
+    EXPECT_NE(*a.lower_bs_ci, *c.lower_bs_ci);
+    EXPECT_LT(*a.lower_bs_ci, *a.upper_bs_ci);
+    EXPECT_EQ(c1.value(), 999);
+}
+
+TEST(AnalysisResampling, absent_count_gives_absent_limits_and_identical_studies_collapse) {
+    const std::vector<double> e{0.3, 0.3, 0.3};
+    const std::vector<double> v{0.1, 0.2, 0.3};
+    BootstrapWorkspace ws;
+    Rng rng(1);
+    ProgressCounter counter;
+    const BootstrapLimits none = bootstrap_means(std::nullopt, e, v, 0.3, 0.0, false, 0.05, rng, counter, ws);
+    EXPECT_FALSE(none.lower_bs_ci || none.upper_bs_ci || none.lower_bias_ci || none.upper_bias_ci);
+    EXPECT_EQ(counter.value(), 0);
+    // hand-derived: every resample of equal effects has mean 0.3
+    const BootstrapLimits same = bootstrap_means(99, e, v, 0.3, 0.0, false, 0.05, rng, counter, ws);
+    EXPECT_DOUBLE_EQ(*same.lower_bs_ci, 0.3);
+    EXPECT_DOUBLE_EQ(*same.upper_bias_ci, 0.3);
+}
+
+TEST(AnalysisResampling, randomization_observed_maximum_gives_one_over_r_plus_one) {
+    // Σ i e_i is largest for the ascending arrangement only (ten distinct effects), so no
+    // permutation of 99 reaches it in practice: p = 1 / 100.
+    std::vector<double> e(10);
+    std::iota(e.begin(), e.end(), 1.0);
+    const auto statistic = [](std::span<const double> x) {
+        double s = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) s += static_cast<double>(i) * x[i];
+        return s;
+    };
+    const double observed = statistic(e);
+    Rng rng(7);
+    ProgressCounter counter;
+    const RandomizationOutcome out = randomization_test(99, e, observed, statistic, rng, counter);
+    EXPECT_EQ(out.count, 1);
+    EXPECT_DOUBLE_EQ(out.p, 0.01);
+    EXPECT_EQ(counter.value(), 99);
+    // A constant statistic is always reached: p = 1.
+    const RandomizationOutcome all = randomization_test(
+        99, e, 0.0, [](std::span<const double>) { return 0.0; }, rng, counter);
+    EXPECT_DOUBLE_EQ(all.p, 1.0);
+}
+
+TEST(AnalysisResampling, randomization_p_decimals) {
+    // hand-derived: R + 1 = 1000 needs 3 decimals (< 4); R + 1 = 100000 needs 5
+    EXPECT_EQ(randomization_p_text(0.01, 999, 4), "0.0100");
+    EXPECT_EQ(randomization_p_text(0.00001, 99999, 4), "0.00001");
+    EXPECT_EQ(randomization_p_text(0.5, 99, 2), "0.50");
+}
+
+TEST(AnalysisResampling, rng_index_stays_in_range_and_shuffle_keeps_elements) {
+    Rng rng(3);
+    std::vector<int> seen(7, 0);
+    for (int i = 0; i < 7000; ++i) ++seen[rng.index(7)];
+    for (int count : seen) EXPECT_GT(count, 800);  // about 1000 each
+    std::vector<int> x{1, 2, 3, 4, 5};
+    rng.shuffle(x.begin(), x.end());
+    std::sort(x.begin(), x.end());
+    EXPECT_EQ(x, (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace
+}  // namespace vantric
