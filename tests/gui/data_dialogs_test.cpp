@@ -130,6 +130,26 @@ TEST_F(DataDialogs, import_options_become_the_table_and_the_report) {
         << report.toStdString();
 }
 
+TEST_F(DataDialogs, empty_file_with_headers_gives_an_empty_preview_and_an_empty_table) {
+    const QString file = write_file(path("empty.txt"), "");
+    Recorder user;
+    user.files = {file};
+    user.dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<ImportTextDialog&>(d);
+        dialog.col_header_box->setChecked(true);
+        EXPECT_EQ(dialog.preview_data()->nrows(), 0);
+        EXPECT_EQ(dialog.preview_data()->ncols(), 0);
+        return accept(d);
+    });
+    ScopedDialogSeam seam(user.seam());
+    window->load_data();
+    ASSERT_NE(window->data, nullptr);
+    EXPECT_EQ(window->data->nrows(), 0);
+    EXPECT_EQ(window->data->ncols(), 0);
+    EXPECT_EQ(window->data_model->rowCount(), 0);
+    EXPECT_TRUE(user.titles.isEmpty());
+}
+
 TEST_F(DataDialogs, unreadable_or_binary_files_report_and_keep_the_table) {
     const QString binary = write_file(path("picture.bin"), QByteArray("ab\xff\xfe\0cd", 7));
     Recorder user;

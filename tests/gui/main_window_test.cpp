@@ -1,5 +1,6 @@
 #include "gui_test_app.h"
 
+#include "core/charts/chart_data.h"
 #include "core/charts/colors.h"
 #include "core/data/table.h"
 #include "core/settings/config.h"
@@ -351,6 +352,24 @@ TEST_F(MainWindowTest, chosen_filter_colour_is_kept_as_hex_and_repaints) {
     EXPECT_EQ(window->data_model->data(window->data_model->index(0, 0), Qt::BackgroundRole)
                   .value<QColor>(),
               QColor(0x12, 0x34, 0x56));
+}
+
+TEST_F(MainWindowTest, a_chart_reveals_the_graph_tab_without_switching_to_it) {
+    window->main_area->setCurrentIndex(MainWindow::output_tab);
+    window->show_figure(std::make_unique<ChartData>());
+    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::graph_tab));
+    EXPECT_EQ(window->main_area->currentIndex(), MainWindow::output_tab);
+    ASSERT_NE(window->chart_data, nullptr);
+    window->show_figure(std::make_unique<ChartData>());
+    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::graph_tab));
+
+    // Exporting the figure data into a folder that does not exist says which file failed.
+    ScriptedUser user;
+    const QString target = dir.filePath("missing/figure.txt");
+    user.file_answer = target;
+    ScopedDialogSeam seam(user.seam());
+    window->export_graph_data();
+    EXPECT_EQ(user.titles, QStringList{"Error writing to file"});
 }
 
 TEST_F(MainWindowTest, commands_needing_a_table_warn_when_none_is_loaded) {
