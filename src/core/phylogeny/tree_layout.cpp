@@ -44,7 +44,7 @@ TreeDrawing layout_tree(const Node& node, double minx, double /*maxx*/, double m
             ++next_tip;
             if (draw_labels) {
                 drawing.labels.push_back(
-                    {frame.end + TREE_LABEL_OFFSET, height - TREE_LABEL_OFFSET, frame.node->name()});
+                    {frame.end + TREE_LABEL_OFFSET, height - TREE_LABEL_OFFSET, height, frame.node->name()});
             }
         } else {
             // A node with one descendant sits level with it: the joining line has zero length.
