@@ -1,5 +1,8 @@
 #include "core/data/import.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/data/whitespace.h"
 #include "core/text/format.h"
 #include "core/text/text.h"
@@ -94,22 +97,40 @@ std::string strip_quotes(std::string_view text) {
     return std::string(text);
 }
 
-std::vector<std::string> split_line(std::string_view line, std::string_view delimiters,
-                                    bool do_consecutive) {
-    const std::vector<std::string_view> delims = utf8_characters(delimiters);
-    auto is_delimiter = [&](std::string_view ch) {
-        for (std::string_view d : delims)
+namespace {
+
+// The delimiter characters, looked up in one step for ASCII and by comparison otherwise.
+class DelimiterSet {
+public:
+    explicit DelimiterSet(std::string_view delimiters) {
+        for (std::string_view ch : utf8_characters(delimiters)) {
+            const auto lead = static_cast<unsigned char>(ch[0]);
+            if (lead < 0x80) ascii_[lead] = true;
+            else wide_.push_back(ch);
+        }
+    }
+    bool contains(std::string_view ch) const {
+        const auto lead = static_cast<unsigned char>(ch[0]);
+        if (lead < 0x80) return ascii_[lead];
+        for (std::string_view d : wide_)
             if (d == ch) return true;
         return false;
-    };
+    }
 
+private:
+    std::array<bool, 128> ascii_{};
+    std::vector<std::string_view> wide_;
+};
+
+std::vector<std::string> split_with(std::string_view line, const DelimiterSet& delimiters,
+                                    bool do_consecutive) {
     std::vector<std::string> fields;
     std::string current;
     bool previous_was_delimiter = false;
     for (std::size_t i = 0; i < line.size();) {
         const std::size_t len = std::min(utf8_length(static_cast<unsigned char>(line[i])), line.size() - i);
         const std::string_view ch = line.substr(i, len);
-        if (!is_delimiter(ch)) {
+        if (!delimiters.contains(ch)) {
             current += ch;
             previous_was_delimiter = false;
         } else if (!do_consecutive || (i > 0 && !previous_was_delimiter)) {
@@ -127,13 +148,21 @@ std::vector<std::string> split_line(std::string_view line, std::string_view deli
     return fields;
 }
 
+}  // namespace
+
+std::vector<std::string> split_line(std::string_view line, std::string_view delimiters,
+                                    bool do_consecutive) {
+    return split_with(line, DelimiterSet(delimiters), do_consecutive);
+}
+
 std::unique_ptr<VantricData> split_text_data(const std::vector<std::string>& lines,
                                              const ImportTextOptions& options) {
     auto data = std::make_unique<VantricData>();
-    const std::string delimiters = options.delimiters();
+    const std::string delimiter_text = options.delimiters();
+    const DelimiterSet delimiters(delimiter_text);
     std::size_t first_data_line = 0;
     if (options.col_headers && !lines.empty()) {
-        std::vector<std::string> header = split_line(trim_right(lines[0]), delimiters, options.do_consecutive);
+        std::vector<std::string> header = split_with(trim_right(lines[0]), delimiters, options.do_consecutive);
         std::size_t skip = options.row_labels && !header.empty() ? 1 : 0;
         for (std::size_t i = skip; i < header.size(); ++i) data->add_col(std::move(header[i]));
         first_data_line = 1;
@@ -146,7 +175,7 @@ std::unique_ptr<VantricData> split_text_data(const std::vector<std::string>& lin
         const std::string_view line = trim_right(lines[li]);
         if (line.empty()) continue;  // blank lines are neither rows nor counted
         ++n;
-        std::vector<std::string> fields = split_line(line, delimiters, options.do_consecutive);
+        std::vector<std::string> fields = split_with(line, delimiters, options.do_consecutive);
         std::size_t first_cell = 0;
         VantricRow* row = nullptr;
         if (options.row_labels) {
