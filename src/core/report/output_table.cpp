@@ -84,10 +84,18 @@ void create_output_table(OutputBlock& output_text, const std::vector<TableRow>& 
         visible_headers[c] = strip_html(col_headers[c]);
         widths[c] = visible_length(visible_headers[c]);
     }
-    for (const auto& row : table_data) {
+    // Every cell is printed once; the texts serve both the widths and the rows.
+    std::vector<std::string> texts(table_data.size() * ncols);
+    std::vector<std::size_t> lengths(texts.size(), 0);  // visible, before escaping
+    for (std::size_t r = 0; r < table_data.size(); ++r) {
+        const TableRow& row = table_data[r];
         for (std::size_t c = 0; c < ncols && c < row.size(); ++c) {
             if (!row[c].present()) continue;
-            widths[c] = std::max(widths[c], visible_length(row[c].text(format_of(c), out_dec)));
+            std::string& text = texts[r * ncols + c];
+            text = row[c].text(format_of(c), out_dec);
+            lengths[r * ncols + c] = visible_length(text);
+            widths[c] = std::max(widths[c], lengths[r * ncols + c]);
+            if (row[c].is_text()) text = html_escape(text);
         }
     }
     std::size_t total = 0;
@@ -108,27 +116,32 @@ void create_output_table(OutputBlock& output_text, const std::vector<TableRow>& 
     output_text.push_back(join(headers, sbc));
     output_text.push_back(rule);
 
+    std::string line;
     for (std::size_t r = 0; r < table_data.size(); ++r) {
-        const TableRow& row = table_data[r];
-        auto cell = [&](std::size_t c, Align align) {
-            if (c >= row.size()) return spaces(widths[c]);
-            const std::string raw = row[c].text(format_of(c), out_dec);
-            const std::string shown = row[c].is_text() ? html_escape(raw) : raw;
-            return pad(raw, shown, widths[c], align);
+        line.clear();
+        line.reserve(total + 16);
+        auto append_cell = [&](std::size_t c, Align align) {
+            const std::string& text = texts[r * ncols + c];
+            // padding by what shows: escaping lengthens the text, not what the reader sees
+            const std::size_t length = lengths[r * ncols + c];
+            const std::size_t extra = widths[c] > length ? widths[c] - length : 0;
+            if (align == Align::right) line.append(extra, ' ');
+            line += text;
+            if (align == Align::left) line.append(extra, ' ');
         };
         if (is_error(r)) {
             const std::size_t first = ncols > 0 ? widths[0] : 0;
             const std::size_t rest = total > first + sbc ? total - sbc - first : 0;
-            std::string line = ncols > 0 ? cell(0, Align::right) : std::string();
-            line += spaces(sbc);
+            if (ncols > 0) append_cell(0, Align::right);
+            line.append(sbc, ' ');
             line += pad(error_msg, std::string(error_msg), rest, Align::centre);
-            output_text.push_back(std::move(line));
         } else {
-            std::vector<std::string> parts(ncols);
-            for (std::size_t c = 0; c < ncols; ++c)
-                parts[c] = cell(c, c == 0 ? Align::left : Align::right);
-            output_text.push_back(join(parts, sbc));
+            for (std::size_t c = 0; c < ncols; ++c) {
+                if (c > 0) line.append(sbc, ' ');
+                append_cell(c, c == 0 ? Align::left : Align::right);
+            }
         }
+        output_text.push_back(line);
         if (rule_after[r]) output_text.push_back(rule);
     }
 
