@@ -1,0 +1,25 @@
+#pragma once
+// A push button that holds a colour text and shows it as its background. Pressing it opens the
+// colour dialog with the current colour; a picked colour is stored as "#rrggbb" in lower case.
+
+#include <QPushButton>
+#include <QString>
+
+namespace vantric {
+
+class ColorButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit ColorButton(const QString& color, QWidget* parent = nullptr);
+
+    const QString& color() const { return color_; }
+    void set_color(const QString& color);
+
+public slots:
+    void choose_color();
+
+private:
+    QString color_;
+};
+
+}  // namespace vantric
