@@ -23,8 +23,8 @@ TEST(GetText, MissingKeyGivesKeyAndWarns) {
 }
 
 TEST(GetText, TableHasEveryEntry) {
-    // 301 self-keyed texts and 51 identifier keys.
-    EXPECT_EQ(detail::english_table().size(), 352u);
+    // 301 self-keyed texts, 51 identifier keys and the three update-check failure texts.
+    EXPECT_EQ(detail::english_table().size(), 355u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -360,6 +360,10 @@ const TextTable& english_table() {
         {"t to normal", "Change Confidence Interval Distribution from Student's t to Normal"},
         {"t_ci_dist", "Student's t distribution"},
         {"trim_fill_caption", "Funnel plot of {} vs. precision, showing the results of a Trim and Fill Analysis ({}). Original data are represented by {}, inferred \"missing\" data by {}. The {} represents the mean effect size of the original data, the {} the mean effect size including the inferred data."},
+        // Texts added for a manual update check that could not be completed.
+        {"The check for updates could not be completed.", "The check for updates could not be completed."},
+        {"The web site did not answer within {} seconds.", "The web site did not answer within {} seconds."},
+        {"The release-version file could not be read.", "The release-version file could not be read."},
     };
     return table;
 }
