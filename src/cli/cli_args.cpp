@@ -1,0 +1,104 @@
+#include "cli/cli_args.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vantric::cli {
+
+namespace {
+const std::vector<std::string> NO_VALUES;
+}
+
+std::optional<std::string> ParsedArgs::get(const std::string& name) const {
+    const auto it = values.find(name);
+    if (it == values.end() || it->second.empty()) return std::nullopt;
+    return it->second.back();
+}
+
+const std::vector<std::string>& ParsedArgs::all(const std::string& name) const {
+    const auto it = values.find(name);
+    return it == values.end() ? NO_VALUES : it->second;
+}
+
+std::string ParsedArgs::required(const std::string& name) const {
+    std::optional<std::string> v = get(name);
+    if (!v) throw UsageError("missing required option --" + name);
+    return *v;
+}
+
+std::optional<int> ParsedArgs::get_int(const std::string& name, int min_value) const {
+    const std::optional<std::string> text = get(name);
+    if (!text) return std::nullopt;
+    const long long n = parse_integer(*text, name);
+    if (n < min_value || n > 2147483647LL)
+        throw UsageError("--" + name + " must be a whole number of at least " + std::to_string(min_value) +
+                         ", not \"" + *text + "\"");
+    return static_cast<int>(n);
+}
+
+std::optional<double> ParsedArgs::get_double(const std::string& name) const {
+    const std::optional<std::string> text = get(name);
+    if (!text) return std::nullopt;
+    return parse_real(*text, name);
+}
+
+long long parse_integer(const std::string& text, const std::string& option) {
+    long long n = 0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (text.empty() || ec != std::errc() || end != last)
+        throw UsageError("--" + option + " needs a whole number, not \"" + text + "\"");
+    return n;
+}
+
+double parse_real(const std::string& text, const std::string& option) {
+    double x = 0.0;
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, x);
+    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(x))
+        throw UsageError("--" + option + " needs a number, not \"" + text + "\"");
+    return x;
+}
+
+ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+                      bool allow_positional) {
+    ParsedArgs parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) {
+            if (!allow_positional) throw UsageError("unexpected argument \"" + arg + "\"");
+            parsed.positional.push_back(arg);
+            continue;
+        }
+        std::string name = arg.substr(2);
+        std::optional<std::string> inline_value;
+        if (const auto eq = name.find('='); eq != std::string::npos) {
+            inline_value = name.substr(eq + 1);
+            name.resize(eq);
+        }
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : specs)
+            if (s.name == name) spec = &s;
+        if (!spec) throw UsageError("unknown option --" + name);
+        std::vector<std::string>& slot = parsed.values[name];
+        if (!slot.empty() && !spec->repeatable) throw UsageError("option --" + name + " given more than once");
+        if (!spec->takes_value) {
+            if (inline_value) throw UsageError("option --" + name + " takes no value");
+            slot.emplace_back();
+            continue;
+        }
+        if (inline_value) {
+            slot.push_back(*inline_value);
+        } else {
+            if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
+            slot.push_back(args[++i]);
+        }
+    }
+    return parsed;
+}
+
+}  // namespace vantric::cli

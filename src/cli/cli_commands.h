@@ -1,0 +1,18 @@
+#pragma once
+// The commands; each takes the arguments after its name and returns the exit status. Usage
+// errors and unreadable inputs are thrown (cli_args.h) and turned into statuses by main.
+
+#include <string>
+#include <vector>
+
+namespace vantric::cli {
+
+int run_effect_sizes(const std::vector<std::string>& args);
+int run_analyze(const std::vector<std::string>& args);
+int run_draw(const std::vector<std::string>& args);
+int run_calc(const std::vector<std::string>& args);
+
+// The help text of a command ("" for the program's overview); empty when there is no such command.
+std::string help_text(const std::string& command);
+
+}  // namespace vantric::cli

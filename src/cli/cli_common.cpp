@@ -1,0 +1,213 @@
+#include "cli/cli_common.h"
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+#include <QGuiApplication>
+
+#include "core/charts/chart_data.h"
+#include "core/data/file_write.h"
+#include "core/data/import.h"
+#include "core/data/save.h"
+#include "render/figure_file.h"
+#include "render/report_export.h"
+
+namespace vantric::cli {
+
+std::vector<OptionSpec> data_options() {
+    return {{"data"},
+            {"delimiter", true, true},
+            {"consecutive", false},
+            {"headers", false},
+            {"row-labels", false},
+            {"exclude-row", true, true},
+            {"exclude-value", true, true}};
+}
+
+std::vector<OptionSpec> settings_options() { return {{"decimals"}, {"alpha"}, {"ci"}, {"seed"}}; }
+
+std::vector<OptionSpec> output_options() {
+    return {{"report"}, {"json"}, {"figure"}, {"figure-data"}, {"save-data"}, {"separator"}, {"save-decimals"}};
+}
+
+std::vector<OptionSpec> join(std::initializer_list<std::vector<OptionSpec>> lists) {
+    std::vector<OptionSpec> out;
+    for (const auto& list : lists) out.insert(out.end(), list.begin(), list.end());
+    return out;
+}
+
+Settings read_settings(const ParsedArgs& args) {
+    Settings s;
+    if (const auto d = args.get_int("decimals", 0)) {
+        // More places than a double carries would only print noise.
+        if (*d > 17) throw UsageError("--decimals must be from 0 to 17");
+        s.decimals = *d;
+    }
+    if (const auto a = args.get_double("alpha")) {
+        if (!(*a > 0.0 && *a < 1.0)) throw UsageError("--alpha must lie strictly between 0 and 1");
+        s.alpha = *a;
+    }
+    if (const auto ci = args.get("ci")) {
+        if (*ci == "normal") s.norm_ci = true;
+        else if (*ci == "t") s.norm_ci = false;
+        else throw UsageError("--ci must be \"normal\" or \"t\", not \"" + *ci + "\"");
+    }
+    if (const auto seed = args.get("seed")) {
+        const long long n = parse_integer(*seed, "seed");
+        if (n < 0) throw UsageError("--seed must be a whole number of at least 0");
+        s.seed = static_cast<std::uint64_t>(n);
+    }
+    return s;
+}
+
+LoadedData load_data(const ParsedArgs& args) {
+    ImportTextOptions options;
+    options.filename = args.required("data");
+    const std::vector<std::string>& delimiters = args.all("delimiter");
+    if (!delimiters.empty()) options.do_tab = false;
+    for (const std::string& d : delimiters) {
+        if (d == "tab") options.do_tab = true;
+        else if (d == "space") options.do_space = true;
+        else if (d == "comma") options.do_comma = true;
+        else if (d.empty()) throw UsageError("--delimiter needs a value");
+        else {
+            options.do_other = true;
+            options.other += d;
+        }
+    }
+    options.do_consecutive = args.has("consecutive");
+    options.col_headers = args.has("headers");
+    options.row_labels = args.has("row-labels");
+
+    FileImport imported = import_file(options.filename, options);
+    if (imported.read.status != TextFileStatus::ok || !imported.result.data)
+        throw InputError(imported.read.error_message.empty() ? "cannot read " + options.filename
+                                                             : imported.read.error_message);
+    LoadedData loaded{std::move(imported.result.data), std::move(imported.result.blocks)};
+    VantricData& data = *loaded.data;
+
+    for (const std::string& label : args.all("exclude-row")) {
+        bool found = false;
+        for (VantricRow* row : data.rows())
+            if (row->label() == label) {
+                row->include_row = false;
+                found = true;
+            }
+        if (!found) throw UsageError("--exclude-row: no row is labelled \"" + label + "\"");
+    }
+    // Gathered per column first: a column's filter is one list, set once.
+    std::map<VantricCol*, std::vector<std::string>> excluded;
+    for (const std::string& spec : args.all("exclude-value")) {
+        const auto eq = spec.find('=');
+        if (eq == std::string::npos) throw UsageError("--exclude-value needs COLUMN=TEXT, not \"" + spec + "\"");
+        VantricCol* col = find_column(data, spec.substr(0, eq), "exclude-value");
+        excluded[col].push_back(spec.substr(eq + 1));
+    }
+    for (auto& [col, texts] : excluded) col->set_group_filter(std::move(texts));
+    return loaded;
+}
+
+VantricCol* find_column(const VantricData& data, const std::string& name, const std::string& option) {
+    if (VantricCol* col = data.find_col(name)) return col;
+    if (name.size() > 1 && name[0] == '@') {
+        long long n = 0;
+        try {
+            n = parse_integer(name.substr(1), option);
+        } catch (const UsageError&) {
+            n = 0;
+        }
+        if (n >= 1 && n <= static_cast<long long>(data.cols().size())) return data.col(static_cast<int>(n - 1));
+    }
+    throw UsageError("--" + option + ": no column \"" + name + "\"");
+}
+
+VantricCol* column_option(const VantricData& data, const ParsedArgs& args, const std::string& option, bool required) {
+    const std::optional<std::string> name = required ? std::optional(args.required(option)) : args.get(option);
+    return name ? find_column(data, *name, option) : nullptr;
+}
+
+void write_output(const std::string& target, const std::string& content) {
+    if (target == "-") {
+        std::fwrite(content.data(), 1, content.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    if (!write_file_atomically(target, content)) throw InputError("cannot write " + target);
+}
+
+void check_output_options(const ParsedArgs& args) {
+    if (const auto target = args.get("figure"); target && !render::figure_format_for(*target))
+        throw UsageError("--figure: the file name must end in .png, .svg, .pdf, .ps, .eps or .pgf");
+    if (!args.has("save-data") && (args.has("separator") || args.has("save-decimals")))
+        throw UsageError("--separator and --save-decimals go with --save-data");
+}
+
+bool wants_chart(const ParsedArgs& args) { return args.has("figure") || args.has("figure-data"); }
+
+namespace {
+
+// The renderer measures text with Qt's fonts, which need an application object; the offscreen
+// platform needs no display.
+void ensure_gui_application() {
+    if (QGuiApplication::instance()) return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "vantric-cli";
+    static char* argv[] = {name, nullptr};
+    // Qt's own notices (a missing runtime folder, font fallbacks) are not this program's errors;
+    // standard error carries only the one-line messages scripts read.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << "\n";
+    });
+    static QGuiApplication app(argc, argv);
+}
+
+}  // namespace
+
+void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>& report, const ChartData* chart,
+                          const VantricData* data) {
+    if (const auto target = args.get("report")) {
+        ensure_gui_application();
+        const render::ReportFormat format =
+            *target == "-" ? render::ReportFormat::plain_text : render::report_format_for(*target);
+        std::string text = render::export_report(report, format);
+        // A terminal or a pipe expects a final line end; files get exactly what "Save Output" writes.
+        if (*target == "-" && !text.empty() && text.back() != '\n') text += '\n';
+        write_output(*target, text);
+    }
+    if (wants_chart(args) && !chart)
+        std::cerr << "vantric-cli: no figure was drawn (see the report); --figure/--figure-data not written\n";
+    if (chart) {
+        if (const auto target = args.get("figure")) {
+            ensure_gui_application();
+            const render::SaveFigureResult saved = render::save_figure(*chart, *target);
+            if (!saved.ok) throw InputError("cannot write figure " + *target + ": " + saved.error);
+        }
+        if (const auto target = args.get("figure-data")) {
+            std::string text;
+            for (const std::string& line : chart->export_to_list()) text += line;
+            write_output(*target, text);
+        }
+    }
+    if (const auto target = args.get("save-data")) {
+        if (!data) throw UsageError("--save-data needs a table");
+        std::string separator = "\t";
+        if (const auto sep = args.get("separator")) {
+            if (*sep == "tab") separator = "\t";
+            else if (*sep == "comma") separator = ",";
+            else if (*sep == "space") separator = " ";
+            else throw UsageError("--separator must be tab, comma or space");
+        }
+        int decimals = DEFAULT_SAVE_DECIMALS;
+        if (const auto d = args.get_int("save-decimals", 0)) {
+            if (*d > MAX_SAVE_DECIMALS) throw UsageError("--save-decimals must be from 0 to 10");
+            decimals = *d;
+        }
+        std::string text;
+        for (const std::string& line : data->export_to_list(separator, decimals)) text += line;
+        write_output(*target, text);
+    }
+}
+
+}  // namespace vantric::cli

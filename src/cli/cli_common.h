@@ -1,0 +1,63 @@
+#pragma once
+// What every command shares: the option lists, reading the table, finding columns, the run
+// settings and writing the outputs.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_args.h"
+#include "core/data/table.h"
+#include "core/report/output_block.h"
+
+namespace vantric {
+class ChartData;
+}
+
+namespace vantric::cli {
+
+// --data and the import options.
+std::vector<OptionSpec> data_options();
+// --decimals, --alpha, --ci, --seed.
+std::vector<OptionSpec> settings_options();
+// --report, --json, --figure, --figure-data, --save-data with its separator and decimals.
+std::vector<OptionSpec> output_options();
+std::vector<OptionSpec> join(std::initializer_list<std::vector<OptionSpec>> lists);
+
+struct Settings {
+    int decimals = 4;
+    double alpha = 0.05;
+    bool norm_ci = true;
+    std::optional<std::uint64_t> seed;
+};
+Settings read_settings(const ParsedArgs& args);
+
+struct LoadedData {
+    std::unique_ptr<VantricData> data;
+    std::vector<OutputBlock> import_blocks;
+};
+// Reads --data with the import options and applies the row and value exclusions.
+LoadedData load_data(const ParsedArgs& args);
+
+// A column by exact label, or by 1-based position as "@3"; unknown: usage error naming `option`.
+VantricCol* find_column(const VantricData& data, const std::string& name, const std::string& option);
+VantricCol* column_option(const VantricData& data, const ParsedArgs& args, const std::string& option, bool required);
+
+// Writes `content` to `target` ("-" = standard output); a file that cannot be written is an
+// error with exit status 1.
+void write_output(const std::string& target, const std::string& content);
+
+// --report, --figure, --figure-data and --save-data (not --json, which each command builds).
+// `chart` may be null: a figure option then leaves a note on standard error.
+void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>& report, const ChartData* chart,
+                          const VantricData* data);
+
+// Refuses output options that cannot work before anything runs.
+void check_output_options(const ParsedArgs& args);
+
+// True when --figure or --figure-data asks for a chart (so the analysis must draw one).
+bool wants_chart(const ParsedArgs& args);
+
+}  // namespace vantric::cli

@@ -1,0 +1,126 @@
+// Help texts, one per command, each with an example.
+#include "cli/cli_commands.h"
+
+namespace vantric::cli {
+
+namespace {
+
+const char* const DATA_HELP = R"(Reading data:
+  --data FILE              delimited text file (required)
+  --delimiter D            tab | space | comma | other characters (each one a delimiter);
+                           repeatable; default tab
+  --consecutive            runs of delimiters count as one
+  --headers                the first line holds the column labels
+  --row-labels             the first field of every line is the row label
+  --exclude-row LABEL      switch off every row with that label (repeatable)
+  --exclude-value COL=TEXT exclude TEXT within column COL ("[blanks]" = empty cells; repeatable)
+  Columns are named by exact label or by 1-based position as @3.
+)";
+
+const char* const SETTINGS_HELP = R"(Settings:
+  --decimals N    output decimals (default 4)     --alpha A    (default 0.05)
+  --ci normal|t   confidence intervals (default normal)
+  --seed N        seed of the resampling generator (default: seeded from the system)
+)";
+
+const char* const OUTPUT_HELP = R"(Outputs:
+  --report FILE       the report: .html -> HTML, .md -> Markdown, else plain text; - = stdout
+  --json FILE         machine-readable results (- = stdout)
+  --figure FILE       the chart: .png .svg .pdf .ps .eps .pgf (implies --graph)
+  --figure-data FILE  the chart's figure data
+  --save-data FILE    the table after the command; --separator tab|comma|space,
+                      --save-decimals N (default 4)
+Exit status: 0 ran (data problems are results, listed in the report and in "messages"),
+1 an input file cannot be read or is not text, 2 usage error.
+)";
+
+std::string overview() {
+    return R"(Usage: vantric-cli COMMAND [OPTIONS]
+       vantric-cli --help | --version
+       vantric-cli COMMAND --help
+
+Commands:
+  effect-sizes   compute an effect-size measure for every row
+  analyze        meta-analysis (basic, jackknife, cumulative)
+  draw           figures (forest plot)
+  calc           one conversion of the statistical calculator
+
+Example:
+  vantric-cli analyze --data examples/fictional_trials.txt --headers --row-labels \
+      --structure basic --effect d --variance var_d --random --json -
+)";
+}
+
+}  // namespace
+
+std::string help_text(const std::string& command) {
+    if (command.empty()) return overview();
+    if (command == "effect-sizes")
+        return std::string(R"(Usage: vantric-cli effect-sizes --data FILE --measure M [role options] [options]
+
+Measures and their role options (each names a column):
+  hedges-d, ln-response-ratio
+      --control-mean --treatment-mean --control-sd --treatment-sd --control-n --treatment-n
+  ln-odds-ratio, rate-difference, ln-relative-rate
+      --control-response --control-no-response --treatment-response --treatment-no-response
+  fishers-z   --correlation --sample-size
+  logit       --probability --sample-size
+  --polarity COL   optional: a negative number or "-" in this column flips the sign
+
+)") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+               R"(
+Example:
+  vantric-cli effect-sizes --data examples/fictional_trials.txt --headers --row-labels \
+      --measure hedges-d --control-mean ctrl_mean --treatment-mean trt_mean \
+      --control-sd ctrl_sd --treatment-sd trt_sd --control-n ctrl_n --treatment-n trt_n \
+      --json - --save-data with_effects.txt
+)";
+    if (command == "analyze")
+        return std::string(R"(Usage: vantric-cli analyze --data FILE --structure S --effect COL --variance COL [options]
+
+  --structure basic | jackknife | cumulative
+              (grouped, nested, regression, glm and phylogenetic: structure not available yet)
+  --effect COL --variance COL   effect sizes and their variances
+  --log        the effects are log-transformed (back-transformed means in the report)
+  --random     random effects
+  --order COL  cumulative: the column that orders the studies
+  --bootstrap N                 bootstrap confidence limits with N iterations
+  --dovrin ALPHA  --rosenthal ALPHA  --orwin MIN   fail-safe numbers (basic)
+  --graph      draw the analysis's forest plot
+
+)") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+               R"(
+Example:
+  vantric-cli analyze --data examples/fictional_trials.txt --headers --row-labels \
+      --structure basic --effect d --variance var_d --random --bootstrap 999 --seed 7 \
+      --json result.json --report report.html --figure forest.svg
+)";
+    if (command == "draw")
+        return std::string(R"(Usage: vantric-cli draw --data FILE --plot forest --effect COL --variance COL [options]
+
+  --plot forest    one row per study: its effect and confidence interval
+                   (scatter, histogram, normal-quantile and radial: not available yet)
+
+)") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+               R"(
+Example:
+  vantric-cli draw --data examples/fictional_trials.txt --headers --row-labels \
+      --plot forest --effect d --variance var_d --figure forest.png --json -
+)";
+    if (command == "calc")
+        return std::string(R"(Usage: vantric-cli calc --conversion N|NAME VALUE... [options]
+
+  --conversion N|NAME   the calculator's conversion, by 1-based number or exact name
+  VALUE...              the inputs in field order, as typed (may begin with "-")
+  --decimals N          decimals of the report line (default 4)
+  --report FILE, --json FILE (- = stdout)
+Invalid input: exit status 2, the calculator's message on standard error and
+{"error": TEXT} on the --json target.
+
+Example:
+  vantric-cli calc --conversion 1 0.5 --json -
+)");
+    return {};
+}
+
+}  // namespace vantric::cli

@@ -1,0 +1,53 @@
+// vantric-cli: the meta-analysis engine without a window, for scripts and pipelines.
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_args.h"
+#include "cli/cli_commands.h"
+#include "core/settings/constants.h"
+
+using namespace vantric::cli;
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << help_text("");
+        return 2;
+    }
+    const std::string command = args.front();
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << help_text(args.size() > 1 && command == "help" ? args[1] : "");
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "vantric-cli " << vantric::version_str() << "\n";
+        return 0;
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    for (const std::string& a : rest)
+        if (a == "--help" || a == "-h") {
+            const std::string help = help_text(command);
+            if (help.empty()) break;
+            std::cout << help;
+            return 0;
+        }
+    try {
+        if (command == "effect-sizes") return run_effect_sizes(rest);
+        if (command == "analyze") return run_analyze(rest);
+        if (command == "draw") return run_draw(rest);
+        if (command == "calc") return run_calc(rest);
+        if (command == "pubbias") throw UsageError("pubbias: command not available yet");
+        throw UsageError("unknown command \"" + command + "\" (try vantric-cli --help)");
+    } catch (const UsageError& e) {
+        std::cerr << "vantric-cli: " << e.what() << "\n";
+        return 2;
+    } catch (const InputError& e) {
+        std::cerr << "vantric-cli: " << e.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "vantric-cli: internal error: " << e.what() << "\n";
+        return 3;
+    }
+}
