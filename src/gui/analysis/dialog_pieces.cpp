@@ -1,0 +1,147 @@
+#include "gui/analysis/dialog_pieces.h"
+
+#include "core/settings/constants.h"
+#include "core/text/text.h"
+
+#include <QCheckBox>
+#include <QDoubleValidator>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace vantric {
+
+namespace {
+
+QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+
+// Plain numbers only, whatever the desktop's locale: no digit grouping, a decimal point.
+QLocale plain_locale() {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return c;
+}
+
+const char* const MARKED_STYLE = "QLineEdit { border: 2px solid #d62728; }";
+
+}  // namespace
+
+DialogFrame add_dialog_frame(HelpDialog* dialog, const QString& title, bool ok_button) {
+    auto* title_label = new QLabel(title, dialog);
+    title_label->setStyleSheet(
+        QString::fromUtf8(title_label_style.data(), static_cast<qsizetype>(title_label_style.size())));
+    DialogFrame frame;
+    frame.panel = new QFrame(dialog);
+    frame.panel->setFrameShape(QFrame::Panel);
+    frame.panel->setFrameShadow(QFrame::Sunken);
+    frame.panel->setLineWidth(2);
+    frame.panel_layout = new QVBoxLayout(frame.panel);
+    auto* main_layout = new QVBoxLayout(dialog);
+    main_layout->addWidget(title_label);
+    main_layout->addWidget(frame.panel);
+    if (ok_button) {
+        OkCancelHelpButtons buttons = add_ok_cancel_help_button_layout(dialog);
+        main_layout->addLayout(buttons.layout);
+    } else {
+        main_layout->addLayout(add_cancel_help_button_layout(dialog));
+    }
+    return frame;
+}
+
+CheckedNumber::CheckedNumber(QCheckBox* check_box, const QString& label_text, const QString& start, Kind kind,
+                             double bottom, double top, int decimals, QWidget* parent)
+    : check(check_box), kind_(kind), bottom_(bottom), top_(top) {
+    label = new QLabel(label_text, parent);
+    box = new QLineEdit(start, parent);
+    if (kind == Kind::integer) {
+        auto* validator = new QIntValidator(static_cast<int>(bottom), static_cast<int>(top), box);
+        validator->setLocale(plain_locale());
+        box->setValidator(validator);
+    } else {
+        auto* validator = new QDoubleValidator(bottom, top, decimals, box);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        validator->setLocale(plain_locale());
+        box->setValidator(validator);
+    }
+    const auto apply = [this](bool on) {
+        label->setEnabled(on);
+        box->setEnabled(on);
+    };
+    QObject::connect(check, &QCheckBox::toggled, box, apply);
+    apply(check->isChecked());
+    // Editing clears a mark left by a refused OK.
+    QObject::connect(box, &QLineEdit::textEdited, box, [this] {
+        box->setStyleSheet({});
+        box->setToolTip({});
+    });
+}
+
+std::optional<double> CheckedNumber::parse() const {
+    bool ok = false;
+    const QString t = box->text().trimmed();
+    const double value = kind_ == Kind::integer ? static_cast<double>(plain_locale().toInt(t, &ok))
+                                                : plain_locale().toDouble(t, &ok);
+    if (!ok || value < bottom_ || value > top_) return std::nullopt;
+    return value;
+}
+
+bool CheckedNumber::validate() {
+    if (!check->isChecked() || parse()) {
+        box->setStyleSheet({});
+        box->setToolTip({});
+        return true;
+    }
+    // An empty or incomplete entry ("5" in an iteration box) is refused rather than read as 0
+    // or silently replaced: the box is marked and says what it takes.
+    box->setStyleSheet(QString::fromLatin1(MARKED_STYLE));
+    const QLocale c = plain_locale();
+    box->setToolTip(QStringLiteral("%1 \u2013 %2").arg(c.toString(bottom_), c.toString(top_)));
+    return false;
+}
+
+std::optional<int> CheckedNumber::integer_value() const {
+    if (!check->isChecked()) return std::nullopt;
+    const auto v = parse();
+    if (!v) return std::nullopt;
+    return static_cast<int>(*v);
+}
+
+std::optional<double> CheckedNumber::real_value() const {
+    if (!check->isChecked()) return std::nullopt;
+    return parse();
+}
+
+ResamplingGroup add_resampling_options_to_dialog(QDialog* sender, bool test_model) {
+    ResamplingGroup g;
+    g.group = new QGroupBox(text("Resampling Procedures"), sender);
+    auto* layout = new QVBoxLayout(g.group);
+    const auto add = [&](const char* check_text) {
+        auto* check = new QCheckBox(text(check_text), g.group);
+        auto number = std::make_unique<CheckedNumber>(check, text("Number of Iterations"), QStringLiteral("999"),
+                                                      CheckedNumber::Kind::integer, 99, 999999, 0, g.group);
+        layout->addWidget(check);
+        layout->addWidget(number->label);
+        layout->addWidget(number->box);
+        return number;
+    };
+    g.bootstrap = add("Bootstrap Mean Effect Size(s)");
+    if (test_model) g.randomization = add("Randomization Test for Model Structure");
+    return g;
+}
+
+bool validate_boxes(const std::vector<CheckedNumber*>& boxes) {
+    bool all = true;
+    for (CheckedNumber* b : boxes) {
+        if (!b->validate() && all) {
+            b->box->setFocus();
+            all = false;
+        }
+    }
+    return all;
+}
+
+}  // namespace vantric

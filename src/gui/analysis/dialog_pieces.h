@@ -1,0 +1,71 @@
+#pragma once
+// Pieces every analysis dialog shares: the title and sunken panel, number boxes that are read
+// only when their check box is ticked, and the resampling group.
+
+#include "gui/shell/buttons.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QDialog;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace vantric {
+
+// The dialog's layout: title label, a sunken panel (returned) and the OK, Cancel and Help row.
+// The OK button runs `dialog->accept()` (which subclasses may override with their checks).
+struct DialogFrame {
+    QFrame* panel = nullptr;
+    QVBoxLayout* panel_layout = nullptr;
+};
+DialogFrame add_dialog_frame(HelpDialog* dialog, const QString& title, bool ok_button = true);
+
+// A check box that owns a label and a text box: ticking enables both, clearing disables both.
+// The box's text is read only while the check box is ticked.
+class CheckedNumber {
+public:
+    enum class Kind { integer, real };
+    // Builds label and box; the box starts at `start` with a validator from `bottom` to `top`
+    // (`decimals` for reals). The enablement rule is applied once, so the box starts disabled.
+    CheckedNumber(QCheckBox* check, const QString& label_text, const QString& start, Kind kind, double bottom,
+                  double top, int decimals, QWidget* parent);
+
+    QCheckBox* check = nullptr;
+    QLabel* label = nullptr;
+    QLineEdit* box = nullptr;
+
+    // A ticked box must hold a complete plain number in range (C locale: no digit grouping, a
+    // decimal point). False marks the box and tells what it expects; true clears the mark.
+    bool validate();
+    // The number when ticked (after a successful validate), absent otherwise.
+    std::optional<int> integer_value() const;
+    std::optional<double> real_value() const;
+
+private:
+    std::optional<double> parse() const;
+    Kind kind_;
+    double bottom_;
+    double top_;
+};
+
+// "Resampling Procedures": the bootstrap check box and its iteration box and, with `test_model`,
+// the randomization test and its box; each box starts at "999", whole numbers 99 to 999999.
+struct ResamplingGroup {
+    QGroupBox* group = nullptr;
+    std::unique_ptr<CheckedNumber> bootstrap;
+    std::unique_ptr<CheckedNumber> randomization;  // null without the randomization test
+};
+ResamplingGroup add_resampling_options_to_dialog(QDialog* sender, bool test_model = false);
+
+// True when every box validates; the first failing box gets the focus.
+bool validate_boxes(const std::vector<CheckedNumber*>& boxes);
+
+}  // namespace vantric

@@ -1,0 +1,92 @@
+#include "gui/analysis/extra_dialogs.h"
+
+#include "core/text/text.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace vantric {
+
+namespace {
+
+QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+
+}  // namespace
+
+MetaAnalysisExtraDialog::MetaAnalysisExtraDialog(QWidget* parent, const char* help_topic)
+    : AnalysisOptionsDialog(parent, QString::fromLatin1(help_topic)) {}
+
+void MetaAnalysisExtraDialog::init_ui(const char* window_title, const char* graph_text) {
+    const DialogFrame frame = add_dialog_frame(this, text("Additional Options"));
+    resampling = add_resampling_options_to_dialog(this, false);
+    frame.panel_layout->addWidget(resampling.group);
+    add_extra_controls(frame.panel_layout);
+    graph_box = new QCheckBox(text(graph_text), frame.panel);
+    frame.panel_layout->addWidget(graph_box);
+    setWindowTitle(text(window_title));
+}
+
+std::vector<CheckedNumber*> MetaAnalysisExtraDialog::number_boxes() const { return {resampling.bootstrap.get()}; }
+
+void MetaAnalysisExtraDialog::accept() {
+    if (validate_boxes(number_boxes())) AnalysisOptionsDialog::accept();
+}
+
+void MetaAnalysisExtraDialog::set_options(MetaAnalysisOptions& options) const {
+    options.bootstrap_mean = resampling.bootstrap->integer_value();
+    options.create_graph = graph_box->isChecked();
+}
+
+MetaAnalysisSimpleStructureExtraDialog::MetaAnalysisSimpleStructureExtraDialog(QWidget* parent)
+    : MetaAnalysisExtraDialog(parent, "basic_analysis") {
+    init_ui("Basic Meta-Analysis", "Graph Effect Sizes and Mean (Forest Plot)");
+}
+
+void MetaAnalysisSimpleStructureExtraDialog::add_extra_controls(QVBoxLayout* layout) {
+    auto* group = new QGroupBox(text("Failsafe Tests"), this);
+    auto* grid = new QGridLayout(group);
+    using Kind = CheckedNumber::Kind;
+    // The three check-box texts and the "alpha" labels are fixed English, as in the published
+    // method names.
+    const auto add = [&](int row, const char* check_text, const QString& label, const char* start, double bottom,
+                         double top) {
+        auto* check = new QCheckBox(QString::fromLatin1(check_text), group);
+        auto number = std::make_unique<CheckedNumber>(check, label, QString::fromLatin1(start), Kind::real, bottom,
+                                                      top, 3, group);
+        grid->addWidget(check, row, 0, 1, 2);
+        grid->addWidget(number->label, row + 1, 0);
+        grid->addWidget(number->box, row + 1, 1);
+        return number;
+    };
+    dovrin = add(0, "Dovrin Failsafe Calculation", QStringLiteral("alpha"), "0.05", 0.001, 1.0);
+    rosenthal = add(2, "Rosenthal Failsafe Calculation", QStringLiteral("alpha"), "0.05", 0.001, 1.0);
+    orwin = add(4, "Orwin Failsafe Calculation", text("minimal effect size"), "0.20", -10.0, 10.0);
+    layout->addWidget(group);
+}
+
+std::vector<CheckedNumber*> MetaAnalysisSimpleStructureExtraDialog::number_boxes() const {
+    return {resampling.bootstrap.get(), dovrin.get(), rosenthal.get(), orwin.get()};
+}
+
+void MetaAnalysisSimpleStructureExtraDialog::set_options(MetaAnalysisOptions& options) const {
+    MetaAnalysisExtraDialog::set_options(options);
+    options.dovrin_failsafe = dovrin->real_value();
+    options.rosenthal_failsafe = rosenthal->real_value();
+    options.orwin_failsafe = orwin->real_value();
+}
+
+MetaAnalysisJackknifeExtraDialog::MetaAnalysisJackknifeExtraDialog(QWidget* parent)
+    : MetaAnalysisExtraDialog(parent, "jackknife_analysis") {
+    init_ui("Jackknife Meta-Analysis", "Graph Jackknife Means (Forest Plot)");
+}
+
+MetaAnalysisCumulativeStructureExtraDialog::MetaAnalysisCumulativeStructureExtraDialog(QWidget* parent)
+    : MetaAnalysisExtraDialog(parent, "cumulative_analysis") {
+    init_ui("Cumulative Meta-Analysis", "Graph Cumulative Mean Effect (Forest Plot)");
+}
+
+}  // namespace vantric

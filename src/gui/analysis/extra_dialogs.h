@@ -1,0 +1,62 @@
+#pragma once
+// The extra dialogs: resampling, fail-safe tests (basic analysis only) and whether to draw a chart.
+// OK refuses a ticked number box whose entry is incomplete or out of range: the box is marked and
+// the dialog stays open.
+
+#include "gui/analysis/dialog_pieces.h"
+#include "gui/analysis/structure_dialogs.h"
+
+#include <memory>
+
+class QCheckBox;
+class QVBoxLayout;
+
+namespace vantric {
+
+class MetaAnalysisExtraDialog : public AnalysisOptionsDialog {
+    Q_OBJECT
+public:
+    // Writes `bootstrap_mean` and `create_graph`.
+    void set_options(MetaAnalysisOptions& options) const override;
+    void accept() override;
+
+    ResamplingGroup resampling;
+    QCheckBox* graph_box = nullptr;
+
+protected:
+    MetaAnalysisExtraDialog(QWidget* parent, const char* help_topic);
+    // Title "Additional Options", then the resampling group, `extra` controls, and the graph box.
+    void init_ui(const char* window_title, const char* graph_text);
+    virtual void add_extra_controls(QVBoxLayout* /*layout*/) {}
+    virtual std::vector<CheckedNumber*> number_boxes() const;
+};
+
+class MetaAnalysisSimpleStructureExtraDialog : public MetaAnalysisExtraDialog {
+    Q_OBJECT
+public:
+    explicit MetaAnalysisSimpleStructureExtraDialog(QWidget* parent = nullptr);
+    // Also the three fail-safe fields.
+    void set_options(MetaAnalysisOptions& options) const override;
+
+    std::unique_ptr<CheckedNumber> dovrin;
+    std::unique_ptr<CheckedNumber> rosenthal;
+    std::unique_ptr<CheckedNumber> orwin;
+
+protected:
+    void add_extra_controls(QVBoxLayout* layout) override;
+    std::vector<CheckedNumber*> number_boxes() const override;
+};
+
+class MetaAnalysisJackknifeExtraDialog : public MetaAnalysisExtraDialog {
+    Q_OBJECT
+public:
+    explicit MetaAnalysisJackknifeExtraDialog(QWidget* parent = nullptr);
+};
+
+class MetaAnalysisCumulativeStructureExtraDialog : public MetaAnalysisExtraDialog {
+    Q_OBJECT
+public:
+    explicit MetaAnalysisCumulativeStructureExtraDialog(QWidget* parent = nullptr);
+};
+
+}  // namespace vantric

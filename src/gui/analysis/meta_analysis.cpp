@@ -1,0 +1,103 @@
+#include "gui/analysis/meta_analysis.h"
+
+#include "core/data/table.h"
+#include "gui/analysis/extra_dialogs.h"
+#include "gui/analysis/structure_dialogs.h"
+#include "gui/shell/main_window.h"
+#include "gui/shell/message_boxes.h"
+#include "gui/shell/widgets.h"
+
+#include <QDialog>
+
+#include <algorithm>
+#include <memory>
+
+namespace vantric {
+
+namespace {
+
+// The progress dialog appears only once a loop starts, and repaints about a thousand times per
+// loop rather than once per replicate: 99,999 event-loop passes would cost more than the loop.
+class ThrottledProgress final : public ProgressSink {
+public:
+    explicit ThrottledProgress(QWidget* window) : window_(window) {}
+    void start(const std::string& title, const std::string& label, int maximum) override {
+        if (!bar_) bar_ = progress_bar(window_, {}, {}, maximum);
+        bar_->start(title, label, maximum);
+        maximum_ = maximum;
+        shown_ = 0;
+    }
+    void advance(int value) override {
+        if (!bar_) return;
+        const long long step = value * 1000LL / std::max(1, maximum_);
+        if (step != shown_ || value >= maximum_) {
+            shown_ = step;
+            bar_->advance(value);
+        }
+    }
+    void finish() override {
+        if (bar_) bar_->finish();
+    }
+
+private:
+    QWidget* window_;
+    std::unique_ptr<ProgressBar> bar_;
+    int maximum_ = 0;
+    long long shown_ = 0;
+};
+
+struct DialogPair {
+    std::unique_ptr<AnalysisOptionsDialog> structure;
+    std::unique_ptr<AnalysisOptionsDialog> extra;
+};
+
+DialogPair dialogs_for(int structure, QWidget* window, const VantricData& data, const VantricCol* last_effect,
+                       const VantricCol* last_var) {
+    switch (structure) {
+        case SIMPLE_MA:
+            return {std::make_unique<MetaAnalysisSimpleStructureDialog>(data, last_effect, last_var, window),
+                    std::make_unique<MetaAnalysisSimpleStructureExtraDialog>(window)};
+        case JACKKNIFE:
+            return {std::make_unique<MetaAnalysisJackknifeDialog>(data, last_effect, last_var, window),
+                    std::make_unique<MetaAnalysisJackknifeExtraDialog>(window)};
+        case CUMULATIVE_MA:
+            return {std::make_unique<MetaAnalysisCumulativeStructureDialog>(data, last_effect, last_var, window),
+                    std::make_unique<MetaAnalysisCumulativeStructureExtraDialog>(window)};
+        default: return {};
+    }
+}
+
+}  // namespace
+
+std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricData& data,
+                                                 const VantricCol* last_effect, const VantricCol* last_var,
+                                                 int decimal_places, double alpha, const Node* tree, bool norm_ci) {
+    MetaAnalysisOptions options;
+    {
+        MetaAnalysisStructureDialog choice(options, tree, window);
+        if (exec_dialog(choice) != QDialog::Accepted || !options.structure) return std::nullopt;
+    }
+    DialogPair dialogs = dialogs_for(*options.structure, window, data, last_effect, last_var);
+    // Structures without dialogs in this build have their buttons disabled; nothing to run.
+    if (!dialogs.structure) return std::nullopt;
+    if (exec_dialog(*dialogs.structure) != QDialog::Accepted) return std::nullopt;
+    dialogs.structure->set_options(options);
+    if (exec_dialog(*dialogs.extra) != QDialog::Accepted) return std::nullopt;
+    dialogs.extra->set_options(options);
+
+    ThrottledProgress progress(window);
+    AnalysisRun run;
+    run.decimal_places = decimal_places;
+    run.alpha = alpha;
+    run.norm_ci = norm_ci;
+    run.progress = window ? &progress : nullptr;
+    MetaAnalysisCommand command{do_meta_analysis(data, options, run, tree), options.effect_data,
+                                options.effect_vars};
+    if (auto* main = qobject_cast<MainWindow*>(window)) {
+        main->last_effect = options.effect_data;
+        main->last_var = options.effect_vars;
+    }
+    return command;
+}
+
+}  // namespace vantric

@@ -1,0 +1,32 @@
+#pragma once
+// The "Analysis" command: the chain of structure dialogs, then the run.
+
+#include "core/analysis/dispatch.h"
+
+#include <optional>
+
+class QWidget;
+
+namespace vantric {
+
+class Node;
+class VantricCol;
+class VantricData;
+
+struct MetaAnalysisCommand {
+    MetaAnalysisResult result;
+    // The columns the run used; the window remembers them for the next dialogs.
+    VantricCol* effect_data = nullptr;
+    VantricCol* effect_vars = nullptr;
+};
+
+// Shows the structure-choice dialog, then the chosen structure's dialog (pre-selecting
+// `last_effect` and `last_var`) and its extra dialog, and runs the analysis with a progress
+// dialog owned by `window`. Absent when the user cancels any dialog: nothing has changed then.
+// When `window` is the main window, its last effect and variance columns are updated after a run.
+std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricData& data,
+                                                 const VantricCol* last_effect, const VantricCol* last_var,
+                                                 int decimal_places = 4, double alpha = 0.05,
+                                                 const Node* tree = nullptr, bool norm_ci = true);
+
+}  // namespace vantric

@@ -1,0 +1,90 @@
+#pragma once
+// The structure-choice dialog and the structure dialogs: which analysis, which effect and
+// variance columns, which structure columns, which model.
+
+#include "core/analysis/analysis_options.h"
+#include "gui/shell/buttons.h"
+#include "gui/shell/widgets.h"
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantric {
+
+class Node;
+class VantricCol;
+class VantricData;
+
+// Eight buttons, one per structure; a click writes its code into the record and accepts.
+// Phylogenetic needs a loaded tree; structures this build cannot run stay disabled.
+class MetaAnalysisStructureDialog : public HelpDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisStructureDialog(MetaAnalysisOptions& options, const Node* tree, QWidget* parent = nullptr);
+
+    // In button order: basic, jackknife, cumulative, grouped, nested, linear, GLM, phylogenetic.
+    static constexpr std::array<int, 8> BUTTON_STRUCTURES = {SIMPLE_MA,     JACKKNIFE,  CUMULATIVE_MA,
+                                                             GROUPED_MA,    NESTED_MA,  REGRESSION_MA,
+                                                             COMPLEX_MA,    PHYLOGENETIC_MA};
+    std::array<QPushButton*, 8> buttons{};
+
+private:
+    void init_ui(const Node* tree);
+    MetaAnalysisOptions& options_;
+};
+
+// What the dispatcher asks of every structure and extra dialog once accepted.
+class AnalysisOptionsDialog : public HelpDialog {
+    Q_OBJECT
+public:
+    using HelpDialog::HelpDialog;
+    virtual void set_options(MetaAnalysisOptions& options) const = 0;
+};
+
+// The basic structure dialog, model of the others: effect choice and the random-effects box.
+class MetaAnalysisSimpleStructureDialog : public AnalysisOptionsDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisSimpleStructureDialog(const VantricData& data, const VantricCol* last_effect,
+                                      const VantricCol* last_var, QWidget* parent = nullptr);
+    void set_options(MetaAnalysisOptions& options) const override;
+
+    EffectChoice effect_choice;
+    QCheckBox* random_effects_box = nullptr;
+
+protected:
+    // Builds the frame with the effect choice; `extra` is called to add controls between the
+    // effect choice and the random-effects box.
+    MetaAnalysisSimpleStructureDialog(const VantricData& data, const VantricCol* last_effect,
+                                      const VantricCol* last_var, QWidget* parent, const char* title,
+                                      const char* help_topic);
+    void init_ui(const char* title);
+    virtual void add_structure_controls(QVBoxLayout* /*layout*/) {}
+    const VantricData& data_;
+};
+
+class MetaAnalysisJackknifeDialog : public MetaAnalysisSimpleStructureDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisJackknifeDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
+                                QWidget* parent = nullptr);
+};
+
+class MetaAnalysisCumulativeStructureDialog : public MetaAnalysisSimpleStructureDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisCumulativeStructureDialog(const VantricData& data, const VantricCol* last_effect,
+                                          const VantricCol* last_var, QWidget* parent = nullptr);
+    void set_options(MetaAnalysisOptions& options) const override;
+
+    QComboBox* order_box = nullptr;
+
+protected:
+    void add_structure_controls(QVBoxLayout* layout) override;
+};
+
+}  // namespace vantric
