@@ -1,0 +1,297 @@
+// Runs the built vantric-cli on small fixtures and checks exit statuses, JSON records, reports,
+// figures and saved tables.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string DATA = VANTRIC_TEST_DATA_DIR;
+const std::string STUDIES = DATA + "/cli_studies.txt";
+const std::string MEANS = DATA + "/cli_means.txt";
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vantric_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    CliRun run(const std::vector<std::string>& args) {
+        std::string cmd = quote(VANTRIC_CLI_PATH);
+        for (const std::string& a : args) cmd += " " + quote(a);
+        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+        cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+    }
+
+    // A value from a JSON file, printed by Python (which also proves the file is valid JSON).
+    std::string py(const fs::path& json, const std::string& expr) {
+        const fs::path out = dir / "py.txt";
+        const std::string cmd = "python3 -c " +
+                                quote("import json,sys; d=json.load(open(sys.argv[1])); print(" + expr + ")") + " " +
+                                quote(json.string()) + " >" + quote(out.string());
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << expr;
+        std::string text = read_file(out);
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    double num(const fs::path& json, const std::string& expr) { return std::stod(py(json, expr)); }
+
+    std::vector<std::string> basic(std::vector<std::string> extra) {
+        std::vector<std::string> args{"analyze", "--data",   STUDIES, "--headers", "--row-labels", "--structure",
+                                      "basic",   "--effect", "e",     "--variance", "v"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
+    const std::vector<std::vector<std::string>> cases{
+        {},
+        {"frobnicate"},
+        {"analyze", "--data", STUDIES, "--structure", "basic", "--effect", "e"},  // no --variance
+        basic({"--colour", "red"}),
+        basic({"--ci", "wide"}),
+        basic({"--alpha", "1.5"}),
+        basic({"--decimals", "four"}),
+        basic({"--figure", "plot.jpg"}),
+        basic({"--bootstrap", "0"}),
+        {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "basic", "--effect", "nope",
+         "--variance", "v"},
+        {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "basic", "--effect", "@9",
+         "--variance", "v"},
+        {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "grouped", "--effect", "e",
+         "--variance", "v", "--groups", "year"},
+        {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "cumulative", "--effect", "e",
+         "--variance", "v"},
+        basic({"--exclude-row", "Nobody"}),
+        basic({"--exclude-value", "year"}),
+        {"effect-sizes", "--data", MEANS, "--headers", "--row-labels", "--measure", "hedges-d", "--control-mean",
+         "cm"},
+        {"calc", "--conversion", "99", "1"},
+        {"calc", "--conversion", "1", "4", "5"},
+    };
+    for (const auto& args : cases) {
+        const CliRun r = run(args);
+        std::string shown;
+        for (const auto& a : args) shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_FALSE(r.err.empty()) << shown;
+        if (!args.empty()) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << r.err;
+        }
+    }
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"analyze", "--help"}, {"effect-sizes", "--help"}, {"calc", "--help"},
+          {"draw", "--help"}}) {
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("Example"), std::string::npos) << args[0];
+    }
+    const CliRun v = run({"--version"});
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("vantric-cli ", 0), 0u);
+}
+
+TEST_F(CliTest, UnreadableInputsExitOne) {
+    const fs::path binary = dir / "binary.dat";
+    {
+        std::ofstream out(binary, std::ios::binary);
+        const char bytes[] = {'\x89', 'P', 'N', 'G', '\0', '\x01', '\xff', '\0'};
+        out.write(bytes, sizeof bytes);
+    }
+    for (const std::string& file : {(dir / "missing.txt").string(), binary.string()}) {
+        const CliRun r = run({"analyze", "--data", file, "--structure", "basic", "--effect", "@1", "--variance", "@2"});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_FALSE(r.err.empty());
+    }
+}
+
+TEST_F(CliTest, BasicFixedEffectsMatchHandSums) {
+    const fs::path json = dir / "basic.json";
+    const CliRun r = run(basic({"--json", json.string()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // hand-derived: weights 1, 1, 0.5; Σw = 2.5, Σwe = 4.5 -> mean 1.8, variance 1/2.5 = 0.4;
+    // Q = 1(0.8²) + 1(0.2²) + 0.5(1.2²) = 1.4 on 2 df, P = exp(-0.7).
+    EXPECT_EQ(py(json, "d['n']"), "3");
+    EXPECT_EQ(py(json, "d['invalid']"), "['D']");
+    EXPECT_EQ(num(json, "d['global']['mean']"), 1.8);  // exact: every step above is exact in binary
+    EXPECT_DOUBLE_EQ(num(json, "d['global']['variance']"), 0.4);
+    // Full precision, not report decimals: 1.8 - z(0.975) sqrt(0.4).
+    EXPECT_NEAR(num(json, "d['global']['lower_ci']"), 0.5604099353908769, 1e-13);
+    EXPECT_NEAR(num(json, "d['heterogeneity'][0]['q']"), 1.4, 1e-12);
+    EXPECT_NEAR(num(json, "d['heterogeneity'][0]['p_chi']"), std::exp(-0.7), 1e-12);
+    EXPECT_EQ(py(json, "d['heterogeneity'][0]['df']"), "2");
+    EXPECT_EQ(py(json, "d['global']['lower_bs_ci'] is None and d['pooled_var'] == 0.0"), "True");
+    EXPECT_EQ(py(json, "d['failsafe']"), "{'dovrin': None, 'rosenthal': None, 'orwin': None}");
+    EXPECT_EQ(py(json, "d['citations'] == sorted(set(d['citations'])) and len(d['citations']) > 0"), "True");
+}
+
+TEST_F(CliTest, FailsafeNumbersAndNegativeOptionValues) {
+    const fs::path json = dir / "fs.json";
+    const CliRun r = run(basic({"--orwin", "-0.2", "--rosenthal", "0.05", "--dovrin", "0.05", "--json", json.string()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // hand-derived: Orwin n (mean - m) / m = 3 (1.8 + 0.2) / -0.2 < 0 -> 0.
+    EXPECT_EQ(num(json, "d['failsafe']['orwin']"), 0.0);
+    // hand-derived: Rosenthal (Σ e/√v)² / z² - n = (1 + 2 + 3/√2)² / 1.959964² - 3.
+    const double s = 3.0 + 3.0 / std::sqrt(2.0);
+    EXPECT_NEAR(num(json, "d['failsafe']['rosenthal']"), s * s / (1.959963984540054 * 1.959963984540054) - 3.0,
+                1e-9);
+    EXPECT_EQ(py(json, "sorted(d['failsafe']['dovrin'])"), "['normal', 't_n_studies', 't_one_study']");
+}
+
+TEST_F(CliTest, FewerThanTwoStudiesIsAResult) {
+    const fs::path json = dir / "one.json";
+    const CliRun r = run(basic({"--exclude-row", "B", "--exclude-value", "year=2003", "--json", json.string()}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(py(json, "d['n']"), "1");
+    EXPECT_EQ(py(json, "d['global']"), "None");
+    EXPECT_EQ(py(json, "d['filtered']"), "['B', 'C']");
+    EXPECT_EQ(py(json, "d['messages']"), "['Fewer than two studies were valid for analysis']");
+}
+
+TEST_F(CliTest, SeedRepeatsBootstrapExactly) {
+    const auto boot = [&](const std::string& seed) {
+        const CliRun r = run({"analyze", "--data", DATA + "/cli_twelve_studies.txt", "--headers", "--row-labels",
+                              "--structure", "basic", "--effect", "e", "--variance", "v", "--random", "--bootstrap",
+                              "300", "--seed", seed, "--json", "-"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    };
+    const std::string a = boot("11"), b = boot("11"), c = boot("12");
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    const fs::path ja = dir / "a.json", jc = dir / "c.json";
+    std::ofstream(ja) << a;
+    std::ofstream(jc) << c;
+    EXPECT_NE(py(ja, "d['global']['lower_bs_ci']"), py(jc, "d['global']['lower_bs_ci']"));
+    EXPECT_EQ(py(ja, "d['global']['lower_bs_ci'] is not None"), "True");
+}
+
+TEST_F(CliTest, JackknifeAndCumulativeListTablesInReportOrder) {
+    const fs::path jk = dir / "jk.json", cu = dir / "cu.json";
+    ASSERT_EQ(run({"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "jackknife", "--effect",
+                   "e", "--variance", "v", "--json", jk.string()})
+                  .status,
+              0);
+    // Three leave-one-out rows, then the global row; without C (weights 1, 1) the mean is 1.5.
+    EXPECT_EQ(py(jk, "[m['name'] for m in d['means']]"), "['w/o A<b>', 'w/o B', 'w/o C', '']");
+    EXPECT_DOUBLE_EQ(num(jk, "d['means'][2]['mean']"), 1.5);
+    EXPECT_EQ(py(jk, "d['heterogeneity'][-1]['source']"), "Total");
+    EXPECT_EQ(num(jk, "d['global']['mean']"), 1.8);
+
+    ASSERT_EQ(run({"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "cumulative",
+                   "--effect", "e", "--variance", "v", "--order", "year", "--json", cu.string()})
+                  .status,
+              0);
+    // hand-derived: 2 studies (weights 1, 1) -> 1.5; 3 studies -> 1.8.
+    EXPECT_DOUBLE_EQ(num(cu, "d['means'][0]['mean']"), 1.5);
+    EXPECT_EQ(num(cu, "d['global']['mean']"), 1.8);
+}
+
+TEST_F(CliTest, HtmlReportEscapesLabelsAndTextReportsAgree) {
+    const fs::path html = dir / "r.html", text = dir / "r.txt", md = dir / "r.md";
+    for (const fs::path& p : {html, text, md})
+        ASSERT_EQ(run(basic({"--exclude-row", "A<b>", "--report", p.string()})).status, 0);
+    const std::string h = read_file(html), t = read_file(text), m = read_file(md);
+    EXPECT_NE(h.find("<html"), std::string::npos);
+    EXPECT_NE(h.find("A&lt;b&gt;"), std::string::npos);
+    EXPECT_EQ(h.find("A<b>"), std::string::npos);
+    EXPECT_NE(t.find("A<b>"), std::string::npos);  // plain text shows the label as written
+    EXPECT_EQ(t.find("<p>"), std::string::npos);
+    for (const std::string& s : {h, t, m}) {
+        EXPECT_NE(s.find("Mean Effect Size"), std::string::npos);
+        EXPECT_NE(s.find("References"), std::string::npos);
+    }
+}
+
+TEST_F(CliTest, FigureInEverySupportedFormat) {
+    const std::vector<std::pair<std::string, std::string>> formats{
+        {"png", "\x89PNG"}, {"svg", "<svg"}, {"pdf", "%PDF"}, {"ps", "%!PS"}, {"eps", "EPSF"}, {"pgf", "pgfpicture"}};
+    for (const auto& [ext, marker] : formats) {
+        const fs::path fig = dir / ("forest." + ext);
+        const CliRun r = run(basic({"--figure", fig.string()}));
+        ASSERT_EQ(r.status, 0) << ext << r.err;
+        EXPECT_NE(read_file(fig).find(marker), std::string::npos) << ext;
+    }
+    const fs::path data = dir / "forest.txt";
+    ASSERT_EQ(run(basic({"--figure-data", data.string()})).status, 0);
+    EXPECT_NE(read_file(data).find("A<b>"), std::string::npos);
+}
+
+TEST_F(CliTest, EffectSizesJsonAndSavedTable) {
+    const fs::path json = dir / "es.json", saved = dir / "saved.csv";
+    const CliRun r = run({"effect-sizes", "--data", MEANS, "--headers", "--row-labels", "--measure", "hedges-d",
+                       "--control-mean", "cm", "--treatment-mean", "tm", "--control-sd", "csd", "--treatment-sd",
+                       "tsd", "--control-n", "cn", "--treatment-n", "@6", "--json", json.string(), "--save-data",
+                       saved.string(), "--separator", "comma", "--save-decimals", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // hand-derived: s_p = sqrt((19·3.1² + 20·3.3²)/39), d = 1.8 / s_p · (1 - 3/155).
+    EXPECT_NEAR(num(json, "d['rows'][0]['effect']"), 0.5509029364950704, 1e-12);
+    EXPECT_EQ(py(json, "d['rows'][1]['effect'], d['rows'][1]['variance'], d['rows'][1]['label']"),
+              "None None NoSD");
+    EXPECT_EQ(py(json, "d['effect_column'], d['variance_column']"), "Hedges' d Var(Hedges' d)");
+    const std::string table = read_file(saved);
+    EXPECT_EQ(table.rfind(",cm,csd,cn,tm,tsd,tn,Hedges' d,Var(Hedges' d)\n", 0), 0u) << table;
+    EXPECT_NE(table.find("Arden,10.20,3.10,20,12.00,3.30,21,0.55,"), std::string::npos) << table;
+}
+
+TEST_F(CliTest, CalculatorResultAndRefusal) {
+    const fs::path json = dir / "calc.json";
+    // Z-score: (variate - mean) / sd = (-4 - -1) / 2 = -1.5; negative inputs are values, not options.
+    CliRun r = run({"calc", "--conversion", "Z-score (Standard Normal Deviate)", "2", "-1", "-4", "--json",
+                 json.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(num(json, "d['result']"), -1.5);
+    EXPECT_EQ(py(json, "d['output']"), "Z-score");
+
+    r = run({"calc", "--conversion", "1", "-4", "--json", json.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(py(json, "list(d)"), "['error']");
+    EXPECT_NE(py(json, "d['error']").find("Variance"), std::string::npos);
+}
+
+}  // namespace
