@@ -295,3 +295,31 @@ TEST_F(CliTest, CalculatorResultAndRefusal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliTest, DrawForestOfUsableStudies) {
+    const fs::path json = dir / "draw.json", data = dir / "draw.txt";
+    const CliRun r = run({"draw", "--data", STUDIES, "--headers", "--row-labels", "--plot", "forest", "--effect", "e",
+                          "--variance", "v", "--alpha", "0.5", "--json", json.string(), "--figure-data",
+                          data.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // D's effect is not a number: three rows. hand-derived: z(0.75) = 0.6744897501960817, so study A
+    // (e 1, v 1) spans 0.3255102498... to 1.6744897501...
+    EXPECT_EQ(py(json, "[(e['kind'], e['points']) for e in d['elements'] if e['kind'] == 'forest_ci']"),
+              "[('forest_ci', 3)]");
+    EXPECT_EQ(py(json, "d['caption'].startswith('Forest plot of individual effect sizes for each study.')"), "True");
+    const std::string figure = read_file(data);
+    EXPECT_NE(figure.find("0.325510249803918"), std::string::npos) << figure;
+    EXPECT_NE(figure.find("1.674489750196081"), std::string::npos) << figure;
+
+    // No usable row: a result, not a failure.
+    const CliRun none = run({"draw", "--data", STUDIES, "--headers", "--row-labels", "--plot", "forest", "--effect",
+                             "year", "--variance", "e", "--exclude-row", "A<b>", "--exclude-row", "B",
+                             "--exclude-row", "C", "--json", json.string()});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(py(json, "d['caption'], d['messages']"), "None ['No valid data found for given options.']");
+    EXPECT_EQ(run({"draw", "--data", STUDIES, "--plot", "radial", "--effect", "@1", "--variance", "@2"}).status, 2);
+}
+
+}  // namespace
