@@ -23,8 +23,9 @@ TEST(GetText, MissingKeyGivesKeyAndWarns) {
 }
 
 TEST(GetText, TableHasEveryEntry) {
-    // 301 self-keyed texts, 51 identifier keys and the three update-check failure texts.
-    EXPECT_EQ(detail::english_table().size(), 355u);
+    // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts and the
+    // separator warning of Save Data.
+    EXPECT_EQ(detail::english_table().size(), 356u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

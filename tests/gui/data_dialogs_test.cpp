@@ -84,7 +84,7 @@ class DataDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         test::gui_test_app();
-        window = std::make_unique<MainWindow>(default_config());
+        window = std::make_unique<MainWindow>(test::offline_config());
     }
     QString path(const char* name) const { return dir.filePath(name); }
 

@@ -4,8 +4,17 @@
 
 #include <QApplication>
 
+#include "core/settings/config.h"
+
 namespace vantric::test {
 
 QApplication& gui_test_app();
+
+// Default settings without the start-up update check, so that no test reaches for the network.
+inline Config offline_config() {
+    Config config = default_config();
+    config.set(CONFIG_AUTO_UPDATE_CHECK, false);
+    return config;
+}
 
 }  // namespace vantric::test

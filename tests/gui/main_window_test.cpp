@@ -65,7 +65,7 @@ protected:
     void SetUp() override {
         test::gui_test_app();
         config_path = std::filesystem::path(dir.path().toStdString()) / "vantric.config";
-        window = std::make_unique<MainWindow>(default_config(), config_path);
+        window = std::make_unique<MainWindow>(test::offline_config(), config_path);
     }
 
     // Sends a close event as the window manager would; true when the window agreed to close.

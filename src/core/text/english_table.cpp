@@ -364,6 +364,9 @@ const TextTable& english_table() {
         {"The check for updates could not be completed.", "The check for updates could not be completed."},
         {"The web site did not answer within {} seconds.", "The web site did not answer within {} seconds."},
         {"The release-version file could not be read.", "The release-version file could not be read."},
+        // Saving data with a separator that also occurs inside a label or text.
+        {"The chosen field separator occurs inside a label or text, so those lines of the saved file will have extra fields. Do you want to choose another separator?",
+         "The chosen field separator occurs inside a label or text, so those lines of the saved file will have extra fields. Do you want to choose another separator?"},
     };
     return table;
 }

@@ -6,7 +6,16 @@
 #include "core/phylogeny/node.h"
 #include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
+#include "gui/analysis/meta_analysis.h"
+#include "gui/calculator/ostrell.h"
+#include "gui/charts/edit_figure_dialog.h"
+#include "gui/charts/figure_canvas.h"
+#include "gui/charts/figure_commands.h"
+#include "gui/effects/effect_sizes_dialog.h"
+#include "gui/phylogeny/load_phylogeny.h"
 #include "gui/data/save_files.h"
+#include "gui/shell/about_box.h"
+#include "gui/shell/update_check.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/message_boxes.h"
 
@@ -57,6 +66,9 @@ MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, 
     setWindowIcon(get_icon(QStringLiteral("vantric_icon")));
     setWindowTitle(QStringLiteral("Vantric"));
     resize(1200, 800);
+    // The silent check says nothing unless a newer release exists.
+    if (auto_update_check && check_for_update(this, false) == UpdateOutcome::download_accepted)
+        open_download_page_and_exit();
 }
 
 MainWindow::~MainWindow() {
@@ -198,6 +210,8 @@ void MainWindow::color_name_space_clicked() {
     if (!checked) return;
     if (const auto space = color_name_space_from_text(checked->text().toStdString()))
         set_color_name_space(*space);
+    // The caption names colours in the chosen vocabulary: rebuild it at once.
+    if (chart_data) show_figure(std::move(chart_data));
 }
 
 void MainWindow::show_help() { open_help(QStringLiteral("vantric")); }
@@ -207,7 +221,18 @@ void MainWindow::localization() { open_help(QStringLiteral("localization")); }
 // ---- commands of other subsystems ----
 
 void MainWindow::calculate_effect_sizes() {
-    if (!data) report_warning(this, text("Warning"), text("No data has been loaded."));
+    if (!data) {
+        report_warning(this, text("Warning"), text("No data has been loaded."));
+        return;
+    }
+    auto result = vantric::calculate_effect_sizes(this, *data, output_decimals);
+    if (!result) return;  // cancelled: nothing changes
+    refresh_data();
+    write_multi_output_blocks(result->blocks);
+    last_effect = result->effect_column;
+    last_var = result->variance_column;
+    data_saved = false;
+    main_area->setCurrentIndex(output_tab);
 }
 
 void MainWindow::publication_bias_test() {
@@ -215,20 +240,46 @@ void MainWindow::publication_bias_test() {
 }
 
 void MainWindow::meta_analysis() {
-    if (!data) report_warning(this, text("Warning"), text("No data has been loaded."));
+    if (!data) {
+        report_warning(this, text("Warning"), text("No data has been loaded."));
+        return;
+    }
+    auto run = vantric::meta_analysis(this, *data, last_effect, last_var, output_decimals, alpha,
+                                      phylogeny.get(), confidence_interval_dist != students_t);
+    if (!run) return;  // cancelled: nothing changes
+    last_effect = run->effect_data;
+    last_var = run->effect_vars;
+    write_multi_output_blocks(run->result.blocks);
+    main_area->setCurrentIndex(output_tab);
+    if (run->result.chart) show_figure(std::move(run->result.chart));
 }
 
-void MainWindow::show_calculator() {}
+void MainWindow::show_calculator() {
+    // No parent: the calculator is a window of its own and keeps the program running.
+    ostrell = new Ostrell();
+    ostrell->show();
+}
 void MainWindow::draw_scatter_plot() {}
 void MainWindow::draw_histogram() {}
 void MainWindow::draw_forest_plot() {}
 void MainWindow::draw_normal_quantile_plot() {}
 void MainWindow::draw_radial_plot() {}
-void MainWindow::show_about() {}
-void MainWindow::click_check_for_update() {}
-void MainWindow::save_graph() {}
-void MainWindow::edit_graph() {}
-void MainWindow::load_phylogeny() {}
+void MainWindow::show_about() {
+    VantricAbout box(program_citation(), this);
+    exec_dialog(box);
+}
+
+void MainWindow::click_check_for_update() {
+    if (check_for_update(this, true) == UpdateOutcome::download_accepted)
+        open_download_page_and_exit();
+}
+void MainWindow::save_graph() {
+    if (chart_data) save_figure_dialog(this, *chart_data);
+}
+void MainWindow::edit_graph() {
+    if (chart_data && edit_figure(this, *chart_data)) show_figure(std::move(chart_data));
+}
+void MainWindow::load_phylogeny() { vantric::load_phylogeny(*this); }
 
 void MainWindow::show_figure(std::unique_ptr<ChartData> chart) {
     if (!chart) return;
@@ -239,6 +290,7 @@ void MainWindow::show_figure(std::unique_ptr<ChartData> chart) {
     else
         caption_box->setPlainText(caption);
     chart_data = std::move(chart);
+    figure_view->set_chart(chart_data.get());
 }
 
 void MainWindow::export_graph_data() {

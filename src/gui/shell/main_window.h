@@ -5,6 +5,7 @@
 #include "core/settings/config.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -25,9 +26,14 @@ class QTextEdit;
 class QToolBar;
 
 namespace vantric {
+class Ostrell;
+}
+
+namespace vantric {
 
 class ChartData;
 class DataGridModel;
+class FigureCanvas;
 class Node;
 class VantricCol;
 class VantricData;
@@ -71,6 +77,8 @@ public:
     std::unique_ptr<ChartData> chart_data;
     VantricCol* last_effect = nullptr;
     VantricCol* last_var = nullptr;
+    // The latest calculator window; it deletes itself when closed.
+    QPointer<Ostrell> ostrell;
 
     int output_decimals = 4;
     int data_decimals = 2;
@@ -98,6 +106,7 @@ public:
     QTextEdit* output_area = nullptr;
     QFrame* graph_area = nullptr;
     QWidget* figure_canvas = nullptr;  // container of the drawn figure
+    FigureCanvas* figure_view = nullptr;
     QTextEdit* caption_box = nullptr;
     QFrame* tree_area = nullptr;
     QLabel* tree_info_label = nullptr;

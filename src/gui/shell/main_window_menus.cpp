@@ -1,6 +1,8 @@
 // Building the main window: actions, menus, the main toolbar and the four tabs.
 #include "gui/shell/main_window.h"
 
+#include "gui/charts/figure_canvas.h"
+
 #include "core/charts/colors.h"
 #include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
@@ -119,10 +121,8 @@ void MainWindow::create_actions() {
 
     // Commands whose dialogs are not wired in yet stay visible but unavailable.
     for (QAction* pending :
-         {effect_sizes_action, pub_bias_action, analysis_action, calculator_action, scatter_action,
-          histogram_action, forest_action, normal_quantile_action, radial_action,
-          save_graph_action, export_graph_action, edit_graph_action, load_phylogeny_action,
-          about_action, check_update_action})
+         {pub_bias_action, scatter_action, histogram_action, forest_action,
+          normal_quantile_action, radial_action})
         pending->setEnabled(false);
 }
 
@@ -279,6 +279,8 @@ QWidget* MainWindow::create_graph_tab() {
     figure_canvas = new QWidget(graph_area);
     auto* canvas_layout = new QVBoxLayout(figure_canvas);
     canvas_layout->setContentsMargins(0, 0, 0, 0);
+    figure_view = new FigureCanvas(figure_canvas);
+    canvas_layout->addWidget(figure_view);
     caption_box = new QTextEdit(graph_area);
     column->addWidget(figure_canvas, 8);
     column->addWidget(caption_box, 1);
