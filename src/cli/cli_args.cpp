@@ -80,13 +80,13 @@ ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<Op
             inline_value = name.substr(eq + 1);
             name.resize(eq);
         }
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option_spec = nullptr;
         for (const OptionSpec& s : specs)
-            if (s.name == name) spec = &s;
-        if (!spec) throw UsageError("unknown option --" + name);
+            if (s.name == name) option_spec = &s;
+        if (!option_spec) throw UsageError("unknown option --" + name);
         std::vector<std::string>& slot = parsed.values[name];
-        if (!slot.empty() && !spec->repeatable) throw UsageError("option --" + name + " given more than once");
-        if (!spec->takes_value) {
+        if (!slot.empty() && !option_spec->repeatable) throw UsageError("option --" + name + " given more than once");
+        if (!option_spec->takes_value) {
             if (inline_value) throw UsageError("option --" + name + " takes no value");
             slot.emplace_back();
             continue;

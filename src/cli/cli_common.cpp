@@ -98,11 +98,11 @@ LoadedData load_data(const ParsedArgs& args) {
     }
     // Gathered per column first: a column's filter is one list, set once.
     std::map<VantricCol*, std::vector<std::string>> excluded;
-    for (const std::string& spec : args.all("exclude-value")) {
-        const auto eq = spec.find('=');
-        if (eq == std::string::npos) throw UsageError("--exclude-value needs COLUMN=TEXT, not \"" + spec + "\"");
-        VantricCol* col = find_column(data, spec.substr(0, eq), "exclude-value");
-        excluded[col].push_back(spec.substr(eq + 1));
+    for (const std::string& exclusion : args.all("exclude-value")) {
+        const auto eq = exclusion.find('=');
+        if (eq == std::string::npos) throw UsageError("--exclude-value needs COLUMN=TEXT, not \"" + exclusion + "\"");
+        VantricCol* col = find_column(data, exclusion.substr(0, eq), "exclude-value");
+        excluded[col].push_back(exclusion.substr(eq + 1));
     }
     for (auto& [col, texts] : excluded) col->set_group_filter(std::move(texts));
     return loaded;

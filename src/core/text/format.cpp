@@ -78,15 +78,15 @@ std::string format_text(std::string_view pattern, std::initializer_list<FormatAr
             out += c;
             continue;
         }
-        const std::string_view spec = pattern.substr(i + 1, close - i - 1);
-        if (spec.empty()) {
+        const std::string_view placeholder = pattern.substr(i + 1, close - i - 1);
+        if (placeholder.empty()) {
             out += plain(*next);
-        } else if (spec == ":,") {
+        } else if (placeholder == ":,") {
             out += thousands(as_integer(*next));
-        } else if (spec == ":0.0%") {
+        } else if (placeholder == ":0.0%") {
             out += whole_percent(as_real(*next));
         } else {
-            out += pattern.substr(i, close - i + 1);  // unknown spec: keep it visible
+            out += pattern.substr(i, close - i + 1);  // unknown placeholder: keep it visible
             i = close;
             continue;
         }
