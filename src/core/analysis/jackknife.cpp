@@ -26,18 +26,8 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
                                                     const AnalysisRun& run) {
     JackknifeMetaAnalysisResult result;
     const StudyData studies = read_study_data(data, options.effect_data, options.effect_vars);
-    result.filtered_studies = studies.filtered;
-    result.invalid_studies = studies.invalid;
-    result.blocks = output_filtered_bad(studies.filtered, studies.invalid);
-    const int n = studies.n();
-    result.n = n;
-    if (n < 2) {
-        const std::string message = get_text("Fewer than two studies were valid for analysis");
-        result.blocks.push_back({message});
-        result.messages.push_back(message);
-        return result;
-    }
-    result.blocks.push_back({format_text(get_text("{} studies will be included in this analysis"), {n})});
+    if (!open_study_report(result, studies)) return result;
+    const int n = result.n;
 
     const std::optional<int> boot = options.bootstrap_mean;
     Rng rng = Rng::from(run.seed);

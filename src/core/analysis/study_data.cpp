@@ -1,5 +1,10 @@
 #include "core/analysis/study_data.h"
 
+#include "core/analysis/analysis_results.h"
+#include "core/report/tables.h"
+#include "core/text/format.h"
+#include "core/text/text.h"
+
 #include <cmath>
 
 namespace vantric {
@@ -34,6 +39,21 @@ StudyData read_study_data(const VantricData& data, const VantricCol* effect_col,
         if (order) out.order.push_back(*order);
     }
     return out;
+}
+
+bool open_study_report(AnalysisOutput& out, const StudyData& studies) {
+    out.filtered_studies = studies.filtered;
+    out.invalid_studies = studies.invalid;
+    out.blocks = output_filtered_bad(studies.filtered, studies.invalid);
+    out.n = studies.n();
+    if (out.n < 2) {
+        const std::string message = get_text("Fewer than two studies were valid for analysis");
+        out.blocks.push_back({message});
+        out.messages.push_back(message);
+        return false;
+    }
+    out.blocks.push_back({format_text(get_text("{} studies will be included in this analysis"), {out.n})});
+    return true;
 }
 
 }  // namespace vantric

@@ -26,4 +26,10 @@ struct StudyData {
 StudyData read_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                           const VantricCol* order_col = nullptr);
 
+struct AnalysisOutput;
+
+// Opens an analysis report: the filtered and invalid studies, then either the study count (true)
+// or, with fewer than two valid studies, the message that stops the analysis (false).
+bool open_study_report(AnalysisOutput& out, const StudyData& studies);
+
 }  // namespace vantric
