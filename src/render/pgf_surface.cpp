@@ -8,19 +8,12 @@
 
 #include "render/mesh_raster.h"
 
+#include "render/text_number.h"
+
 namespace vantric::render {
 namespace {
 
-std::string num(double v) {
-    if (!std::isfinite(v)) v = 0.0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string num(double v) { return compact_number(v); }
 
 std::string bp(double v) { return num(v) + "bp"; }
 

@@ -6,19 +6,12 @@
 
 #include "render/figure_font.h"
 
+#include "render/text_number.h"
+
 namespace vantric::render {
 namespace {
 
-std::string num(double v) {
-    if (!std::isfinite(v)) v = 0.0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
-    while (s.size() > 1 && s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string num(double v) { return compact_number(v); }
 
 // PostScript cannot blend: mix a translucent colour with the white paper under it.
 Color opaque(const Color& c) { return {c.r * c.a + (1.0 - c.a), c.g * c.a + (1.0 - c.a), c.b * c.a + (1.0 - c.a), 1.0}; }
