@@ -89,7 +89,8 @@ TEST(ImportTextOptions, DelimitersInFixedOrder) {
 
 TEST(ImportTextOptions, ReturnOutputBlocks) {
     ImportTextOptions options;
-    options.filename = "/data/<b>x&y</b>.csv";
+    // Quotes need no escaping in the report's text and stay readable.
+    options.filename = "/data/<b>x&y</b> \"Smith's\".csv";
     options.do_tab = false;
     options.do_comma = true;
     options.do_other = true;
@@ -98,7 +99,7 @@ TEST(ImportTextOptions, ReturnOutputBlocks) {
     const auto blocks = options.return_output();
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0], Fields{"<h3>Load Data</h3>"});
-    EXPECT_EQ(blocks[1], (Fields{"Loaded data from /data/&lt;b&gt;x&amp;y&lt;/b&gt;.csv",
+    EXPECT_EQ(blocks[1], (Fields{"Loaded data from /data/&lt;b&gt;x&amp;y&lt;/b&gt; \"Smith's\".csv",
                                  "\u2192 Delimiters: commas, &lt;",
                                  "\u2192 Column headers in first row"}));
 

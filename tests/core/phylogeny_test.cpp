@@ -354,10 +354,10 @@ TEST(PhylogenyImport, FailuresLeaveNoTreeAndSayWhy) {
 }
 
 TEST(PhylogenyImport, FileNameCannotChangeTheReportHtml) {
-    const PhylogenyImport loaded = import_phylogeny_text("\xEF\xBB\xBF(A,B);", "<b>x&y</b>.nwk");
+    const PhylogenyImport loaded = import_phylogeny_text("\xEF\xBB\xBF(A,B);", "<b>x&y</b> \"1\".nwk");
     ASSERT_TRUE(loaded.valid());
     EXPECT_EQ(loaded.root->name(), "");  // the byte-order mark is not part of the root's name
-    EXPECT_EQ(loaded.blocks[1][0], "Imported phylogeny from &lt;b&gt;x&amp;y&lt;/b&gt;.nwk");
+    EXPECT_EQ(loaded.blocks[1][0], "Imported phylogeny from &lt;b&gt;x&amp;y&lt;/b&gt; \"1\".nwk");
 }
 
 // (t0,(t1,(t2,...(tN-1,tN)...))); every length 1: N + 1 tips, the deepest tip N levels down.

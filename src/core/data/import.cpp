@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/data/whitespace.h"
+#include "core/report/output_block.h"
 #include "core/text/format.h"
 #include "core/text/text.h"
 
@@ -29,22 +30,6 @@ std::vector<std::string_view> utf8_characters(std::string_view text) {
         i += len;
     }
     return chars;
-}
-
-std::string escape_html(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -75,11 +60,11 @@ std::vector<ImportBlock> ImportTextOptions::return_output() const {
     std::vector<ImportBlock> blocks;
     blocks.push_back({"<h3>" + get_text("Load Data") + "</h3>"});
     ImportBlock lines;
-    lines.push_back(format_text(get_text("Loaded data from {}"), {escape_html(filename)}));
+    lines.push_back(format_text(get_text("Loaded data from {}"), {html_escape(filename)}));
     std::string names;
     for (const std::string& name : delimiters_text()) {
         if (!names.empty()) names += ", ";
-        names += escape_html(name);
+        names += html_escape(name);
     }
     lines.push_back("\u2192 " + get_text("Delimiters") + ": " + names);
     if (col_headers) lines.push_back("\u2192 " + get_text("Column headers in first row"));

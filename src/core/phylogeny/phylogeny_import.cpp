@@ -5,30 +5,11 @@
 #include <system_error>
 
 #include "core/phylogeny/newick.h"
+#include "core/report/output_block.h"
 #include "core/text/format.h"
 #include "core/text/text.h"
 
 namespace vantric {
-
-namespace {
-
-// The path is outside input: it must never change what the report's HTML does.
-std::string html_escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 PhylogenyImport import_phylogeny_text(std::string_view text, const std::string& filename) {
     PhylogenyImport result;
@@ -41,7 +22,8 @@ PhylogenyImport import_phylogeny_text(std::string_view text, const std::string& 
     }
     const auto tips = static_cast<long long>(tree.root->n_tips());
     result.blocks.push_back({"<h3>" + get_text("Load Phylogeny") + "</h3>"});
-    result.blocks.push_back({format_text(get_text("Imported phylogeny from {}"), {html_escaped(filename)}),
+    // The path is outside input: it must never change what the report's HTML does.
+    result.blocks.push_back({format_text(get_text("Imported phylogeny from {}"), {html_escape(filename)}),
                              format_text(get_text("Imported phylogeny contains {} tips"), {tips})});
     result.root = std::move(tree.root);
     return result;
