@@ -23,9 +23,9 @@ TEST(GetText, MissingKeyGivesKeyAndWarns) {
 }
 
 TEST(GetText, TableHasEveryEntry) {
-    // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts and the
-    // separator warning of Save Data.
-    EXPECT_EQ(detail::english_table().size(), 356u);
+    // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
+    // separator warning of Save Data and five notes of the analyses.
+    EXPECT_EQ(detail::english_table().size(), 361u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -114,8 +114,7 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     const bool has_number = !std::all_of(studies.order.begin(), studies.order.end(), is_text);
     if (has_text && has_number) {
         // A number and a text have no natural order; put numbers first and say so.
-        const std::string note = "The order column holds both numbers and texts: studies ordered by a number come "
-                                 "first, in numeric order, then those ordered by a text.";
+        const std::string note = get_text("cumulative_mixed_order");
         result.messages.push_back(note);
         result.blocks.push_back({note});
     }

@@ -46,7 +46,7 @@ MetaAnalysisResult do_meta_analysis(const VantricData& data, MetaAnalysisOptions
             // The window keeps these structures' buttons disabled; a caller that still asks gets
             // a clear line instead of an empty report.
             out.available = false;
-            out.blocks.push_back({"This analysis is not available in this version of the program."});
+            out.blocks.push_back({get_text("analysis_not_available")});
             break;
     }
     const std::vector<OutputBlock> references = create_reference_list(out.citations);

@@ -196,7 +196,7 @@ FailsafeReport failsafe_numbers(const MetaAnalysisOptions& options, std::span<co
         const std::optional<double> k = orwin_failsafe(n, mean_e, m);
         FailsafeLine line{"Fail-safe n = ", k, ""};
         // A minimal effect of 0 leaves n (mean - m) / m undefined: say so instead of printing nan.
-        if (!k) line.note = "not defined for a minimal effect size of 0";
+        if (!k) line.note = get_text("orwin_fs_zero");
         report.sections.push_back(
             {"orwin", "Orwin's Fail-safe Number", "Orwin_1983", "Minimal Effect Size", m, {line}});
     }

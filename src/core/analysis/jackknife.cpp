@@ -82,12 +82,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     if (n == 2) {
         // One study left in each set: Q has no degrees of freedom and no between-study variance
         // can be estimated. Say what the rows show rather than print undefined numbers.
-        std::string note =
-            "Each leave-one-out set holds a single study: its Q is 0 with 0 degrees of freedom (probability "
-            "shown as 1) and no between-study variance is estimated";
-        if (!run.norm_ci) note += "; its confidence interval is the normal interval of that study";
-        note += ".";
-        result.messages.push_back(note);
+        result.messages.push_back(get_text(run.norm_ci ? "jackknife_single_study" : "jackknife_single_study_t"));
     }
 
     const std::string effect_label = options.effect_data ? options.effect_data->label() : "";

@@ -367,6 +367,12 @@ const TextTable& english_table() {
         // Saving data with a separator that also occurs inside a label or text.
         {"The chosen field separator occurs inside a label or text, so those lines of the saved file will have extra fields. Do you want to choose another separator?",
          "The chosen field separator occurs inside a label or text, so those lines of the saved file will have extra fields. Do you want to choose another separator?"},
+        // Notes of our own that the analyses write into the report.
+        {"analysis_not_available", "This analysis is not available in this version of the program."},
+        {"cumulative_mixed_order", "The order column holds both numbers and texts: studies ordered by a number come first, in numeric order, then those ordered by a text."},
+        {"jackknife_single_study", "Each leave-one-out set holds a single study: its Q is 0 with 0 degrees of freedom (probability shown as 1) and no between-study variance is estimated."},
+        {"jackknife_single_study_t", "Each leave-one-out set holds a single study: its Q is 0 with 0 degrees of freedom (probability shown as 1) and no between-study variance is estimated; its confidence interval is the normal interval of that study."},
+        {"orwin_fs_zero", "not defined for a minimal effect size of 0"},
     };
     return table;
 }
