@@ -17,7 +17,9 @@ void ColorButton::set_color(const QString& color) {
 }
 
 void ColorButton::choose_color() {
-    const QColor picked = get_color(this, QColor::fromString(color_));
+    // The chooser belongs to the dialog, not the button: a child of the button would inherit its
+    // background style sheet and paint the whole chooser in the current colour.
+    const QColor picked = get_color(window(), QColor::fromString(color_));
     if (picked.isValid()) set_color(picked.name(QColor::HexRgb).toLower());
 }
 
