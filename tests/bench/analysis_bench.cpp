@@ -66,4 +66,12 @@ void BM_cumulative_100000_studies_fixed(benchmark::State& state) {
 }
 BENCHMARK(BM_cumulative_100000_studies_fixed)->Unit(benchmark::kMillisecond);
 
+// Every step with a positive between-study variance re-weights all the studies joined so far.
+void BM_cumulative_100000_studies_random(benchmark::State& state) {
+    auto data = random_studies(100000);
+    const MetaAnalysisOptions o = options(*data, true);
+    for (auto _ : state) benchmark::DoNotOptimize(cumulative_meta_analysis(*data, o));
+}
+BENCHMARK(BM_cumulative_100000_studies_random)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

@@ -1,9 +1,12 @@
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "analysis_test_data.h"
 #include "core/analysis/cumulative.h"
+#include "core/analysis/progress.h"
 
 namespace vantric {
 namespace {
@@ -88,6 +91,92 @@ TEST(AnalysisCumulative, running_median_matches_walk_at_exact_half) {
     EXPECT_NEAR(*r.step_means[0].median, 0.5, 1e-15);
     EXPECT_NEAR(*r.step_means[1].median, 0.4, 1e-15);
     EXPECT_NEAR(*r.step_means[2].median, 0.5, 1e-15);
+}
+
+// Every prefix computed from scratch: DerSimonian and Laird (1986) moment estimate of tau^2 from the
+// fixed-weight Q, then the mean, its variance and Q with weights 1 / (v + tau^2).
+struct Prefix {
+    double tau2, mean, var, q;
+};
+Prefix random_prefix_from_scratch(const std::vector<double>& e, const std::vector<double>& v, std::size_t k) {
+    double sw = 0, sw2 = 0, swe = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+        sw += 1 / v[i];
+        sw2 += 1 / (v[i] * v[i]);
+        swe += e[i] / v[i];
+    }
+    double q_fixed = 0;
+    for (std::size_t i = 0; i < k; ++i) q_fixed += (e[i] - swe / sw) * (e[i] - swe / sw) / v[i];
+    const double tau2 = std::max(0.0, (q_fixed - static_cast<double>(k - 1)) / (sw - sw2 / sw));
+    double rw = 0, rwe = 0;
+    for (std::size_t i = 0; i < k; ++i) {
+        rw += 1 / (v[i] + tau2);
+        rwe += e[i] / (v[i] + tau2);
+    }
+    double q = 0;
+    for (std::size_t i = 0; i < k; ++i) q += (e[i] - rwe / rw) * (e[i] - rwe / rw) / (v[i] + tau2);
+    return {tau2, rwe / rw, 1 / rw, q};
+}
+
+TEST(AnalysisCumulative, random_effects_steps_match_each_prefix_computed_from_scratch) {
+    // Alike studies first (tau^2 = 0 on the early prefixes), then spread-out ones (tau^2 > 0);
+    // 23 studies so the prefixes end on every remainder of the four-way sums.
+    std::vector<double> e, v;
+    std::vector<testing::StudyRow> rows;
+    for (int i = 0; i < 23; ++i) {
+        e.push_back(i < 6 ? 0.30 + 0.01 * (i % 3) : 0.1 * ((i * 7) % 11) - 0.4);
+        v.push_back(0.02 + 0.01 * ((i * 5) % 7));
+        rows.push_back({"s" + std::to_string(i), e.back(), v.back(), static_cast<long long>(i)});
+    }
+    auto data = study_table(rows);
+    MetaAnalysisOptions o = testing::options_for(*data, CUMULATIVE_MA);
+    o.random_effects = true;
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*data, o);
+    ASSERT_EQ(r.step_means.size(), 22u);
+    bool saw_zero = false, saw_positive = false;
+    for (std::size_t k = 2; k <= 23; ++k) {
+        const Prefix want = random_prefix_from_scratch(e, v, k);
+        const mean_data_tuple& got = r.step_means[k - 2];
+        (want.tau2 == 0.0 ? saw_zero : saw_positive) = true;
+        EXPECT_NEAR(got.mean, want.mean, 1e-12 * std::abs(want.mean) + 1e-15) << k << " studies";
+        EXPECT_NEAR(got.variance, want.var, 1e-12 * want.var) << k << " studies";
+        EXPECT_NEAR(r.step_heterogeneity[k - 2].q, want.q, 1e-12 * want.q + 1e-15) << k << " studies";
+    }
+    EXPECT_TRUE(saw_zero);
+    EXPECT_TRUE(saw_positive);
+}
+
+struct RecordingSink : ProgressSink {
+    std::vector<std::string> starts;
+    int maximum = 0, last = 0, finishes = 0;
+    void start(const std::string& title, const std::string& label, int max) override {
+        starts.push_back(title + " / " + label);
+        maximum = max;
+    }
+    void advance(int value) override { last = value; }
+    void finish() override { ++finishes; }
+};
+
+TEST(AnalysisCumulative, large_random_effects_runs_report_each_step) {
+    std::vector<testing::StudyRow> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.push_back({"s" + std::to_string(i), 0.1 * (i % 9), 0.05 + 0.01 * (i % 4), static_cast<long long>(i)});
+    auto data = study_table(rows);
+    MetaAnalysisOptions o = testing::options_for(*data, CUMULATIVE_MA);
+    o.random_effects = true;
+    RecordingSink sink;
+    cumulative_meta_analysis(*data, o, {4, 0.05, true, &sink, {}});
+    EXPECT_EQ(sink.starts, (std::vector<std::string>{"Cumulative Meta-Analysis / Conducting Cumulative Analysis"}));
+    EXPECT_EQ(sink.maximum, 4999);
+    EXPECT_EQ(sink.last, 4999);
+    EXPECT_EQ(sink.finishes, 1);
+
+    // Fixed effects cost one update per step: nothing to show.
+    o.random_effects = false;
+    RecordingSink fixed;
+    cumulative_meta_analysis(*data, o, {4, 0.05, true, &fixed, {}});
+    EXPECT_TRUE(fixed.starts.empty());
+    EXPECT_EQ(fixed.finishes, 0);
 }
 
 }  // namespace

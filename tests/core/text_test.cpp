@@ -24,8 +24,8 @@ TEST(GetText, MissingKeyGivesKeyAndWarns) {
 
 TEST(GetText, TableHasEveryEntry) {
     // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
-    // separator warning of Save Data and five notes of the analyses.
-    EXPECT_EQ(detail::english_table().size(), 361u);
+    // separator warning of Save Data, five notes of the analyses and the cumulative progress label.
+    EXPECT_EQ(detail::english_table().size(), 362u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <Eigen/Core>
+
 #include "core/analysis/forest_chart.h"
 #include "core/analysis/resampling.h"
 #include "core/analysis/study_data.h"
@@ -78,6 +80,34 @@ private:
     std::size_t top_ = 1;
 };
 
+// Random-effects mean, its variance and Q over the first `count` studies, weights 1/(v + tau2).
+// Each step of a random-effects run re-weights every joined study, so these passes are the whole
+// cost of a large run. Eigen's packet operations divide two weights at a time and keep several
+// independent partial sums; the weights go to the caller's buffer `w` (no allocation per step)
+// so the divisions are done once. Q is summed about the finished mean rather than taken as a
+// difference of large sums, which would cancel.
+struct RandomStep {
+    double mean = 0.0;
+    double var = 0.0;
+    double q = 0.0;
+};
+
+RandomStep random_effects_step(const double* e, const double* v, double* w, std::size_t count, double tau2) {
+    const auto n = static_cast<Eigen::Index>(count);
+    const Eigen::Map<const Eigen::ArrayXd> effects(e, n);
+    Eigen::Map<Eigen::ArrayXd> weights(w, n);
+    weights = (Eigen::Map<const Eigen::ArrayXd>(v, n) + tau2).inverse();
+    const double total_w = weights.sum();
+    RandomStep step;
+    step.mean = (weights * effects).sum() / total_w;
+    step.var = 1.0 / total_w;
+    step.q = (weights * (effects - step.mean).square()).sum();
+    return step;
+}
+
+// Below this many studies a random-effects run ends before a progress dialog could matter.
+constexpr int PROGRESS_MIN_STUDIES = 5000;
+
 }  // namespace
 
 bool order_value_less(const CellContent& a, const CellContent& b) {
@@ -143,6 +173,14 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         run.progress->start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
                             *boot * (n - 1));
 
+    // A large random-effects run spends its time re-weighting every prefix; with bootstrap the
+    // replicates already report progress.
+    const bool step_progress =
+        options.random_effects && !boot && run.progress != nullptr && n >= PROGRESS_MIN_STUDIES;
+    if (step_progress)
+        run.progress->start(get_text("Cumulative Meta-Analysis"), get_text("Conducting Cumulative Analysis"), n - 1);
+    std::vector<double> random_w(options.random_effects ? count : 0);
+
     JoinedStudies joined(count);
     // Weighted running mean and sum of squares (West's update), so each step adds one study.
     double sum_w = 0.0, sum_w2 = 0.0, sum_ew = 0.0, sum_v = 0.0, mean = 0.0, ss = 0.0;
@@ -168,22 +206,13 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         s.mean = s.fixed.mean;
         s.var = s.fixed.var;
         s.q = s.fixed.q;
+        // With no between-study variance the random-effects weights are the fixed ones, and the
+        // running sums above already hold the step; otherwise every weight changes.
         if (options.random_effects && s.pooled_var > 0.0) {
-            // Every weight changes with the step's pooled variance: a pass over the joined studies.
-            double rw = 0.0, rwe = 0.0;
-            for (std::size_t i = 0; i <= k; ++i) {
-                const double wi = 1.0 / (v[i] + s.pooled_var);
-                rw += wi;
-                rwe += wi * e[i];
-            }
-            s.mean = rwe / rw;
-            s.var = 1.0 / rw;
-            double q = 0.0;
-            for (std::size_t i = 0; i <= k; ++i) {
-                const double d = e[i] - s.mean;
-                q += d * d / (v[i] + s.pooled_var);
-            }
-            s.q = q;
+            const RandomStep r = random_effects_step(e.data(), v.data(), random_w.data(), k + 1, s.pooled_var);
+            s.mean = r.mean;
+            s.var = r.var;
+            s.q = r.q;
         }
         // The median keeps the fixed weights under either model.
         const double total = joined.total();
@@ -206,8 +235,9 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         result.step_means.push_back({std::move(name), studies_in - 2, studies_in, s.mean, s.median, s.var, s.avg_var,
                                      s.ci.lower, s.ci.upper, limits.lower_bs_ci, limits.upper_bs_ci,
                                      limits.lower_bias_ci, limits.upper_bias_ci});
+        if (step_progress) run.progress->advance(studies_in - 1);
     }
-    if (boot && run.progress) run.progress->finish();
+    if ((boot || step_progress) && run.progress) run.progress->finish();
 
     const std::string effect_label = options.effect_data ? options.effect_data->label() : "";
     result.blocks.push_back({"<h3>" + get_text("Cumulative Results") + "</h3>"});

@@ -373,6 +373,8 @@ const TextTable& english_table() {
         {"jackknife_single_study", "Each leave-one-out set holds a single study: its Q is 0 with 0 degrees of freedom (probability shown as 1) and no between-study variance is estimated."},
         {"jackknife_single_study_t", "Each leave-one-out set holds a single study: its Q is 0 with 0 degrees of freedom (probability shown as 1) and no between-study variance is estimated; its confidence interval is the normal interval of that study."},
         {"orwin_fs_zero", "not defined for a minimal effect size of 0"},
+        // Progress label of a long random-effects cumulative analysis.
+        {"Conducting Cumulative Analysis", "Conducting Cumulative Analysis"},
     };
     return table;
 }
