@@ -24,6 +24,17 @@ QString block_html(const OutputBlock& block) {
     return QStringLiteral("<p>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
+QString appended_html(const QTextDocument& document, const QString& html) {
+    QString report = document.toHtml();
+    // Qt marks its own HTML as "qrichtext", and in that mode its reader drops the no-wrap property
+    // of <pre> blocks: every fixed-width table would turn into a wrapping paragraph as soon as the
+    // next block arrived. Without the mark the report reads back exactly as it was written.
+    report.remove(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />"));
+    const qsizetype body_end = report.lastIndexOf(QStringLiteral("</body>"));
+    if (body_end < 0) return report + html;
+    return report.insert(body_end, html);
+}
+
 std::string document_text(const QTextDocument& document, ReportFormat format) {
     switch (format) {
     case ReportFormat::html:

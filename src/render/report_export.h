@@ -23,6 +23,11 @@ ReportFormat report_format_for(const std::string& file_name);
 // One block as the Output pane appends it: its lines joined by line breaks in one paragraph.
 QString block_html(const OutputBlock& block);
 
+// The document's HTML with `html` (whole paragraphs) added at the end of its body, for setHtml:
+// how the Output pane appends a command's blocks. Re-parsing the whole report keeps every earlier
+// paragraph, table and anything the user typed, whatever the report ended with.
+QString appended_html(const QTextDocument& document, const QString& html);
+
 // The document's text in `format`, UTF-8.
 std::string document_text(const QTextDocument& document, ReportFormat format);
 

@@ -1,9 +1,9 @@
 #include "gui/data/save_files.h"
 
 #include "core/settings/constants.h"
+#include "render/report_export.h"
 
 #include <QSaveFile>
-#include <QTextDocument>
 
 namespace vantric {
 
@@ -28,14 +28,10 @@ bool write_lines_to_file(const QString& path, const std::vector<std::string>& li
 }
 
 QByteArray output_document_text(const QTextDocument& document, int format) {
-    switch (format) {
-    case SAVE_HTML:
-        return document.toHtml().toUtf8();
-    case SAVE_MD:
-        return document.toMarkdown().toUtf8();
-    default:
-        return document.toPlainText().toUtf8();
-    }
+    render::ReportFormat as = render::ReportFormat::plain_text;
+    if (format == SAVE_HTML) as = render::ReportFormat::html;
+    else if (format == SAVE_MD) as = render::ReportFormat::markdown;
+    return QByteArray::fromStdString(render::document_text(document, as));
 }
 
 }  // namespace vantric

@@ -16,7 +16,8 @@ bool write_text_file(const QString& path, const QByteArray& bytes);
 // Lines that already carry their line ends, written one after another.
 bool write_lines_to_file(const QString& path, const std::vector<std::string>& lines);
 
-// The report in one of the save formats (SAVE_TEXT, SAVE_HTML, SAVE_MD), as UTF-8.
+// The report in one of the save formats (SAVE_TEXT, SAVE_HTML, SAVE_MD), as UTF-8: the same
+// conversion the command line's --report uses.
 QByteArray output_document_text(const QTextDocument& document, int format);
 
 }  // namespace vantric

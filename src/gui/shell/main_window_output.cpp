@@ -4,6 +4,7 @@
 #include "core/settings/constants.h"
 #include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
+#include "render/report_export.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -35,19 +36,11 @@ void MainWindow::write_start_text() {
 }
 
 void MainWindow::write_output(const QString& html) {
-    // Re-parsing the whole report puts the fragment inside the document's body, whatever
-    // paragraph or table the report ended with.
-    output_area->setHtml(output_area->toHtml() + html);
+    output_area->setHtml(render::appended_html(*output_area->document(), html));
     output_saved = false;
 }
 
-void MainWindow::write_output_block(const OutputBlock& block) {
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(block.size()));
-    for (const std::string& line : block) lines.append(QString::fromStdString(line));
-    write_output(QStringLiteral("<p>") + lines.join(QStringLiteral("<br>")) +
-                 QStringLiteral("</p>"));
-}
+void MainWindow::write_output_block(const OutputBlock& block) { write_output(render::block_html(block)); }
 
 void MainWindow::write_multi_output_blocks(const std::vector<OutputBlock>& blocks) {
     QTextCursor cursor = output_area->textCursor();
