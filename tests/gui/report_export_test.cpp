@@ -124,7 +124,9 @@ TEST_F(ReportExport, saved_output_pane_holds_the_command_line_report_after_the_s
     run_analysis_in_window();
     const QString window_text = save_output(&SaveOutputDialog::text_button, "window.txt");
     const QStringList window_blocks = body_blocks(save_output(&SaveOutputDialog::html_button, "window.html"));
+    const QString window_markdown = save_output(&SaveOutputDialog::markdown_button, "window.md");
     const QString cli_text = run_cli_report("cli.txt");
+    const QString cli_markdown = run_cli_report("cli.md");
     const QStringList cli_blocks = body_blocks(run_cli_report("cli.html"));
 
     // The run really reported something seed-dependent and fixed-width.
@@ -134,6 +136,10 @@ TEST_F(ReportExport, saved_output_pane_holds_the_command_line_report_after_the_s
     // Plain text: the start-up lines, one line end, then exactly the command line's report.
     ASSERT_TRUE(window_text.startsWith(start_text + "\n"));
     EXPECT_EQ(window_text.mid(start_text.size() + 1).toStdString(), cli_text.toStdString());
+
+    // Markdown: the tables are code blocks in both, so they keep their columns.
+    ASSERT_TRUE(cli_markdown.contains(QStringLiteral("```\nSource     Q")));
+    EXPECT_TRUE(window_markdown.endsWith(cli_markdown));
 
     // HTML: the same blocks with the same text follow the start-up blocks.
     ASSERT_GT(cli_blocks.size(), 10);
