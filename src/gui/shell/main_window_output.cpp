@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -52,6 +53,9 @@ void MainWindow::write_multi_output_blocks(const std::vector<OutputBlock>& block
     // Show the first new line: the new text begins one past the old end (its paragraph break).
     cursor.setPosition(std::min(start + 1, cursor.position()));
     output_area->setTextCursor(cursor);
+    // Scroll from the end back to the cursor, so the first new line lands at the top of the pane
+    // rather than at its bottom edge.
+    output_area->verticalScrollBar()->setValue(output_area->verticalScrollBar()->maximum());
     output_area->ensureCursorVisible();
 }
 
