@@ -178,5 +178,18 @@ TEST_F(ChartsForest, caption_follows_restyling_and_colour_name_space) {
     EXPECT_NE(chart.caption_text().find("indicated by open circles with a fire engine red border"), std::string::npos);
 }
 
+TEST_F(ChartsForest, caption_escapes_labels_from_the_data_file) {
+    // Column labels come from the user's file; the caption is HTML, so they must read as text.
+    const ChartData grouped =
+        chart_forest_plot("grouped analysis", "d<i>", {row("A", 1, 0.5, 0.1, 0.9)}, 0.05, 999, "a<b & c");
+    const std::string text = grouped.caption_text();
+    EXPECT_NE(text.find("a&lt;b &amp; c"), std::string::npos);
+    EXPECT_NE(text.find("d&lt;i&gt;"), std::string::npos);
+    EXPECT_EQ(text.find("<i>"), std::string::npos);
+    const ChartData cumulative =
+        chart_forest_plot("cumulative analysis", "d", {row("A", 1, 0.5, 0.1, 0.9)}, 0.05, std::nullopt, "<year>");
+    EXPECT_NE(cumulative.caption_text().find("&lt;year&gt;"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantric

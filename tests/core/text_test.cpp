@@ -25,7 +25,7 @@ TEST(GetText, MissingKeyGivesKeyAndWarns) {
 TEST(GetText, TableHasEveryEntry) {
     // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
     // separator warning of Save Data, five notes of the analyses and the cumulative progress label.
-    EXPECT_EQ(detail::english_table().size(), 362u);
+    EXPECT_EQ(detail::english_table().size(), 363u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -9,8 +9,11 @@
 #include "gui/shell/icons.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/widgets.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -207,6 +210,53 @@ TEST_F(MainWindowTest, clear_cancel_keeps_data_and_failed_save_keeps_data) {
     EXPECT_NE(window->data, nullptr);
     window->clear_data();  // Yes, then the save dialog is cancelled
     EXPECT_NE(window->data, nullptr);
+}
+
+// Loading over computed columns that were never saved asks first; the remembered effect columns
+// keep their table alive, so the next dialog reads their log flag but preselects nothing new.
+TEST_F(MainWindowTest, loading_over_unsaved_columns_asks_and_remembered_columns_stay_readable) {
+    const QString file = dir.path() + "/next.txt";
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("x\ty\n1\t2\n3\t4\n");
+    }
+    ScriptedUser user;
+    user.file_answer = file;
+    user.on_dialog = [](QDialog& dialog) {
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    user.answers = {VANTRIC_CANCEL, VANTRIC_NO};
+    ScopedDialogSeam seam(user.seam());
+
+    window->set_data(small_table());
+    VantricCol* effect = window->data->col(0);
+    effect->effect_size = EffectSizeKind{"ln Response Ratio", true, false};
+    window->remember_effect_columns(effect, window->data->col(1));
+    window->data_saved = false;
+    const VantricData* first = window->data.get();
+
+    window->load_data();  // Cancel: the unsaved table stays
+    EXPECT_EQ(window->data.get(), first);
+    window->load_data();  // No: replaced without saving
+    ASSERT_NE(window->data.get(), first);
+    EXPECT_EQ(user.titles, (QStringList{data_q, data_q}));
+    EXPECT_EQ(window->data->ncols(), 2);
+
+    // The old columns are still alive and still remembered.
+    ASSERT_EQ(window->last_effect, effect);
+    EXPECT_EQ(window->last_effect->data(), window->retired_data.get());
+    EffectChoice choice = add_effect_choice_to_dialog(window.get(), window->data.get(), window->last_effect,
+                                                      window->last_var, true);
+    EXPECT_TRUE(choice.log_transform_box->isChecked());
+    EXPECT_EQ(choice.effect_size_box->currentIndex(), 0);
+    EXPECT_EQ(choice.variance_box->currentIndex(), 0);
+
+    // Clearing keeps them too; remembering columns of the current table releases the old one.
+    window->clear_data();  // answered Cancel by the empty script: nothing cleared
+    window->remember_effect_columns(window->data->col(0), window->data->col(1));
+    EXPECT_EQ(window->retired_data, nullptr);
 }
 
 TEST_F(MainWindowTest, toolbar_entries_return_to_hide_after_two_toggles) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/charts/forest_citation.h"
+#include "core/report/output_block.h"
 #include "core/text/format.h"
 #include "core/text/text.h"
 
@@ -16,8 +17,10 @@ std::string style_of(const LineData* element) { return element ? element->style_
 
 }  // namespace
 
+// Captions are HTML (the bootstrap caption ends in a reference list); the column labels come from
+// the user's file and are escaped so that they read as text.
 std::string ForestPlotBaseCaption::base_forest_plot_caption() const {
-    return format_text(get_text("forest_plot_common_caption1"), {e_label, style_of(no_effect)});
+    return format_text(get_text("forest_plot_common_caption1"), {html_escape(e_label), style_of(no_effect)});
 }
 
 std::string ForestPlotBaseCaption::mid_forest_plot_caption() const {
@@ -52,7 +55,7 @@ std::string BasicAnalysisCaption::text() const {
 }
 
 std::string GroupedAnalysisCaption::text() const {
-    return format_text(get_text("group_forest_plot"), {group_label}) + base_forest_plot_caption() +
+    return format_text(get_text("group_forest_plot"), {html_escape(group_label)}) + base_forest_plot_caption() +
            mid_forest_plot_caption() + extra_forest_plot_caption();
 }
 
@@ -62,7 +65,7 @@ std::string NestedAnalysisCaption::text() const {
 }
 
 std::string CumulativeAnalysisCaption::text() const {
-    return format_text(get_text("cumulative_forest_plot"), {order_label}) + base_forest_plot_caption() +
+    return format_text(get_text("cumulative_forest_plot"), {html_escape(order_label)}) + base_forest_plot_caption() +
            mid_forest_plot_caption() + extra_forest_plot_caption();
 }
 

@@ -375,6 +375,8 @@ const TextTable& english_table() {
         {"orwin_fs_zero", "not defined for a minimal effect size of 0"},
         // Progress label of a long random-effects cumulative analysis.
         {"Conducting Cumulative Analysis", "Conducting Cumulative Analysis"},
+        // Loading a new table over computed columns that were never saved.
+        {"prompt_data_save_load", "Do you want to save the data before loading new data?"},
     };
     return table;
 }

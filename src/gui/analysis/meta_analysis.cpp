@@ -93,10 +93,6 @@ std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricD
     run.progress = window ? &progress : nullptr;
     MetaAnalysisCommand command{do_meta_analysis(data, options, run, tree), options.effect_data,
                                 options.effect_vars};
-    if (auto* main = qobject_cast<MainWindow*>(window)) {
-        main->last_effect = options.effect_data;
-        main->last_var = options.effect_vars;
-    }
     return command;
 }
 

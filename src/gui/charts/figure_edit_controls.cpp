@@ -43,6 +43,10 @@ ChartColorControls add_chart_color_button(const QString& title, const std::strin
     c.label = new QLabel(title);
     c.no_fill = new QCheckBox(qs(get_text("No fill color")));
     c.no_fill->setChecked(none);
+    // Only marker fills place the check box; an unplaced one goes with its button.
+    QObject::connect(c.button, &QObject::destroyed, c.no_fill, [box = c.no_fill] {
+        if (!box->parent()) delete box;
+    });
     return c;
 }
 

@@ -229,8 +229,7 @@ void MainWindow::calculate_effect_sizes() {
     if (!result) return;  // cancelled: nothing changes
     refresh_data();
     write_multi_output_blocks(result->blocks);
-    last_effect = result->effect_column;
-    last_var = result->variance_column;
+    remember_effect_columns(result->effect_column, result->variance_column);
     data_saved = false;
     main_area->setCurrentIndex(output_tab);
 }
@@ -247,8 +246,7 @@ void MainWindow::meta_analysis() {
     auto run = vantric::meta_analysis(this, *data, last_effect, last_var, output_decimals, alpha,
                                       phylogeny.get(), confidence_interval_dist != students_t);
     if (!run) return;  // cancelled: nothing changes
-    last_effect = run->effect_data;
-    last_var = run->effect_vars;
+    remember_effect_columns(run->effect_data, run->effect_vars);
     write_multi_output_blocks(run->result.blocks);
     main_area->setCurrentIndex(output_tab);
     if (run->result.chart) show_figure(std::move(run->result.chart));
@@ -284,11 +282,9 @@ void MainWindow::load_phylogeny() { vantric::load_phylogeny(*this); }
 void MainWindow::show_figure(std::unique_ptr<ChartData> chart) {
     if (!chart) return;
     main_area->setTabVisible(graph_tab, true);
-    const QString caption = QString::fromStdString(chart->caption_text());
-    if (Qt::mightBeRichText(caption))
-        caption_box->setHtml(caption);
-    else
-        caption_box->setPlainText(caption);
+    // Captions are HTML with their labels escaped; shown as such even when they hold no tag, so
+    // that an escaped "&lt;" in a label reads as "<".
+    caption_box->setHtml(QString::fromStdString(chart->caption_text()));
     chart_data = std::move(chart);
     figure_view->set_chart(chart_data.get());
 }

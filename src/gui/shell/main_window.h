@@ -62,6 +62,8 @@ public:
 
     // Replaces the table (no question about unsaved data) and redraws the grid.
     void set_data(std::unique_ptr<VantricData> table);
+    // Sets `last_effect` and `last_var` to columns of the current table.
+    void remember_effect_columns(VantricCol* effect, VantricCol* variance);
 
     // Saves; true when written (or, for data, when there is no table), false on cancel or
     // failure (a critical box says which file could not be written).
@@ -77,6 +79,9 @@ public:
     std::unique_ptr<ChartData> chart_data;
     VantricCol* last_effect = nullptr;
     VantricCol* last_var = nullptr;
+    // The table the remembered columns belong to after a load or clear replaced it; released as
+    // soon as they are remembered anew.
+    std::unique_ptr<VantricData> retired_data;
     // The latest calculator window; it deletes itself when closed.
     QPointer<Ostrell> ostrell;
 

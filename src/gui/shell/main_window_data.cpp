@@ -40,8 +40,22 @@ void MainWindow::set_data(std::unique_ptr<VantricData> table) {
     data_model->set_table(nullptr);
     clicked_row = nullptr;
     clicked_col = nullptr;
+    // The remembered effect columns outlive a new or cleared table: the next dialog preselects
+    // nothing from them but still reads their log flag. Keep their table until they are replaced.
+    const auto remembered_in = [](const VantricCol* column, const VantricData* table) {
+        return column && table && column->data() == table;
+    };
+    if (remembered_in(last_effect, data.get()) || remembered_in(last_var, data.get()))
+        retired_data = std::move(data);
     data = std::move(table);
     refresh_data();
+}
+
+void MainWindow::remember_effect_columns(VantricCol* effect, VantricCol* variance) {
+    last_effect = effect;
+    last_var = variance;
+    // Both now belong to the current table (the dialogs list only its columns).
+    retired_data.reset();
 }
 
 void MainWindow::load_data() {
@@ -49,6 +63,13 @@ void MainWindow::load_data() {
     if (name.isEmpty()) return;
     std::optional<ImportResult> result = import_data(this, name);
     if (!result || !result->data) return;
+    // Computed columns that were never saved would be lost with the old table: ask first.
+    if (data && !data_saved) {
+        const int answer = query_yes_no_cancel(this, text("Data has not been saved"),
+                                               text("prompt_data_save_load"));
+        if (answer == VANTRIC_CANCEL) return;
+        if (answer == VANTRIC_YES && !save_data()) return;
+    }
     set_data(std::move(result->data));
     write_multi_output_blocks(result->blocks);
 }

@@ -47,7 +47,10 @@ void MainWindow::write_multi_output_blocks(const std::vector<OutputBlock>& block
     QTextCursor cursor = output_area->textCursor();
     cursor.movePosition(QTextCursor::End);
     const int start = cursor.position();
-    for (const OutputBlock& block : blocks) write_output_block(block);
+    // One write for all blocks: every write re-reads the whole report.
+    QString html;
+    for (const OutputBlock& block : blocks) html += render::block_html(block);
+    if (!blocks.empty()) write_output(html);
     cursor = output_area->textCursor();
     cursor.movePosition(QTextCursor::End);
     // Show the first new line: the new text begins one past the old end (its paragraph break).
