@@ -186,6 +186,15 @@ TEST(WeightedStats, i2_and_its_limits) {
         // - 1))
         // = .276938, ln H = .202733, upper = 100 (1 - exp(-2 (.202733 + .542789))) = 77.486
         {"two studies", 1.5, 2, 100.0 / 3.0, 0.0, 77.486, 0.0005},
+        // Two studies have no small-Q formula (n - 2 = 0): Q <= 1 leaves all three at 0. Q = .8 is
+        // two studies e = .1 .5 with v = .1 (Q = 10 (.04 + .04)); the large-Q formula there gives
+        // se = ln .8 / (2 (sqrt 1.6 - 1)) < 0 and a backwards interval 76.0 to 0.
+        {"two studies, Q = .8", 0.8, 2, 0, 0, 0, 0},
+        {"two studies, Q = .3", 0.3, 2, 0, 0, 0, 0},
+        {"two studies, Q = 1", 1.0, 2, 0, 0, 0, 0},
+        // hand-derived: I2 = 100 * 3 / 4; se = ln 4 / (2 (sqrt 8 - 1)) = .379095, ln H = ln 2,
+        // upper = 100 (1 - exp(-2 (ln 2 + 1.959964 se))) = 94.3432
+        {"two studies, Q = 4", 4.0, 2, 75.0, 0.0, 94.3432, 0.0005},
         {"Q = 0 is undefined", 0, 11, 0, 0, 0, 0},
         {"one study is undefined", 3, 1, 0, 0, 0, 0},
         {"Q not finite", std::numeric_limits<double>::quiet_NaN(), 5, 0, 0, 0, 0},
@@ -195,6 +204,19 @@ TEST(WeightedStats, i2_and_its_limits) {
         EXPECT_NEAR(r.i2, c.i2, 1e-9) << c.what;
         EXPECT_NEAR(r.i2_lower, c.lower, c.tol) << c.what;
         EXPECT_NEAR(r.i2_upper, c.upper, c.tol) << c.what;
+    }
+}
+
+TEST(WeightedStats, i2_limits_bracket_the_estimate_for_every_q) {
+    // The limits come from an interval on ln H around ln H itself, so lower <= I2 <= upper
+    // whichever standard-error formula applies; a negative standard error would break this.
+    for (const int n : {2, 3, 4, 11}) {
+        for (double q = 0.01; q < 40.0; q += 0.01) {
+            const auto r = calc_i2(q, n, 0.05);
+            ASSERT_LE(r.i2_lower, r.i2) << "n = " << n << ", Q = " << q;
+            ASSERT_LE(r.i2, r.i2_upper) << "n = " << n << ", Q = " << q;
+            ASSERT_LE(r.i2_upper, 100.0);
+        }
     }
 }
 

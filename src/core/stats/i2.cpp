@@ -20,6 +20,8 @@ double i2_percent(double h) {
 // The switch sits at Q > n as in their paper. Switching at n - 1 instead makes the numerator and
 // denominator both vanish just above Q = n - 1, so the interval collapses onto the estimate (with
 // 11 studies, Q = 10.01 would give 0-1.8% where Q = 10.00 gives 0-60.2%).
+// Two studies have no small-Q formula (it divides by n - 2 = 0): Q <= 1 leaves all three at 0 and
+// Q > 1 takes the large-Q formula, which is positive there.
 I2Result calc_i2(double qt, int n, double alpha) {
     const I2Result undefined{};
     const double k = n;
@@ -29,18 +31,20 @@ I2Result calc_i2(double qt, int n, double alpha) {
     const double ln_h = std::log(std::sqrt(qt / (k - 1.0)));
 
     double se = 0.0;
-    if (qt > k || n == 2) {
-        // With two studies the small-Q formula divides by n - 2 = 0; the large-Q formula is the
-        // only one defined there, so it serves for every Q.
+    if (qt > k || (n == 2 && qt > 1.0)) {
+        // Here Q > n - 1 and 2Q > 2n - 3, so numerator and denominator are both positive.
         const double denominator = 2.0 * (std::sqrt(2.0 * qt) - std::sqrt(2.0 * k - 3.0));
         se = (std::log(qt) - std::log(k - 1.0)) / denominator;
     } else {
+        if (n == 2) return undefined;
         const double m = k - 2.0;
         se = std::sqrt((1.0 / (2.0 * m)) * (1.0 - 1.0 / (3.0 * m * m)));
     }
-    if (!std::isfinite(se) || !std::isfinite(ln_h)) return undefined;
+    // A negative standard error would swap the limits; none of the branches above gives one, and
+    // whatever slips through is reported as undefined rather than as a backwards interval.
+    if (!std::isfinite(se) || !(se >= 0.0) || !std::isfinite(ln_h)) return undefined;
 
-    const double z = normal_upper_quantile(alpha / 2.0);
+    const double z = std::fabs(normal_upper_quantile(alpha / 2.0));
     const double h_lower = std::exp(ln_h - z * se);
     const double h_upper = std::exp(ln_h + z * se);
     return {i2, i2_percent(h_lower), i2_percent(h_upper)};
