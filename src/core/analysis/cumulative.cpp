@@ -11,6 +11,7 @@
 #include "core/analysis/study_summary.h"
 #include "core/report/tables.h"
 #include "core/stats/pooled_variance.h"
+#include "core/stats/weighted_stats.h"
 #include "core/text/format.h"
 #include "core/text/text.h"
 
@@ -39,12 +40,13 @@ public:
         }
     }
     double total() const { return prefix_weight(size_); }
-    // Smallest rank whose running weight reaches `target` (ranks with nothing joined add 0).
-    std::size_t first_reaching(double target) const {
+    // Smallest rank whose running weight reaches half of `total` in the weighted median's sense
+    // (ranks with nothing joined add 0).
+    std::size_t first_reaching_half(double total) const {
         std::size_t pos = 0;
         double acc = 0.0;
         for (std::size_t step = top_; step > 0; step /= 2) {
-            if (pos + step <= size_ && acc + weight_[pos + step] < target) {
+            if (pos + step <= size_ && !weight_reaches_half(acc + weight_[pos + step], total)) {
                 pos += step;
                 acc += weight_[pos];
             }
@@ -216,11 +218,10 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         }
         // The median keeps the fixed weights under either model.
         const double total = joined.total();
-        const double midpoint = total / 2.0;
-        const std::size_t stop = joined.first_reaching(midpoint);
+        const std::size_t stop = joined.first_reaching_half(total);
         s.median = effect_at_rank[stop];
         const std::size_t before = joined.prefix_count(stop + 1);
-        if (joined.prefix_weight(stop + 1) == midpoint && before < count && before <= k)
+        if (weight_at_half(joined.prefix_weight(stop + 1), total) && before < count && before <= k)
             s.median = (effect_at_rank[stop] + effect_at_rank[joined.nth(before)]) / 2.0;
         s.p = q_probability(s.q, s.df);
         s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, run.norm_ci);

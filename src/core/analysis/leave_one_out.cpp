@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "core/stats/pooled_variance.h"
+#include "core/stats/weighted_stats.h"
 
 namespace vantric {
 
@@ -52,18 +53,18 @@ double LeaveOneOut::fixed_median_without(std::size_t p) const {
     const auto running = [&](std::size_t k) { return k < p ? prefix_w_[k] : prefix_w_[k] - w_p; };
     // Positions of the n - 1 remaining studies, skipping p.
     const auto at = [&](std::size_t m) { return m < p ? m : m + 1; };
-    // The total as the walk sums it, so an exact half is recognised.
-    const double midpoint = running(at(n_ - 2)) / 2.0;
-    // First remaining study whose running weight reaches the midpoint; the last one when none does.
+    const double total = running(at(n_ - 2));
+    // First remaining study whose running weight reaches half the total; the last one when none does.
     std::size_t lo = 0, hi = n_ - 1;
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (running(at(mid)) >= midpoint) hi = mid;
+        if (weight_reaches_half(running(at(mid)), total)) hi = mid;
         else lo = mid + 1;
     }
     if (lo >= n_ - 1) lo = n_ - 2;
     const std::size_t stop = at(lo);
-    if (running(stop) == midpoint && lo + 1 < n_ - 1) return (sorted_e_[stop] + sorted_e_[at(lo + 1)]) / 2.0;
+    if (weight_at_half(running(stop), total) && lo + 1 < n_ - 1)
+        return (sorted_e_[stop] + sorted_e_[at(lo + 1)]) / 2.0;
     return sorted_e_[stop];
 }
 
@@ -87,18 +88,17 @@ double LeaveOneOut::random_pass(std::size_t p, double tau2, StudySummary& s) {
     s.var = 1.0 / sw;
     s.q = q;
     // Median with the random-effects weights: the sorted order does not depend on the weights.
-    const double midpoint = sw / 2.0;
     double running = 0.0;
     std::size_t k = 0;
     for (; k < n_; ++k) {
         if (k == p) continue;
         running += 1.0 / (sorted_v_[k] + tau2);
-        if (running >= midpoint) break;
+        if (weight_reaches_half(running, sw)) break;
     }
     if (k >= n_) k = p == n_ - 1 ? n_ - 2 : n_ - 1;
     std::size_t next = k + 1;
     if (next == p) ++next;
-    if (running == midpoint && next < n_) return (sorted_e_[k] + sorted_e_[next]) / 2.0;
+    if (weight_at_half(running, sw) && next < n_) return (sorted_e_[k] + sorted_e_[next]) / 2.0;
     return sorted_e_[k];
 }
 

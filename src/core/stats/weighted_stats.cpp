@@ -31,18 +31,15 @@ double median_effect(std::span<const double> e, std::span<const double> w,
     scratch.resize(n);
     for (std::size_t i = 0; i < n; ++i) scratch[i] = {e[i], w[i]};
     std::sort(scratch.begin(), scratch.end());
-    // The total is summed in the walking order, so the running sum ends at exactly the total and
-    // an exact half is recognised whatever order the studies came in.
     double total = 0.0;
     for (const auto& p : scratch) total += p.second;
-    const double midpoint = total / 2.0;
     std::size_t i = 0;
     double running = scratch[0].second;
-    while (running < midpoint && i + 1 < n) {
+    while (!weight_reaches_half(running, total) && i + 1 < n) {
         ++i;
         running += scratch[i].second;
     }
-    if (running == midpoint && i + 1 < n) return (scratch[i].first + scratch[i + 1].first) / 2.0;
+    if (weight_at_half(running, total) && i + 1 < n) return (scratch[i].first + scratch[i + 1].first) / 2.0;
     return scratch[i].first;
 }
 
