@@ -121,6 +121,29 @@ TEST(AnalysisJackknife, two_studies_explain_their_single_study_rows) {
     EXPECT_EQ(report.find("nan"), std::string::npos);
 }
 
+TEST(AnalysisJackknife, bias_corrected_limits_of_two_study_sets_treat_ties_as_not_below) {
+    // Each leave-one-out set of e = .1 .7 .3 (equal v) holds two studies; about half of its
+    // replicates draw both and reproduce the set's mean, a quarter draw the lower study twice. With
+    // the ties not counted below, f is about 1/4 and at alpha .2 the bias-corrected positions are
+    // about 1000 Phi(2 (-.674) -/+ 1.2816) = 4 and 473: the lower effect and the set's mean.
+    // Counting the ties as below (f about 3/4) would give positions 527 and 996 instead. (The set
+    // means taken by subtraction from the totals round above the summed ones here.)
+    auto data = study_table({{"A", 0.1, 0.3}, {"B", 0.7, 0.3}, {"C", 0.3, 0.3}});
+    MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
+    o.bootstrap_mean = 999;
+    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o, {4, 0.2, true, nullptr, 21});
+    struct Expected {
+        double lower, mean;
+    };
+    const Expected expected[] = {{0.3, 0.5}, {0.1, 0.2}, {0.1, 0.4}};  // hand-derived pairs
+    for (std::size_t j = 0; j < 3; ++j) {
+        const mean_data_tuple& m = r.leave_one_out_means[j];
+        EXPECT_NEAR(m.mean, expected[j].mean, 1e-15);
+        EXPECT_EQ(*m.lower_bias_ci, expected[j].lower) << m.name;
+        EXPECT_NEAR(*m.upper_bias_ci, expected[j].mean, 1e-15) << m.name;
+    }
+}
+
 TEST(AnalysisJackknife, bootstrap_runs_n_plus_one_times) {
     struct Counting : ProgressSink {
         int maximum = 0, last = 0, finished = 0;

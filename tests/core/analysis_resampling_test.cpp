@@ -67,6 +67,57 @@ TEST(AnalysisResampling, absent_count_gives_absent_limits_and_identical_studies_
     EXPECT_DOUBLE_EQ(*same.upper_bias_ci, 0.3);
 }
 
+TEST(AnalysisResampling, replicates_equal_to_the_observed_mean_are_not_below_it) {
+    // Two studies e = 0 and 1 with equal weights: a replicate drawing both has mean .5 exactly,
+    // the observed mean, and half of the replicates do so. An observed mean summed in another
+    // order may sit one rounding step either side of .5; either way only the replicates drawing
+    // study 0 twice are below it. The count is replayed from the same seed (two draws per
+    // replicate), the positions come from it, and the sorted means are c zeros, the .5s and ones.
+    // At alpha .2 the positions are about 1000 Phi(2 (-.674) -/+ 1.2816) = 4 and 473, well inside
+    // the zeros and the .5s; counting the ties as below would give about 527 and 996.
+    const std::vector<double> e{0.0, 1.0};
+    const std::vector<double> v{1.0, 1.0};
+    constexpr int B = 999;
+    int low = 0, mixed = 0;
+    Rng replay(11);
+    for (int r = 0; r < B; ++r) {
+        const auto a = replay.index(2), b = replay.index(2);
+        if (a == 0 && b == 0) ++low;
+        else if (a != b) ++mixed;
+    }
+    ASSERT_GT(mixed, 400);  // about half of 999
+    const BootstrapPositions pos = bias_corrected_positions(B, low, 0.2);
+    // Positions past the zeros land on a .5 (or the observed mean, within a step of it) as long as
+    // they stay below the ones.
+    ASSERT_LT(pos.lower, low);
+    ASSERT_GT(pos.upper, low);
+    ASSERT_LT(pos.upper, low + mixed);
+    for (const double obs : {std::nextafter(0.5, 1.0), std::nextafter(0.5, 0.0)}) {
+        Rng rng(11);
+        ProgressCounter counter;
+        BootstrapWorkspace ws;
+        const BootstrapLimits limits = bootstrap_means(B, e, v, obs, 0.0, false, 0.2, rng, counter, ws);
+        EXPECT_EQ(*limits.lower_bias_ci, 0.0) << obs;
+        EXPECT_NEAR(*limits.upper_bias_ci, 0.5, 1e-15) << obs;
+    }
+}
+
+TEST(AnalysisResampling, randomization_counts_statistics_equal_to_the_observed_one) {
+    // The sum of the effects is the same for every arrangement, but summed in another order
+    // .1 + .2 + ... + 1.0 rounds to either side of the observed sum: every permutation still
+    // reaches it, so p = 1.
+    std::vector<double> e(10);
+    for (int i = 0; i < 10; ++i) e[static_cast<std::size_t>(i)] = 0.1 * (i + 1);
+    const auto sum = [](std::span<const double> x) {
+        double s = 0.0;
+        for (const double value : x) s += value;
+        return s;
+    };
+    Rng rng(3);
+    ProgressCounter counter;
+    EXPECT_DOUBLE_EQ(randomization_test(999, e, sum(e), sum, rng, counter).p, 1.0);
+}
+
 TEST(AnalysisResampling, randomization_observed_maximum_gives_one_over_r_plus_one) {
     // Σ i e_i is largest for the ascending arrangement only (ten distinct effects), so no
     // permutation of 99 reaches it in practice: p = 1 / 100.

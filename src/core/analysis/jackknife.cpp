@@ -62,15 +62,24 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
         const StudySummary s = loo.without(jj);
         BootstrapLimits limits;
         if (boot) {
+            // The set's mean comes from updated totals; the bootstrap compares its replicates with
+            // the mean summed from the set's own effects and weights, which a replicate drawing
+            // the same studies reproduces up to summation order (a difference taken from the
+            // totals can be off by far more when a heavy study leaves).
+            const double extra = options.random_effects ? s.pooled_var : 0.0;
+            double sum_w = 0.0, sum_ew = 0.0;
             std::size_t m = 0;
             for (std::size_t i = 0; i < studies.e.size(); ++i) {
                 if (i == jj) continue;
                 sub_e[m] = studies.e[i];
                 sub_v[m] = studies.v[i];
+                const double w = 1.0 / (sub_v[m] + extra);
+                sum_w += w;
+                sum_ew += w * sub_e[m];
                 ++m;
             }
-            limits = bootstrap_means(boot, sub_e, sub_v, s.mean, s.pooled_var, options.random_effects, run.alpha,
-                                     rng, counter, workspace);
+            limits = bootstrap_means(boot, sub_e, sub_v, sum_ew / sum_w, s.pooled_var, options.random_effects,
+                                     run.alpha, rng, counter, workspace);
         }
         // "w/o " is a fixed prefix, not a looked-up text.
         std::string name = "w/o " + studies.labels[jj];

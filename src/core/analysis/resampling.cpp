@@ -49,6 +49,9 @@ BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const 
     workspace.means[0] = obs_mean;
     const double* w = workspace.weights.data();
     const double* ed = e.data();
+    double largest = 0.0;
+    for (const double x : e) largest = std::max(largest, std::fabs(x));
+    const double below_limit = obs_mean - resampling_tie_tolerance(largest);
     int below = 0;
     for (int r = 1; r <= b; ++r) {
         double sum_w = 0.0;
@@ -59,7 +62,7 @@ BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const 
             sum_ew += w[i] * ed[i];
         }
         const double mean = sum_ew / sum_w;
-        if (mean < obs_mean) ++below;
+        if (mean < below_limit) ++below;
         workspace.means[static_cast<std::size_t>(r)] = mean;
         progress.step();
     }

@@ -3,6 +3,7 @@
 // the grouped, nested, regression and GLM analyses share, each with its own statistic.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,6 +28,13 @@ private:
     ProgressSink* sink_;
     int value_ = 0;
 };
+
+// Resampled statistics that equal the observed one mathematically (the same studies drawn in
+// another order, a permutation that leaves the statistic unchanged) differ from it only in the
+// last bits, and which way they round is chance. A resampled value counts as on the other side of
+// the observed one only beyond this tolerance, relative to the scale of the data.
+constexpr double RESAMPLING_TIE_TOLERANCE = 1e-12;
+inline double resampling_tie_tolerance(double scale) { return RESAMPLING_TIE_TOLERANCE * std::fabs(scale); }
 
 struct BootstrapLimits {
     std::optional<double> lower_bs_ci;
@@ -54,7 +62,9 @@ struct BootstrapWorkspace {
 
 // B resamples of the m (e, v) pairs with replacement; weights 1/(v + pooled_var) under random
 // effects (the pooled variance is not re-estimated) and 1/v otherwise. Absent `bootstrap_n`
-// gives four absent limits. Each replicate advances `progress` once.
+// gives four absent limits. Each replicate advances `progress` once. A replicate mean counts as
+// below `obs_mean` for the bias correction only when it is below by more than the tie tolerance
+// on the largest |effect|; pass an observed mean computed from these very effects and weights.
 BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const double> e,
                                 std::span<const double> v, double obs_mean, double pooled_var,
                                 bool random_effects, double alpha, Rng& rng, ProgressCounter& progress,
@@ -67,14 +77,19 @@ struct RandomizationOutcome {
 
 // R random permutations of `effects` (permuted in place: pass the analysis's own copy); only
 // the effects move, everything the statistic holds keeps its position. `statistic` gets the
-// permuted effects and returns the model statistic; p = (1 + #{S >= S_obs}) / (R + 1).
+// permuted effects and returns the model statistic; p = (1 + #{S >= S_obs}) / (R + 1), where S
+// within the tie tolerance of S_obs counts as reaching it. `scale` is the size of the quantities
+// the statistic is formed from (a Q_between taken as Q_T minus the within-group Qs passes Q_T);
+// absent, |S_obs| itself.
 template <class Statistic>
 RandomizationOutcome randomization_test(int replicates, std::span<double> effects, double s_obs,
-                                        Statistic&& statistic, Rng& rng, ProgressCounter& progress) {
+                                        Statistic&& statistic, Rng& rng, ProgressCounter& progress,
+                                        std::optional<double> scale = std::nullopt) {
     RandomizationOutcome outcome;
+    const double reached = s_obs - resampling_tie_tolerance(scale ? *scale : s_obs);
     for (int r = 0; r < replicates; ++r) {
         rng.shuffle(effects.begin(), effects.end());
-        if (statistic(std::span<const double>(effects.data(), effects.size())) >= s_obs) ++outcome.count;
+        if (statistic(std::span<const double>(effects.data(), effects.size())) >= reached) ++outcome.count;
         progress.step();
     }
     outcome.p = static_cast<double>(outcome.count) / (static_cast<double>(replicates) + 1.0);
