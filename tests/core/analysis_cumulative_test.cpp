@@ -7,6 +7,7 @@
 #include "analysis_test_data.h"
 #include "core/analysis/cumulative.h"
 #include "core/analysis/progress.h"
+#include "core/text/text.h"
 
 namespace vantric {
 namespace {
@@ -57,6 +58,19 @@ TEST(AnalysisCumulative, empty_order_cell_is_invalid_and_two_studies_give_one_st
     EXPECT_EQ(r.step_means[0].name, "2 studies");
     EXPECT_EQ(r.step_means[0].order, 0);
     EXPECT_EQ(r.blocks[0], (OutputBlock{"Studies with invalid data: b"}));
+}
+
+TEST(AnalysisCumulative, without_an_order_column_the_report_says_so) {
+    auto data = study_table({{"a", 0.1, 0.04, 1LL}, {"b", 0.5, 0.04, 2LL}, {"c", 0.9, 0.04, 3LL}});
+    MetaAnalysisOptions o = testing::options_for(*data, CUMULATIVE_MA);
+    o.create_graph = true;
+    o.cumulative_order = nullptr;
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*data, o);
+    EXPECT_TRUE(r.step_means.empty());
+    EXPECT_FALSE(r.chart);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0], get_text("cumulative_no_order"));
+    EXPECT_NE(joined(r.blocks).find("No order column was given"), std::string::npos);
 }
 
 TEST(AnalysisCumulative, numbers_come_before_texts_with_a_note) {

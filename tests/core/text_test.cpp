@@ -24,8 +24,9 @@ TEST(GetText, MissingKeyGivesKeyAndWarns) {
 
 TEST(GetText, TableHasEveryEntry) {
     // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
-    // separator warning of Save Data, five notes of the analyses and the cumulative progress label.
-    EXPECT_EQ(detail::english_table().size(), 363u);
+    // separator warning of Save Data, five notes of the analyses, the cumulative progress label,
+    // the save prompt before loading new data and the note on a missing order column.
+    EXPECT_EQ(detail::english_table().size(), 364u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

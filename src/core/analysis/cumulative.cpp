@@ -128,6 +128,13 @@ bool order_value_equal(const CellContent& a, const CellContent& b) {
 CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
                                                       const AnalysisRun& run) {
     CumulativeMetaAnalysisResult result;
+    if (!options.cumulative_order) {
+        // Without an order there is nothing to accumulate along; say so instead of guessing one.
+        const std::string message = get_text("cumulative_no_order");
+        result.blocks.push_back({message});
+        result.messages.push_back(message);
+        return result;
+    }
     StudyData studies = read_study_data(data, options.effect_data, options.effect_vars, options.cumulative_order);
     if (!open_study_report(result, studies)) return result;
     const int n = result.n;

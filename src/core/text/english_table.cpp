@@ -377,6 +377,8 @@ const TextTable& english_table() {
         {"Conducting Cumulative Analysis", "Conducting Cumulative Analysis"},
         // Loading a new table over computed columns that were never saved.
         {"prompt_data_save_load", "Do you want to save the data before loading new data?"},
+        // A cumulative analysis asked for without an order column (possible from the command line).
+        {"cumulative_no_order", "No order column was given, so the studies cannot be put in order for a cumulative meta-analysis."},
     };
     return table;
 }
