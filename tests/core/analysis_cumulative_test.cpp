@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,23 @@ TEST(AnalysisCumulative, without_an_order_column_the_report_says_so) {
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0], get_text("cumulative_no_order"));
     EXPECT_NE(joined(r.blocks).find("No order column was given"), std::string::npos);
+}
+
+TEST(AnalysisCumulative, non_finite_order_values_are_invalid_data) {
+    // "nan" and "inf" in the order column import as numbers; they give no position, so those
+    // rows are invalid like an empty order cell. Left: c (1) .9, a (2) .1, e (3) .5: running
+    // means .5 and .5 (hand-derived, equal weights).
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto data = study_table({{"a", 0.1, 0.04, 2.0},
+                             {"b", 0.3, 0.04, nan},
+                             {"c", 0.9, 0.04, 1LL},
+                             {"d", 0.7, 0.04, -inf},
+                             {"e", 0.5, 0.04, 3.0}});
+    const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*data, testing::options_for(*data, CUMULATIVE_MA));
+    EXPECT_EQ(r.invalid_studies, (std::vector<std::string>{"b", "d"}));
+    EXPECT_EQ(step_means(r), (std::vector<double>{0.5, 0.5}));
+    EXPECT_NEAR(r.step_heterogeneity[0].q, 8.0, 1e-12);  // .9 and .1 about .5: 25 (.16 + .16)
 }
 
 TEST(AnalysisCumulative, numbers_come_before_texts_with_a_note) {

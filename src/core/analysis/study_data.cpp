@@ -9,6 +9,18 @@
 
 namespace vantric {
 
+namespace {
+
+// An empty text gives no position; nor does a nan (it compares with nothing and would break the
+// sort) or an infinity read from a file.
+bool usable_order(const CellContent& c) {
+    if (const auto* text = std::get_if<std::string>(&c)) return !text->empty();
+    if (const auto* number = std::get_if<double>(&c)) return std::isfinite(*number);
+    return true;
+}
+
+}  // namespace
+
 StudyData read_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                           const VantricCol* order_col) {
     StudyData out;
@@ -25,8 +37,7 @@ StudyData read_study_data(const VantricData& data, const VantricCol* effect_col,
         const std::optional<double> v = vc >= 0 ? data.check_number(r, vc) : std::nullopt;
         std::optional<CellContent> order;
         if (oc >= 0) order = data.check_value(r, oc, VALUE_ANY);
-        if (order && std::holds_alternative<std::string>(*order) && std::get<std::string>(*order).empty())
-            order.reset();
+        if (order && !usable_order(*order)) order.reset();
         // inf and nan read from a file are as unusable as an empty cell.
         const bool ok = e && v && std::isfinite(*e) && std::isfinite(*v) && *v > 0.0 && (oc < 0 || order);
         if (!ok) {

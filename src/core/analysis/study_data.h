@@ -22,7 +22,8 @@ struct StudyData {
 };
 
 // A row is used when its effect and variance are finite numbers, the variance is above 0 and,
-// when `order_col` is given, its order cell is not empty. Rows come in table order.
+// when `order_col` is given, its order cell is neither empty nor a non-finite number. Rows come
+// in table order.
 StudyData read_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                           const VantricCol* order_col = nullptr);
 
