@@ -30,15 +30,14 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
 
     BootstrapLimits limits;
     if (options.bootstrap_mean) {
-        if (run.progress)
-            run.progress->start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
-                                *options.bootstrap_mean);
         Rng rng = Rng::from(run.seed);
         ProgressCounter counter(run.progress);
+        counter.start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
+                      *options.bootstrap_mean);
         BootstrapWorkspace workspace;
         limits = bootstrap_means(options.bootstrap_mean, studies.e, studies.v, s.mean, s.pooled_var,
                                  options.random_effects, run.alpha, rng, counter, workspace);
-        if (run.progress) run.progress->finish();
+        counter.finish();
     }
 
     mean_data_tuple mean{"Mean", 0, n, s.mean, s.median, s.var, s.avg_var, s.ci.lower, s.ci.upper,

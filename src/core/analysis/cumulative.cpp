@@ -1,6 +1,7 @@
 #include "core/analysis/cumulative.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 
 #include <Eigen/Core>
@@ -178,16 +179,16 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     Rng rng = Rng::from(run.seed);
     ProgressCounter counter(run.progress);
     BootstrapWorkspace workspace;
-    if (boot && run.progress)
-        run.progress->start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
-                            *boot * (n - 1));
+    if (boot)
+        counter.start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
+                      static_cast<std::int64_t>(*boot) * (n - 1));
 
     // A large random-effects run spends its time re-weighting every prefix; with bootstrap the
     // replicates already report progress.
     const bool step_progress =
         options.random_effects && !boot && run.progress != nullptr && n >= PROGRESS_MIN_STUDIES;
     if (step_progress)
-        run.progress->start(get_text("Cumulative Meta-Analysis"), get_text("Conducting Cumulative Analysis"), n - 1);
+        counter.start(get_text("Cumulative Meta-Analysis"), get_text("Conducting Cumulative Analysis"), n - 1);
     std::vector<double> random_w(options.random_effects ? count : 0);
 
     JoinedStudies joined(count);
@@ -243,9 +244,9 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         result.step_means.push_back({std::move(name), studies_in - 2, studies_in, s.mean, s.median, s.var, s.avg_var,
                                      s.ci.lower, s.ci.upper, limits.lower_bs_ci, limits.upper_bs_ci,
                                      limits.lower_bias_ci, limits.upper_bias_ci});
-        if (step_progress) run.progress->advance(studies_in - 1);
+        if (step_progress) counter.step();
     }
-    if ((boot || step_progress) && run.progress) run.progress->finish();
+    counter.finish();
 
     const std::string effect_label = options.effect_data ? options.effect_data->label() : "";
     result.blocks.push_back({"<h3>" + get_text("Cumulative Results") + "</h3>"});

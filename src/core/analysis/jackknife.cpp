@@ -1,5 +1,7 @@
 #include "core/analysis/jackknife.h"
 
+#include <cstdint>
+
 #include "core/analysis/forest_chart.h"
 #include "core/analysis/leave_one_out.h"
 #include "core/analysis/resampling.h"
@@ -33,9 +35,9 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     Rng rng = Rng::from(run.seed);
     ProgressCounter counter(run.progress);
     BootstrapWorkspace workspace;
-    if (boot && run.progress)
-        run.progress->start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
-                            *boot * (n + 1));
+    if (boot)
+        counter.start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
+                      static_cast<std::int64_t>(*boot) * (n + 1));
 
     SummaryScratch scratch;
     const StudySummary global =
@@ -86,7 +88,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
         result.leave_one_out_heterogeneity.push_back({name + " Qtotal", s.q, s.df, s.p, std::nullopt});
         result.leave_one_out_means.push_back(mean_record(std::move(name), j + 2, s, limits));
     }
-    if (boot && run.progress) run.progress->finish();
+    counter.finish();
 
     if (n == 2) {
         // One study left in each set: Q has no degrees of freedom and no between-study variance

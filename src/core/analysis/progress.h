@@ -2,6 +2,8 @@
 // Long loops (bootstrap, randomization) report how far they are through this interface. The
 // desktop program shows a modal progress dialog; the command line shows nothing or a terminal bar.
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace vantric {
@@ -23,6 +25,44 @@ public:
     void start(const std::string&, const std::string&, int) override {}
     void advance(int) override {}
     void finish() override {}
+};
+
+// How a loop of `total` steps, counted in 64 bits, is shown on a sink that counts in int: every
+// `divisor` steps move the bar by one, up to `maximum`. The divisor is the smallest whole number
+// that fits the total into `limit`, so total / divisor is exactly the maximum and the bar ends full.
+struct ProgressScale {
+    std::int64_t divisor = 1;
+    int maximum = 0;
+};
+ProgressScale progress_scale(std::int64_t total, int limit = std::numeric_limits<int>::max());
+
+// Counts the steps of one analysis's loops (every bootstrap replicate, every randomization
+// replicate, every leave-one-out set) and advances the sink. Totals are 64-bit: 999,999
+// replicates for each of a few thousand means pass 2^31.
+class ProgressCounter {
+public:
+    explicit ProgressCounter(ProgressSink* sink = nullptr, int sink_limit = std::numeric_limits<int>::max())
+        : sink_(sink), sink_limit_(sink_limit) {}
+    // Starts the sink (when there is one) for `total` steps.
+    void start(const std::string& title, const std::string& label, std::int64_t total);
+    void step() {
+        ++value_;
+        if (--until_advance_ == 0) {
+            until_advance_ = scale_.divisor;
+            if (sink_) sink_->advance(static_cast<int>(value_ / scale_.divisor));
+        }
+    }
+    // Closes the sink when one was started.
+    void finish();
+    std::int64_t value() const { return value_; }
+
+private:
+    ProgressSink* sink_;
+    int sink_limit_;
+    ProgressScale scale_;
+    std::int64_t value_ = 0;
+    std::int64_t until_advance_ = 1;
+    bool started_ = false;
 };
 
 }  // namespace vantric

@@ -14,21 +14,6 @@
 
 namespace vantric {
 
-// Advances a progress sink by one per replicate across every loop of one analysis.
-class ProgressCounter {
-public:
-    explicit ProgressCounter(ProgressSink* sink = nullptr) : sink_(sink) {}
-    void step() {
-        ++value_;
-        if (sink_) sink_->advance(value_);
-    }
-    int value() const { return value_; }
-
-private:
-    ProgressSink* sink_;
-    int value_ = 0;
-};
-
 // Resampled statistics that equal the observed one mathematically (the same studies drawn in
 // another order, a permutation that leaves the statistic unchanged) differ from it only in the
 // last bits, and which way they round is chance. A resampled value counts as on the other side of
