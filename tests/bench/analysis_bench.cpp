@@ -59,6 +59,15 @@ void BM_jackknife_10000_studies(benchmark::State& state) {
 }
 BENCHMARK(BM_jackknife_10000_studies)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Under random effects every leave-one-out set has its own between-study variance, so each set
+// re-weights all the other studies: the cost grows with the square of the study count.
+void BM_jackknife_random_20000(benchmark::State& state) {
+    auto data = random_studies(20000);
+    const MetaAnalysisOptions o = options(*data, true);
+    for (auto _ : state) benchmark::DoNotOptimize(jackknife_meta_analysis(*data, o));
+}
+BENCHMARK(BM_jackknife_random_20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_cumulative_100000_studies_fixed(benchmark::State& state) {
     auto data = random_studies(100000);
     const MetaAnalysisOptions o = options(*data, false);

@@ -67,36 +67,45 @@ TEST(AnalysisJackknife, random_effects_subset_uses_its_own_pooled_variance) {
 }
 
 TEST(AnalysisJackknife, updated_sums_match_recomputing_each_subset) {
-    std::mt19937_64 gen(5);
-    std::normal_distribution<double> effect(0.3, 0.4);
-    std::uniform_real_distribution<double> var(0.01, 0.2);
-    std::vector<double> e(61), v(61);
-    for (std::size_t i = 0; i < e.size(); ++i) {
-        // a few tied effects and weights, where the median's walk is most delicate
-        e[i] = i % 7 == 0 ? 0.25 : effect(gen);
-        v[i] = i % 5 == 0 ? 0.05 : var(gen);
-    }
-    for (const bool random_effects : {false, true}) {
-        for (const bool norm_ci : {true, false}) {
-            LeaveOneOut loo(e, v, random_effects, 0.05, norm_ci);
-            SummaryScratch scratch;
-            for (std::size_t j = 0; j < e.size(); ++j) {
-                std::vector<double> se, sv;
-                for (std::size_t i = 0; i < e.size(); ++i)
-                    if (i != j) {
-                        se.push_back(e[i]);
-                        sv.push_back(v[i]);
-                    }
-                const StudySummary want = summarize_studies(se, sv, random_effects, true, 0.05, norm_ci, scratch);
-                const StudySummary got = loo.without(j);
-                EXPECT_NEAR(got.mean, want.mean, 1e-12);
-                EXPECT_NEAR(got.var, want.var, 1e-14);
-                EXPECT_NEAR(got.q, want.q, 1e-9);
-                EXPECT_NEAR(got.pooled_var, want.pooled_var, 1e-12);
-                EXPECT_NEAR(got.avg_var, want.avg_var, 1e-14);
-                EXPECT_EQ(got.median, want.median) << "study " << j;
-                EXPECT_NEAR(got.ci.lower, want.ci.lower, 1e-9);
-                EXPECT_NEAR(got.p, want.p, 1e-9);
+    // 301 studies also take the random-effects median's block skipping (blocks of 64); their tied
+    // effects sit away from the median, so a study counted twice or skipped moves it.
+    struct Size {
+        std::size_t count;
+        double tied_effect;
+    };
+    for (const Size size : {Size{61, 0.25}, Size{301, 0.9}}) {
+        const std::size_t count = size.count;
+        std::mt19937_64 gen(5);
+        std::normal_distribution<double> effect(0.3, 0.4);
+        std::uniform_real_distribution<double> var(0.01, 0.2);
+        std::vector<double> e(count), v(count);
+        for (std::size_t i = 0; i < e.size(); ++i) {
+            // a few tied effects and weights, where the median's walk is most delicate
+            e[i] = i % 7 == 0 ? size.tied_effect : effect(gen);
+            v[i] = i % 5 == 0 ? 0.05 : var(gen);
+        }
+        for (const bool random_effects : {false, true}) {
+            for (const bool norm_ci : {true, false}) {
+                LeaveOneOut loo(e, v, random_effects, 0.05, norm_ci);
+                SummaryScratch scratch;
+                for (std::size_t j = 0; j < e.size(); ++j) {
+                    std::vector<double> se, sv;
+                    for (std::size_t i = 0; i < e.size(); ++i)
+                        if (i != j) {
+                            se.push_back(e[i]);
+                            sv.push_back(v[i]);
+                        }
+                    const StudySummary want = summarize_studies(se, sv, random_effects, true, 0.05, norm_ci, scratch);
+                    const StudySummary got = loo.without(j);
+                    EXPECT_NEAR(got.mean, want.mean, 1e-12);
+                    EXPECT_NEAR(got.var, want.var, 1e-14);
+                    EXPECT_NEAR(got.q, want.q, 1e-9);
+                    EXPECT_NEAR(got.pooled_var, want.pooled_var, 1e-12);
+                    EXPECT_NEAR(got.avg_var, want.avg_var, 1e-14);
+                    EXPECT_EQ(got.median, want.median) << "study " << j;
+                    EXPECT_NEAR(got.ci.lower, want.ci.lower, 1e-9);
+                    EXPECT_NEAR(got.p, want.p, 1e-9);
+                }
             }
         }
     }
@@ -142,6 +151,37 @@ TEST(AnalysisJackknife, bias_corrected_limits_of_two_study_sets_treat_ties_as_no
         EXPECT_EQ(*m.lower_bias_ci, expected[j].lower) << m.name;
         EXPECT_NEAR(*m.upper_bias_ci, expected[j].mean, 1e-15) << m.name;
     }
+}
+
+TEST(AnalysisJackknife, large_random_effects_runs_report_each_set) {
+    struct Recording : ProgressSink {
+        std::vector<std::string> starts;
+        int maximum = 0, last = 0, finishes = 0;
+        void start(const std::string& title, const std::string& label, int m) override {
+            starts.push_back(title + " / " + label);
+            maximum = m;
+        }
+        void advance(int v) override { last = v; }
+        void finish() override { ++finishes; }
+    };
+    std::vector<testing::StudyRow> rows;
+    for (int i = 0; i < 5000; ++i) rows.push_back({"s" + std::to_string(i), 0.1 * (i % 9), 0.05 + 0.01 * (i % 4)});
+    auto data = study_table(rows);
+    MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
+    o.random_effects = true;
+    Recording sink;
+    jackknife_meta_analysis(*data, o, {4, 0.05, true, &sink, {}});
+    EXPECT_EQ(sink.starts, (std::vector<std::string>{"Jackknife Meta-Analysis / Conducting Jackknife Analysis"}));
+    EXPECT_EQ(sink.maximum, 5000);
+    EXPECT_EQ(sink.last, 5000);
+    EXPECT_EQ(sink.finishes, 1);
+
+    // Fixed effects update the totals once per set: nothing to show.
+    o.random_effects = false;
+    Recording fixed;
+    jackknife_meta_analysis(*data, o, {4, 0.05, true, &fixed, {}});
+    EXPECT_TRUE(fixed.starts.empty());
+    EXPECT_EQ(fixed.finishes, 0);
 }
 
 TEST(AnalysisJackknife, bootstrap_runs_n_plus_one_times) {

@@ -24,9 +24,10 @@ TEST(GetText, MissingKeyGivesKeyAndWarns) {
 
 TEST(GetText, TableHasEveryEntry) {
     // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
-    // separator warning of Save Data, five notes of the analyses, the cumulative progress label,
-    // the save prompt before loading new data and the note on a missing order column.
-    EXPECT_EQ(detail::english_table().size(), 364u);
+    // separator warning of Save Data, five notes of the analyses, the cumulative and jackknife
+    // progress labels, the save prompt before loading new data and the note on a missing order
+    // column.
+    EXPECT_EQ(detail::english_table().size(), 365u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

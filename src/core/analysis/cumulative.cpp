@@ -108,9 +108,6 @@ RandomStep random_effects_step(const double* e, const double* v, double* w, std:
     return step;
 }
 
-// Below this many studies a random-effects run ends before a progress dialog could matter.
-constexpr int PROGRESS_MIN_STUDIES = 5000;
-
 }  // namespace
 
 bool order_value_less(const CellContent& a, const CellContent& b) {
@@ -186,7 +183,7 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     // A large random-effects run spends its time re-weighting every prefix; with bootstrap the
     // replicates already report progress.
     const bool step_progress =
-        options.random_effects && !boot && run.progress != nullptr && n >= PROGRESS_MIN_STUDIES;
+        options.random_effects && !boot && run.progress != nullptr && n >= STEP_PROGRESS_MIN_STUDIES;
     if (step_progress)
         counter.start(get_text("Cumulative Meta-Analysis"), get_text("Conducting Cumulative Analysis"), n - 1);
     std::vector<double> random_w(options.random_effects ? count : 0);

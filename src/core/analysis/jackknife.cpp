@@ -51,6 +51,12 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
                                         options.random_effects, run.alpha, rng, counter, workspace);
     const I2Result i2 = calc_i2(global.q, n, run.alpha);
 
+    // Under random effects every set re-weights all the other studies; a large run shows its
+    // progress per set (with bootstrap the replicates already do).
+    const bool set_progress = options.random_effects && !boot && n >= STEP_PROGRESS_MIN_STUDIES;
+    if (set_progress)
+        counter.start(get_text("Jackknife Meta-Analysis"), get_text("Conducting Jackknife Analysis"), n);
+
     LeaveOneOut loo(studies.e, studies.v, options.random_effects, run.alpha, run.norm_ci);
     std::vector<double> sub_e, sub_v;
     if (boot) {
@@ -87,6 +93,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
         std::string name = "w/o " + studies.labels[jj];
         result.leave_one_out_heterogeneity.push_back({name + " Qtotal", s.q, s.df, s.p, std::nullopt});
         result.leave_one_out_means.push_back(mean_record(std::move(name), j + 2, s, limits));
+        if (set_progress) counter.step();
     }
     counter.finish();
 

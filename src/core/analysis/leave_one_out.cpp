@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include <Eigen/Core>
+
 #include "core/stats/pooled_variance.h"
 #include "core/stats/weighted_stats.h"
 
@@ -35,6 +37,7 @@ LeaveOneOut::LeaveOneOut(std::span<const double> e, std::span<const double> v, b
     sorted_w_.resize(n_);
     prefix_w_.resize(n_);
     rank_.resize(n_);
+    if (random_effects_) random_w_.resize(n_);
     double running = 0.0;
     for (std::size_t k = 0; k < n_; ++k) {
         const std::size_t i = order[k];
@@ -69,30 +72,35 @@ double LeaveOneOut::fixed_median_without(std::size_t p) const {
 }
 
 double LeaveOneOut::random_pass(std::size_t p, double tau2, StudySummary& s) {
-    // Every weight changes with the subset's pooled variance, so this pass is linear in n.
-    double sw = 0.0, swe = 0.0;
-    for (std::size_t k = 0; k < n_; ++k) {
-        if (k == p) continue;
-        const double w = 1.0 / (sorted_v_[k] + tau2);
-        sw += w;
-        swe += w * sorted_e_[k];
-    }
-    const double mean = swe / sw;
-    double q = 0.0;
-    for (std::size_t k = 0; k < n_; ++k) {
-        if (k == p) continue;
-        const double d = sorted_e_[k] - mean;
-        q += d * d / (sorted_v_[k] + tau2);
-    }
+    // Every weight changes with the set's pooled variance, so this pass is linear in n and the
+    // jackknife quadratic: it is the whole cost of a large random-effects run. The weights go to
+    // one buffer through Eigen's packet operations (two divisions at a time, several partial sums),
+    // the left-out study gets weight 0 instead of a branch, and Q is summed about the finished mean.
+    const auto n = static_cast<Eigen::Index>(n_);
+    const Eigen::Map<const Eigen::ArrayXd> effects(sorted_e_.data(), n);
+    Eigen::Map<Eigen::ArrayXd> weights(random_w_.data(), n);
+    weights = (Eigen::Map<const Eigen::ArrayXd>(sorted_v_.data(), n) + tau2).inverse();
+    weights[static_cast<Eigen::Index>(p)] = 0.0;
+    const double sw = weights.sum();
+    const double mean = (weights * effects).sum() / sw;
     s.mean = mean;
     s.var = 1.0 / sw;
-    s.q = q;
+    s.q = (weights * (effects - mean).square()).sum();
     // Median with the random-effects weights: the sorted order does not depend on the weights.
+    // Whole blocks are skipped by their sums (computed as packets) before the walk goes study by
+    // study, so the walk is not one long chain of dependent additions.
+    const double* w = random_w_.data();
     double running = 0.0;
     std::size_t k = 0;
+    while (k + MEDIAN_BLOCK <= n_) {
+        const double block = Eigen::Map<const Eigen::ArrayXd>(w + k, MEDIAN_BLOCK).sum();
+        if (weight_reaches_half(running + block, sw)) break;
+        running += block;
+        k += MEDIAN_BLOCK;
+    }
     for (; k < n_; ++k) {
         if (k == p) continue;
-        running += 1.0 / (sorted_v_[k] + tau2);
+        running += w[k];
         if (weight_reaches_half(running, sw)) break;
     }
     if (k >= n_) k = p == n_ - 1 ? n_ - 2 : n_ - 1;

@@ -33,6 +33,8 @@ private:
     double sum_wd_ = 0.0, sum_wd2_ = 0.0;  // Σ w d and Σ w d², d = e - centre
     std::vector<double> sorted_e_, sorted_v_, sorted_w_, prefix_w_;
     std::vector<std::size_t> rank_;  // table position -> sorted position
+    std::vector<double> random_w_;   // random-effects weights of one set, in sorted order
+    static constexpr std::size_t MEDIAN_BLOCK = 64;
 };
 
 }  // namespace vantric

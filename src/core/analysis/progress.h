@@ -27,6 +27,11 @@ public:
     void finish() override {}
 };
 
+// Analyses whose every step re-weights all the studies (random-effects cumulative and jackknife
+// runs) show progress per step from this many studies on; smaller runs end before a progress
+// dialog could matter.
+constexpr int STEP_PROGRESS_MIN_STUDIES = 5000;
+
 // How a loop of `total` steps, counted in 64 bits, is shown on a sink that counts in int: every
 // `divisor` steps move the bar by one, up to `maximum`. The divisor is the smallest whole number
 // that fits the total into `limit`, so total / divisor is exactly the maximum and the bar ends full.

@@ -379,6 +379,8 @@ const TextTable& english_table() {
         {"prompt_data_save_load", "Do you want to save the data before loading new data?"},
         // A cumulative analysis asked for without an order column (possible from the command line).
         {"cumulative_no_order", "No order column was given, so the studies cannot be put in order for a cumulative meta-analysis."},
+        // Progress label of a long random-effects jackknife analysis.
+        {"Conducting Jackknife Analysis", "Conducting Jackknife Analysis"},
     };
     return table;
 }
