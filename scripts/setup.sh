@@ -12,9 +12,10 @@ packages=(
   xvfb xauth
 )
 
-# `setup.sh test` adds the independent readers that the figure-file tests open saved figures with.
+# `setup.sh test` adds the independent readers that the figure-file tests open saved figures with,
+# and the locale sources a test builds a decimal-comma locale from.
 if [ "${1:-}" = "test" ]; then
-  packages+=(imagemagick librsvg2-bin poppler-utils ghostscript)
+  packages+=(imagemagick librsvg2-bin poppler-utils ghostscript locales)
 fi
 
 missing=()

@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 
+#include <clocale>
+
 #include "core/charts/chart_data.h"
 #include "core/data/file_write.h"
 #include "core/data/import.h"
@@ -39,11 +41,8 @@ std::vector<OptionSpec> join(std::initializer_list<std::vector<OptionSpec>> list
 
 Settings read_settings(const ParsedArgs& args) {
     Settings s;
-    if (const auto d = args.get_int("decimals", 0)) {
-        // More places than a double carries would only print noise.
-        if (*d > 17) throw UsageError("--decimals must be from 0 to 17");
-        s.decimals = *d;
-    }
+    // More places than a double carries would only print noise.
+    if (const auto d = args.get_int("decimals", 0, 17)) s.decimals = *d;
     if (const auto a = args.get_double("alpha")) {
         if (!(*a > 0.0 && *a < 1.0)) throw UsageError("--alpha must lie strictly between 0 and 1");
         s.alpha = *a;
@@ -53,11 +52,7 @@ Settings read_settings(const ParsedArgs& args) {
         else if (*ci == "t") s.norm_ci = false;
         else throw UsageError("--ci must be \"normal\" or \"t\", not \"" + *ci + "\"");
     }
-    if (const auto seed = args.get("seed")) {
-        const long long n = parse_integer(*seed, "seed");
-        if (n < 0) throw UsageError("--seed must be a whole number of at least 0");
-        s.seed = static_cast<std::uint64_t>(n);
-    }
+    if (const auto seed = args.get("seed")) s.seed = parse_unsigned64(*seed, "seed");
     return s;
 }
 
@@ -136,11 +131,31 @@ void write_output(const std::string& target, const std::string& content) {
     if (!write_file_atomically(target, content)) throw InputError("cannot write " + target);
 }
 
+namespace {
+
+// The --save-data separator; the value was checked before anything ran.
+std::string save_separator(const ParsedArgs& args) {
+    const std::optional<std::string> sep = args.get("separator");
+    if (!sep || *sep == "tab") return "\t";
+    if (*sep == "comma") return ",";
+    if (*sep == "space") return " ";
+    throw UsageError("--separator must be tab, comma or space, not \"" + *sep + "\"");
+}
+
+int save_decimals(const ParsedArgs& args) {
+    return args.get_int("save-decimals", 0, MAX_SAVE_DECIMALS).value_or(DEFAULT_SAVE_DECIMALS);
+}
+
+}  // namespace
+
 void check_output_options(const ParsedArgs& args) {
     if (const auto target = args.get("figure"); target && !render::figure_format_for(*target))
         throw UsageError("--figure: the file name must end in .png, .svg, .pdf, .ps, .eps or .pgf");
     if (!args.has("save-data") && (args.has("separator") || args.has("save-decimals")))
         throw UsageError("--separator and --save-decimals go with --save-data");
+    // Found here, not when the table is saved: by then the JSON, report and figure are on disk.
+    save_separator(args);
+    save_decimals(args);
 }
 
 bool wants_chart(const ParsedArgs& args) { return args.has("figure") || args.has("figure-data"); }
@@ -161,12 +176,14 @@ void ensure_gui_application() {
         if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << "\n";
     });
     static QGuiApplication app(argc, argv);
+    // The toolkit adopts the desktop's locale; numbers in our files keep a decimal point.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace
 
 void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>& report, const ChartData* chart,
-                          const VantricData* data) {
+                          const VantricData* data, bool note_missing_chart) {
     if (const auto target = args.get("report")) {
         ensure_gui_application();
         const render::ReportFormat format =
@@ -176,7 +193,7 @@ void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>
         if (*target == "-" && !text.empty() && text.back() != '\n') text += '\n';
         write_output(*target, text);
     }
-    if (wants_chart(args) && !chart)
+    if (note_missing_chart && wants_chart(args) && !chart)
         std::cerr << "vantric-cli: no figure was drawn (see the report); --figure/--figure-data not written\n";
     if (chart) {
         if (const auto target = args.get("figure")) {
@@ -192,18 +209,8 @@ void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>
     }
     if (const auto target = args.get("save-data")) {
         if (!data) throw UsageError("--save-data needs a table");
-        std::string separator = "\t";
-        if (const auto sep = args.get("separator")) {
-            if (*sep == "tab") separator = "\t";
-            else if (*sep == "comma") separator = ",";
-            else if (*sep == "space") separator = " ";
-            else throw UsageError("--separator must be tab, comma or space");
-        }
-        int decimals = DEFAULT_SAVE_DECIMALS;
-        if (const auto d = args.get_int("save-decimals", 0)) {
-            if (*d > MAX_SAVE_DECIMALS) throw UsageError("--save-decimals must be from 0 to 10");
-            decimals = *d;
-        }
+        const std::string separator = save_separator(args);
+        const int decimals = save_decimals(args);
         std::string text;
         for (const std::string& line : data->export_to_list(separator, decimals)) text += line;
         write_output(*target, text);

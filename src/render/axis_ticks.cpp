@@ -1,6 +1,7 @@
 #include "render/axis_ticks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -12,9 +13,10 @@ constexpr const char* MINUS = "\u2212";
 
 std::string fixed_label(double value, int decimals) {
     if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0.0;  // no "-0.0"
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-    return (value < 0.0 ? std::string(MINUS) : std::string()) + buf;
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, decimals);
+    const std::string digits(buf, res.ec == std::errc() ? res.ptr : buf);
+    return (value < 0.0 ? std::string(MINUS) : std::string()) + digits;
 }
 
 }  // namespace

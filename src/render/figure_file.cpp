@@ -5,33 +5,23 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
 #include <cmath>
 
 #include "render/painter_surface.h"
 #include "render/pgf_surface.h"
+#include "render/file_output.h"
 #include "render/postscript_surface.h"
 
 namespace vantric::render {
 namespace {
 
-SaveFigureResult failed(const QSaveFile& file) { return {false, file.errorString().toStdString()}; }
-
-SaveFigureResult commit(QSaveFile& file) {
-    if (!file.commit()) return failed(file);
-    return {true, {}};
-}
-
+// Every format is drawn into memory first and then written in one piece, so a file is never left
+// half-drawn.
 SaveFigureResult write_bytes(const QString& name, const QByteArray& bytes) {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return failed(file);
-    }
-    return commit(file);
+    const FileWriteResult written = write_file_bytes(name, bytes);
+    return {written.ok, written.error.toStdString()};
 }
 
 SaveFigureResult save_png(const ChartData& chart, const QString& name, double dpi) {
@@ -46,13 +36,10 @@ SaveFigureResult save_png(const ChartData& chart, const QString& name, double dp
         PainterSurface surface(painter, scale);
         create_figure(chart, surface);
     }
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file);
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return {false, "PNG encoding failed"};
-    }
-    return commit(file);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return {false, "PNG encoding failed"};
+    return write_bytes(name, buffer.data());
 }
 
 SaveFigureResult save_svg(const ChartData& chart, const QString& name) {
@@ -73,24 +60,21 @@ SaveFigureResult save_svg(const ChartData& chart, const QString& name) {
 }
 
 SaveFigureResult save_pdf(const ChartData& chart, const QString& name) {
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) return failed(file);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Vantric"));
         writer.setResolution(1200);
         writer.setPageSize(QPageSize(QSizeF(FIGURE_WIDTH, FIGURE_HEIGHT), QPageSize::Point, QString(),
                                      QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
-        if (!painter.isActive()) {
-            file.cancelWriting();
-            return {false, "PDF output could not start"};
-        }
+        if (!painter.isActive()) return {false, "PDF output could not start"};
         PainterSurface surface(painter, 1200.0 / 72.0);
         create_figure(chart, surface);
     }
-    return commit(file);
+    return write_bytes(name, buffer.data());
 }
 
 SaveFigureResult save_postscript(const ChartData& chart, const QString& name, bool encapsulated) {

@@ -4,6 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/data/file_write.h"
 #include "core/data/import.h"
 #include "core/data/save.h"
 
@@ -96,6 +101,37 @@ TEST_F(SaveTest, FailedWritesLeaveNothingBehind) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
     EXPECT_EQ(entries, 1);  // no temporary file left over
+}
+
+// Outputs named by the user may be links, pipes or devices: none of them is replaced by a file.
+TEST_F(SaveTest, LinksPipesAndReadOnlyFilesAreRespected) {
+    const fs::path real = dir_ / "real.txt";
+    const fs::path link = dir_ / "link.txt";
+    std::ofstream(real) << "old\n";
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(write_file_atomically(link, "new\n"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contents(real), "new\n");
+
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader waits on the pipe
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(write_file_atomically(fifo, "through the pipe"));
+    char buffer[64] = {};
+    const ssize_t got = ::read(reader, buffer, sizeof buffer - 1);
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe");
+
+    if (::geteuid() != 0) {  // the superuser may write anything
+        const fs::path locked = dir_ / "locked.txt";
+        std::ofstream(locked) << "keep\n";
+        fs::permissions(locked, fs::perms::owner_read);
+        EXPECT_FALSE(write_file_atomically(locked, "changed\n"));
+        EXPECT_EQ(contents(locked), "keep\n");
+        fs::permissions(locked, fs::perms::owner_all);
+    }
 }
 
 TEST(SaveDecimals, FromTheDialogBox) {

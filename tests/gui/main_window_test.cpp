@@ -253,6 +253,13 @@ TEST_F(MainWindowTest, loading_over_unsaved_columns_asks_and_remembered_columns_
     EXPECT_EQ(choice.effect_size_box->currentIndex(), 0);
     EXPECT_EQ(choice.variance_box->currentIndex(), 0);
 
+    // The new table has no computed columns: loading over it asks nothing, though the flag
+    // stays false.
+    user.answers = {};
+    window->load_data();
+    EXPECT_EQ(user.titles.size(), 2);
+    EXPECT_FALSE(window->data_saved);
+
     // Clearing keeps them too; remembering columns of the current table releases the old one.
     window->clear_data();  // answered Cancel by the empty script: nothing cleared
     window->remember_effect_columns(window->data->col(0), window->data->col(1));

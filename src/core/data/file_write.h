@@ -1,6 +1,8 @@
 #pragma once
 // Replacing a file atomically: the text goes to a temporary file in the same folder, which is
 // then renamed over the target, so a failed write never leaves a half-written file behind.
+// A symbolic link keeps pointing where it did (its target is replaced), a read-only file is
+// refused, and a device or pipe under the name (/dev/stdout, a FIFO) is written straight into.
 
 #include <filesystem>
 #include <string_view>

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -12,9 +11,12 @@ std::string fixed_text(double value, int decimals) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     if (decimals < 0) decimals = 0;
+    // to_chars, not printf: printf follows the C locale's decimal separator, which the GUI
+    // toolkit sets from the desktop (a comma in many countries) and would corrupt saved files.
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-    return buf;
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return real_value_text(value);
+    return std::string(buf, res.ptr);
 }
 
 std::string integer_text(long long value) { return std::to_string(value); }

@@ -1,21 +1,13 @@
 #include "gui/data/save_files.h"
 
 #include "core/settings/constants.h"
+#include "render/file_output.h"
 #include "render/report_export.h"
 
-#include <QSaveFile>
 
 namespace vantric {
 
-bool write_text_file(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
+bool write_text_file(const QString& path, const QByteArray& bytes) { return render::write_file_bytes(path, bytes).ok; }
 
 bool write_lines_to_file(const QString& path, const std::vector<std::string>& lines) {
     QByteArray bytes;

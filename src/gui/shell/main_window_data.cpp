@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include <algorithm>
+
 namespace vantric {
 
 namespace {
@@ -63,8 +65,14 @@ void MainWindow::load_data() {
     if (name.isEmpty()) return;
     std::optional<ImportResult> result = import_data(this, name);
     if (!result || !result->data) return;
-    // Computed columns that were never saved would be lost with the old table: ask first.
-    if (data && !data_saved) {
+    // Computed columns that were never saved would be lost with the old table: ask first. (The
+    // flag alone stays false after such a load, so a table without them is not asked about.)
+    const auto computed = [](const VantricData& table) {
+        const auto& columns = table.cols();
+        return std::any_of(columns.begin(), columns.end(),
+                           [](const VantricCol* column) { return column->effect_size.has_value(); });
+    };
+    if (data && !data_saved && computed(*data)) {
         const int answer = query_yes_no_cancel(this, text("Data has not been saved"),
                                                text("prompt_data_save_load"));
         if (answer == VANTRIC_CANCEL) return;
