@@ -185,6 +185,9 @@ void draw_scatter(const ScatterData& s, const Mapper& m, DrawSurface& surface) {
         return;
     }
     const std::optional<Color> fill = chart_color(s.color);
+    // A point is line-only like the strokes, so without a fill it shows nothing, as its caption
+    // says; with one it is a small filled dot with the usual edge.
+    if (!fill && is_unfilled_marker(s.marker)) return;
     const std::optional<Stroke> edge = line_stroke(s.edgecolors, s.linewidths, s.linestyle, LineCap::butt, LineJoin::miter);
     if (fill || edge) surface.draw_markers(shape.path, positions, fill, edge);
 }
@@ -224,6 +227,17 @@ struct DrawItem {
 };
 
 int max_bins(double length, double per_tick) { return std::clamp(static_cast<int>(length / per_tick), 1, 9); }
+
+// The box a horizontal or quarter-turned text covers, from the font's full ascent and descent.
+RectF text_box(const TextItem& item) {
+    const TextMetrics m = measure_text(item.text, item.size);
+    const Pt offset = text_baseline_offset(item);
+    if (item.rotation == 90.0) {
+        // Turned counter-clockwise: the baseline runs upward, the ascent lies to the left.
+        return {item.at.x + offset.y - m.ascent, item.at.y - offset.x - m.width, m.ascent + m.descent, m.width};
+    }
+    return {item.at.x + offset.x, item.at.y + offset.y - m.ascent, m.width, m.ascent + m.descent};
+}
 
 double widest(const std::vector<std::string>& labels) {
     double w = 0.0;
@@ -308,7 +322,9 @@ FigureLayout create_figure(const ChartData& chart, DrawSurface& surface, double 
         const double y_mark = y_ticks.marks ? TICK_LENGTH : 0.0;
         double left = EDGE_PAD + widest(y_ticks.labels) + TICK_PAD + y_mark;
         if (!chart.y_label.empty()) left += text_height + TITLE_PAD;
+        // Below the tick labels: a line for the power of ten when the labels are scaled, then the title.
         double bottom = EDGE_PAD + text_height + TICK_PAD + TICK_LENGTH;
+        if (!x_ticks.offset_text.empty()) bottom += text_height + TITLE_PAD;
         if (!chart.x_label.empty()) bottom += text_height + TITLE_PAD;
         double top = EDGE_PAD + text_height / 2.0;
         if (!y_ticks.offset_text.empty()) top += text_height;
@@ -332,6 +348,29 @@ FigureLayout create_figure(const ChartData& chart, DrawSurface& surface, double 
     layout.y_ticks = y_ticks.positions;
     layout.y_tick_marks = y_ticks.marks;
     layout.left_axis_line = !chart.suppress_y;
+
+    // Axis texts outside the plot. Each has its own line below the horizontal tick labels: the
+    // power of ten at the axis's right end first, the title under it, so the two never share a line.
+    const double y_mark = y_ticks.marks ? TICK_LENGTH : 0.0;
+    std::vector<TextItem> axis_texts;
+    auto place = [&](std::string text, Pt at, HAlign h, VAlign v, double rotation, std::optional<RectF>& box) {
+        TextItem item{std::move(text), at, FONT_SIZE, h, v, rotation, BLACK};
+        box = text_box(item);
+        axis_texts.push_back(std::move(item));
+    };
+    double next_line = plot.bottom() + TICK_LENGTH + TICK_PAD + text_height + TITLE_PAD;
+    if (!x_ticks.offset_text.empty()) {
+        place(x_ticks.offset_text, {plot.right(), next_line}, HAlign::right, VAlign::top, 0.0, layout.x_offset);
+        next_line += text_height + TITLE_PAD;
+    }
+    if (!chart.x_label.empty())
+        place(chart.x_label, {plot.left + plot.width / 2.0, next_line}, HAlign::center, VAlign::top, 0.0, layout.x_title);
+    if (!y_ticks.offset_text.empty())
+        place(y_ticks.offset_text, {plot.left, plot.top - 4.0}, HAlign::left, VAlign::bottom, 0.0, layout.y_offset);
+    if (!chart.y_label.empty()) {
+        const double x = plot.left - y_mark - TICK_PAD - widest(y_ticks.labels) - TITLE_PAD - line.descent;
+        place(chart.y_label, {x, plot.top + plot.height / 2.0}, HAlign::center, VAlign::baseline, 90.0, layout.y_title);
+    }
 
     std::vector<DrawItem> items;
     std::size_t order = 0;
@@ -464,7 +503,6 @@ FigureLayout create_figure(const ChartData& chart, DrawSurface& surface, double 
             surface.draw_text({x_ticks.labels[i], {x, plot.bottom() + TICK_LENGTH + TICK_PAD}, FONT_SIZE,
                                HAlign::center, VAlign::top, 0.0, BLACK});
         }
-        const double y_mark = y_ticks.marks ? TICK_LENGTH : 0.0;
         for (std::size_t i = 0; i < y_ticks.positions.size(); ++i) {
             const double y = m.py(y_ticks.positions[i]);
             if (y_ticks.marks) {
@@ -476,21 +514,7 @@ FigureLayout create_figure(const ChartData& chart, DrawSurface& surface, double 
         }
         if (!marks.empty()) surface.draw_path(marks, std::nullopt, tick);
 
-        const double x_labels_bottom = plot.bottom() + TICK_LENGTH + TICK_PAD + text_height;
-        if (!x_ticks.offset_text.empty())
-            surface.draw_text({x_ticks.offset_text, {plot.right(), x_labels_bottom + TITLE_PAD}, FONT_SIZE, HAlign::right,
-                               VAlign::top, 0.0, BLACK});
-        if (!y_ticks.offset_text.empty())
-            surface.draw_text({y_ticks.offset_text, {plot.left, plot.top - 4.0}, FONT_SIZE, HAlign::left,
-                               VAlign::bottom, 0.0, BLACK});
-        if (!chart.x_label.empty())
-            surface.draw_text({chart.x_label, {plot.left + plot.width / 2.0, x_labels_bottom + TITLE_PAD}, FONT_SIZE,
-                               HAlign::center, VAlign::top, 0.0, BLACK});
-        if (!chart.y_label.empty()) {
-            const double x = plot.left - y_mark - TICK_PAD - widest(y_ticks.labels) - TITLE_PAD - line.descent;
-            surface.draw_text({chart.y_label, {x, plot.top + plot.height / 2.0}, FONT_SIZE, HAlign::center,
-                               VAlign::baseline, 90.0, BLACK});
-        }
+        for (const TextItem& text : axis_texts) surface.draw_text(text);
     });
 
     std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.z < b.z; });

@@ -27,6 +27,11 @@ struct FigureLayout {
     std::vector<double> y_ticks;    // vertical tick positions shown
     bool y_tick_marks = true;       // false when tick labels replace the marks
     bool left_axis_line = true;
+    // Boxes of the axis texts outside the plot, present when drawn.
+    std::optional<RectF> x_title;
+    std::optional<RectF> y_title;
+    std::optional<RectF> x_offset;  // the power of ten of scaled horizontal tick labels ("1e5")
+    std::optional<RectF> y_offset;
 };
 
 FigureLayout create_figure(const ChartData& chart, DrawSurface& surface, double width = FIGURE_WIDTH,

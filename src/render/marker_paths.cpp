@@ -58,6 +58,7 @@ MarkerPath marker_path(Marker marker, double size) {
     bool stroke_only = true;
     const double t = 1.0 / 6.0;  // half arm width of the filled plus and filled X
     switch (marker) {
+        // Line-only for captions (invisible without a fill), but drawn as a small filled dot.
         case Marker::point: b.circle(0.25); stroke_only = false; break;
         case Marker::circle: b.circle(0.5); stroke_only = false; break;
         case Marker::triangle_up: b.polygon({{0, 0.5}, {-0.5, -0.5}, {0.5, -0.5}}); stroke_only = false; break;

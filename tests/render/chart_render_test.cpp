@@ -1,5 +1,6 @@
 // The renderer's look and its edge cases, checked on offscreen images: hidden elements, fresh
-// state for every chart, the colour bar, line-only markers, z-order against the axes, ticks.
+// state for every chart, the colour bar, line-only markers, z-order against the axes, ticks and
+// the room kept for the axis texts.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "core/charts/chart_data.h"
 #include "core/charts/colormaps.h"
+#include "core/charts/forest_plot.h"
 #include "render/axis_ticks.h"
 #include "render/chart_renderer.h"
 #include "render/figure_file.h"
@@ -131,8 +133,12 @@ TEST_F(ChartRender, line_only_marker_with_no_fill_is_invisible_and_circle_is_a_r
         const QRect plot = to_pixels(layout.plot);
         return std::pair{image, plot.center()};
     };
-    const auto [cross, cross_centre] = draw(Marker::x);
-    EXPECT_EQ(count_color(cross, cross.rect(), RED), 0);
+    // Every line-only shape, "point" included, shows nothing without a fill, as its caption says.
+    for (const MarkerStyle& style : MARKER_STYLES) {
+        if (!is_unfilled_marker(style.marker)) continue;
+        const auto [image, unused] = draw(style.marker);
+        EXPECT_EQ(count_color(image, image.rect(), RED, 60), 0) << style.display_name;
+    }
     const auto [ring, centre] = draw(Marker::circle);
     EXPECT_GT(count_color(ring, QRect(centre.x() - 30, centre.y() - 30, 60, 60), RED), 50);
     // Hollow: the middle of a 30-point circle stays white.
@@ -221,6 +227,75 @@ TEST_F(ChartRender, arcs_fills_and_annotations_draw) {
     EXPECT_GT(count_color(image, left_half, QColor(127, 127, 255), 20), 500);
     EXPECT_EQ(count_color(image, image.rect(), QColor(0, 0, 255), 20), 0);
     EXPECT_GT(count_ink(image, QRect(plot.left(), plot.bottom() - 30, plot.width() / 3, 30)), 10);
+}
+
+bool overlaps(const render::RectF& a, const render::RectF& b) {
+    return a.left < b.right() && b.left < a.right() && a.top < b.bottom() && b.top < a.bottom();
+}
+
+bool inside(const render::RectF& box, double width, double height) {
+    return box.left >= 0.0 && box.top >= 0.0 && box.right() <= width && box.bottom() <= height;
+}
+
+mean_data_tuple large_row(std::string name, int order, double mean) {
+    mean_data_tuple r;
+    r.name = std::move(name);
+    r.order = order;
+    r.mean = mean;
+    r.lower_ci = mean - 19600.0;  // variance 1e8: a standard error of 1e4
+    r.upper_ci = mean + 19600.0;
+    return r;
+}
+
+TEST_F(ChartRender, power_of_ten_gets_its_own_line_inside_the_figure) {
+    // Effects near 150000 give tick labels in units of 1e5; with and without a long axis title.
+    const std::vector<mean_data_tuple> rows{large_row("North", 1, 150000.0), large_row("South", 2, 132000.0),
+                                            large_row("East", 3, 168000.0)};
+    for (const std::string title : {"", "Change in mean annual household income twelve months after the programme, local currency units"}) {
+        SCOPED_TRACE(title);
+        const ChartData chart = chart_forest_plot("forest plot", title, rows);
+        ASSERT_EQ(chart.x_label, title);
+        FigureLayout layout;
+        const QImage image = render::render_figure_image(chart, 800, 600, &layout);
+        ASSERT_TRUE(layout.x_offset.has_value());
+        const render::RectF offset = *layout.x_offset;
+        EXPECT_TRUE(inside(offset, render::FIGURE_WIDTH, render::FIGURE_HEIGHT))
+            << offset.top << " " << offset.bottom();
+        // At the axis's right end, below the plot.
+        EXPECT_NEAR(offset.right(), layout.plot.right(), 1e-9);
+        EXPECT_GT(offset.top, layout.plot.bottom());
+        // The whole "1e5" is drawn where its box says (more than a sliver of ink).
+        EXPECT_GT(count_ink(image, to_pixels(offset)), 40);
+        if (title.empty()) {
+            EXPECT_FALSE(layout.x_title.has_value());
+        } else {
+            ASSERT_TRUE(layout.x_title.has_value());
+            EXPECT_FALSE(overlaps(offset, *layout.x_title));
+            EXPECT_TRUE(inside(*layout.x_title, render::FIGURE_WIDTH, render::FIGURE_HEIGHT));
+            EXPECT_GE(layout.x_title->top, offset.bottom());
+            EXPECT_GT(layout.x_title->right(), offset.left);  // long enough to reach the axis's end
+        }
+    }
+}
+
+TEST_F(ChartRender, scaled_vertical_axis_keeps_its_power_of_ten_inside_and_clear_of_titles) {
+    ChartData chart;
+    chart.x_label = "Precision";
+    chart.y_label = "Effect";
+    chart.add_scatter("s", {0.0, 1.0, 2.0}, {120000.0, 180000.0, 150000.0});
+    FigureLayout layout;
+    const QImage image = render::render_figure_image(chart, 800, 600, &layout);
+    ASSERT_TRUE(layout.y_offset.has_value());
+    EXPECT_FALSE(layout.x_offset.has_value());  // plain x labels need no power of ten
+    const render::RectF offset = *layout.y_offset;
+    EXPECT_TRUE(inside(offset, render::FIGURE_WIDTH, render::FIGURE_HEIGHT)) << offset.top;
+    EXPECT_LE(offset.bottom(), layout.plot.top);
+    EXPECT_GT(count_ink(image, to_pixels(offset)), 40);
+    for (const auto& title : {layout.x_title, layout.y_title}) {
+        ASSERT_TRUE(title.has_value());
+        EXPECT_FALSE(overlaps(offset, *title));
+        EXPECT_TRUE(inside(*title, render::FIGURE_WIDTH, render::FIGURE_HEIGHT));
+    }
 }
 
 TEST(AxisTicks, simple_numbers_and_labels) {
