@@ -14,6 +14,9 @@ namespace vantric::cli {
 
 namespace {
 
+// The Analysis dialog's "Number of Iterations" box accepts at most this many.
+constexpr int MAX_BOOTSTRAP = 999999;
+
 struct Structure {
     const char* name;
     int code;
@@ -209,12 +212,18 @@ int run_analyze(const std::vector<std::string>& argv) {
             throw UsageError("--" + std::string(option) + " does not apply to --structure " + structure_name);
     if (found->code != CUMULATIVE_MA && args.has("order"))
         throw UsageError("--order does not apply to --structure " + structure_name);
+    // Only the basic analysis calculates fail-safe numbers; elsewhere they would vanish silently.
+    if (found->code != SIMPLE_MA)
+        for (const char* option : {"dovrin", "rosenthal", "orwin"})
+            if (args.has(option))
+                throw UsageError("--" + std::string(option) + " does not apply to --structure " + structure_name +
+                                 " (fail-safe numbers come with --structure basic only)");
 
     MetaAnalysisOptions options;
     options.structure = found->code;
     options.random_effects = args.has("random");
     options.log_transformed = args.has("log");
-    options.bootstrap_mean = args.get_int("bootstrap", 1);
+    options.bootstrap_mean = args.get_int("bootstrap", 1, MAX_BOOTSTRAP, "the most the Analysis dialog accepts");
     if (const auto a = args.get_double("dovrin")) {
         if (!(*a > 0.0 && *a < 1.0)) throw UsageError("--dovrin must lie strictly between 0 and 1");
         options.dovrin_failsafe = a;

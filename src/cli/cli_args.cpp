@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace vantric::cli {
 
@@ -26,14 +27,11 @@ std::string ParsedArgs::required(const std::string& name) const {
     return *v;
 }
 
-std::optional<int> ParsedArgs::get_int(const std::string& name, int min_value) const {
+std::optional<int> ParsedArgs::get_int(const std::string& name, int min_value, int max_value,
+                                       const std::string& max_note) const {
     const std::optional<std::string> text = get(name);
     if (!text) return std::nullopt;
-    const long long n = parse_integer(*text, name);
-    if (n < min_value || n > 2147483647LL)
-        throw UsageError("--" + name + " must be a whole number of at least " + std::to_string(min_value) +
-                         ", not \"" + *text + "\"");
-    return static_cast<int>(n);
+    return static_cast<int>(parse_integer(*text, name, min_value, max_value, max_note));
 }
 
 std::optional<double> ParsedArgs::get_double(const std::string& name) const {
@@ -42,14 +40,45 @@ std::optional<double> ParsedArgs::get_double(const std::string& name) const {
     return parse_real(*text, name);
 }
 
-long long parse_integer(const std::string& text, const std::string& option) {
+long long parse_integer(const std::string& text, const std::string& option, long long min_value,
+                        long long max_value, const std::string& max_note) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const bool negative = first != last && *first == '-';
+    if (first != last && *first == '+') ++first;
     long long n = 0;
+    const auto [end, ec] = std::from_chars(first, last, n);
+    // Digits too many for any integer are still a number: say which way it is out of range.
+    const bool overflow = ec == std::errc::result_out_of_range;
+    if (text.empty() || end != last || (ec != std::errc() && !overflow))
+        throw UsageError("--" + option + " needs a whole number, not \"" + text + "\"");
+    if ((overflow && negative) || (!overflow && n < min_value))
+        throw UsageError("--" + option + " must be at least " + std::to_string(min_value) + ", not \"" + text + "\"");
+    if (overflow || n > max_value)
+        throw UsageError("--" + option + " is too large: the largest accepted value is " + std::to_string(max_value) +
+                         (max_note.empty() ? "" : " (" + max_note + ")") + ", not \"" + text + "\"");
+    return n;
+}
+
+std::uint64_t parse_unsigned64(const std::string& text, const std::string& option) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (first != last && *first == '+') ++first;
+    const std::string range =
+        "a whole number from 0 to " + std::to_string(std::numeric_limits<std::uint64_t>::max());
+    // from_chars refuses a sign on an unsigned type; a negative number gets the range, not "not a number".
+    if (first != last && *first == '-') {
+        long long ignored = 0;
+        const auto [end, ec] = std::from_chars(first, last, ignored);
+        if (end == last && (ec == std::errc() || ec == std::errc::result_out_of_range))
+            throw UsageError("--" + option + " must be " + range + ", not \"" + text + "\"");
+    }
+    std::uint64_t n = 0;
     const auto [end, ec] = std::from_chars(first, last, n);
-    if (text.empty() || ec != std::errc() || end != last)
+    if (text.empty() || end != last || (ec != std::errc() && ec != std::errc::result_out_of_range))
         throw UsageError("--" + option + " needs a whole number, not \"" + text + "\"");
+    if (ec == std::errc::result_out_of_range)
+        throw UsageError("--" + option + " is too large: it must be " + range + ", not \"" + text + "\"");
     return n;
 }
 

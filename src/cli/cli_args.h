@@ -1,6 +1,8 @@
 #pragma once
 // Command-line arguments: the options a command accepts, and the parsed values.
 
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -34,7 +36,10 @@ struct ParsedArgs {
     const std::vector<std::string>& all(const std::string& name) const;
     std::string required(const std::string& name) const;
 
-    std::optional<int> get_int(const std::string& name, int min_value) const;
+    // A whole-number option within min_value..max_value; `max_note` (when not empty) says where the
+    // largest accepted value comes from, for the too-large message.
+    std::optional<int> get_int(const std::string& name, int min_value, int max_value = INT_MAX,
+                               const std::string& max_note = {}) const;
     std::optional<double> get_double(const std::string& name) const;
 };
 
@@ -45,8 +50,12 @@ ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<Op
                       bool allow_positional);
 
 // Whole numbers and reals from option texts; a text that is not exactly a number is a usage
-// error naming the option.
-long long parse_integer(const std::string& text, const std::string& option);
+// error naming the option. A whole number outside min_value..max_value (including one too long
+// for any integer type) is a usage error saying which bound it crossed.
+long long parse_integer(const std::string& text, const std::string& option, long long min_value = LLONG_MIN,
+                        long long max_value = LLONG_MAX, const std::string& max_note = {});
+// The full unsigned 64-bit range (a generator seed).
+std::uint64_t parse_unsigned64(const std::string& text, const std::string& option);
 double parse_real(const std::string& text, const std::string& option);
 
 }  // namespace vantric::cli

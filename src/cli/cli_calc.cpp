@@ -35,7 +35,8 @@ int run_calc(const std::vector<std::string>& argv) {
     const std::vector<OstrellFunction> functions = load_all_functions();
     const OstrellFunction& function = find_conversion(functions, args.required("conversion"));
     if (static_cast<int>(args.positional.size()) > function.n_inputs())
-        throw UsageError("\"" + function.name + "\" takes " + std::to_string(function.n_inputs()) + " values, not " +
+        throw UsageError("\"" + function.name + "\" takes " + std::to_string(function.n_inputs()) +
+                         (function.n_inputs() == 1 ? " value" : " values") + ", not " +
                          std::to_string(args.positional.size()));
 
     const CalculationResult result = do_calculation(function, args.positional);

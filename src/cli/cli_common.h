@@ -50,11 +50,13 @@ VantricCol* column_option(const VantricData& data, const ParsedArgs& args, const
 void write_output(const std::string& target, const std::string& content);
 
 // --report, --figure, --figure-data and --save-data (not --json, which each command builds).
-// `chart` may be null: a figure option then leaves a note on standard error.
+// `chart` may be null: a figure option then leaves a note on standard error, unless the caller
+// has already said why there is no chart (`note_missing_chart` false).
 void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>& report, const ChartData* chart,
-                          const VantricData* data);
+                          const VantricData* data, bool note_missing_chart = true);
 
-// Refuses output options that cannot work before anything runs.
+// Refuses output options that cannot work (figure format, save separator and decimals) before
+// anything runs, so a usage error never leaves some outputs written.
 void check_output_options(const ParsedArgs& args);
 
 // True when --figure or --figure-data asks for a chart (so the analysis must draw one).

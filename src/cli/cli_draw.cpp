@@ -86,9 +86,12 @@ int run_draw(const std::vector<std::string>& argv) {
         json.end_object();
         write_output(*target, json.str());
     }
-    for (const std::string& m : messages) std::cerr << "vantric-cli: " << m << "\n";
+    // One line on standard error; draw has no report to point to.
+    if (!chart)
+        std::cerr << "vantric-cli: " << messages.front()
+                  << (wants_chart(args) ? " --figure/--figure-data not written" : "") << "\n";
     // A chart drawn from the Draw menu writes nothing to the Output tab.
-    write_common_outputs(args, {}, chart ? &*chart : nullptr, &data);
+    write_common_outputs(args, {}, chart ? &*chart : nullptr, &data, false);
     return 0;
 }
 

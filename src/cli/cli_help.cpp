@@ -34,6 +34,14 @@ Exit status: 0 ran (data problems are results, listed in the report and in "mess
 1 an input file cannot be read or is not text, 2 usage error.
 )";
 
+// The first step of every example: the bundled fictional trials give means, standard deviations
+// and sizes, so the effect sizes are computed and saved before anything can be pooled or drawn.
+const char* const EFFECT_SIZES_STEP = R"(  vantric-cli effect-sizes --data examples/fictional_trials.txt --headers --row-labels \
+      --measure hedges-d --control-mean ctrl_mean --treatment-mean trt_mean \
+      --control-sd ctrl_sd --treatment-sd trt_sd --control-n ctrl_n --treatment-n trt_n \
+      --save-data trials_d.txt
+)";
+
 std::string overview() {
     return R"(Usage: vantric-cli COMMAND [OPTIONS]
        vantric-cli --help | --version
@@ -45,10 +53,12 @@ Commands:
   draw           figures (forest plot)
   calc           one conversion of the statistical calculator
 
-Example:
-  vantric-cli analyze --data examples/fictional_trials.txt --headers --row-labels \
-      --structure basic --effect d --variance var_d --random --json -
-)";
+Example (from the folder that holds examples/): Hedges' d for every study, saved with the
+table, then a random-effects analysis of the saved table:
+)" + std::string(EFFECT_SIZES_STEP) +
+           R"ex(  vantric-cli analyze --data trials_d.txt --headers --row-labels --structure basic \
+      --effect "Hedges' d" --variance "Var(Hedges' d)" --random --json -
+)ex";
 }
 
 }  // namespace
@@ -69,12 +79,9 @@ Measures and their role options (each names a column):
 
 )") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
-Example:
-  vantric-cli effect-sizes --data examples/fictional_trials.txt --headers --row-labels \
-      --measure hedges-d --control-mean ctrl_mean --treatment-mean trt_mean \
-      --control-sd ctrl_sd --treatment-sd trt_sd --control-n ctrl_n --treatment-n trt_n \
-      --json - --save-data with_effects.txt
-)";
+Example (from the folder that holds examples/; the table with the two new columns goes to
+trials_d.txt):
+)" + EFFECT_SIZES_STEP;
     if (command == "analyze")
         return std::string(R"(Usage: vantric-cli analyze --data FILE --structure S --effect COL --variance COL [options]
 
@@ -84,17 +91,19 @@ Example:
   --log        the effects are log-transformed (back-transformed means in the report)
   --random     random effects
   --order COL  cumulative: the column that orders the studies
-  --bootstrap N                 bootstrap confidence limits with N iterations
-  --dovrin ALPHA  --rosenthal ALPHA  --orwin MIN   fail-safe numbers (basic)
+  --bootstrap N                 bootstrap confidence limits with N iterations (1 to 999999)
+  --dovrin ALPHA  --rosenthal ALPHA  --orwin MIN   fail-safe numbers (basic only)
   --graph      draw the analysis's forest plot
 
 )") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
-Example:
-  vantric-cli analyze --data examples/fictional_trials.txt --headers --row-labels \
-      --structure basic --effect d --variance var_d --random --bootstrap 999 --seed 7 \
-      --json result.json --report report.html --figure forest.svg
-)";
+Example (from the folder that holds examples/): Hedges' d for every study, saved with the
+table, then a random-effects analysis with bootstrap limits, a report, JSON and a forest plot:
+)" + EFFECT_SIZES_STEP +
+               R"ex(  vantric-cli analyze --data trials_d.txt --headers --row-labels --structure basic \
+      --effect "Hedges' d" --variance "Var(Hedges' d)" --random --bootstrap 999 --seed 42 \
+      --report report.html --json result.json --figure forest.svg
+)ex";
     if (command == "draw")
         return std::string(R"(Usage: vantric-cli draw --data FILE --plot forest --effect COL --variance COL [options]
 
@@ -103,10 +112,12 @@ Example:
 
 )") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
-Example:
-  vantric-cli draw --data examples/fictional_trials.txt --headers --row-labels \
-      --plot forest --effect d --variance var_d --figure forest.png --json -
-)";
+Example (from the folder that holds examples/): Hedges' d for every study, saved with the
+table, then its forest plot:
+)" + EFFECT_SIZES_STEP +
+               R"ex(  vantric-cli draw --data trials_d.txt --headers --row-labels --plot forest \
+      --effect "Hedges' d" --variance "Var(Hedges' d)" --figure forest.png --json -
+)ex";
     if (command == "calc")
         return std::string(R"(Usage: vantric-cli calc --conversion N|NAME VALUE... [options]
 

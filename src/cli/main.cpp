@@ -1,6 +1,7 @@
 // vantric-cli: the meta-analysis engine without a window, for scripts and pipelines.
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
         return 2;
     } catch (const InputError& e) {
         std::cerr << "vantric-cli: " << e.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // A table or an iteration count beyond this machine's memory is the input's size, not a
+        // fault of the program: one clear line, like an input that cannot be read.
+        std::cerr << "vantric-cli: not enough memory for " << command << " with these data and options\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "vantric-cli: internal error: " << e.what() << "\n";

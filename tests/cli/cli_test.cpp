@@ -52,8 +52,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    CliRun run(const std::vector<std::string>& args) {
-        std::string cmd = quote(VANTRIC_CLI_PATH);
+    // `shell_prefix` runs before the program in the same shell (a resource limit).
+    CliRun run(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
+        std::string cmd = shell_prefix + quote(VANTRIC_CLI_PATH);
         for (const std::string& a : args) cmd += " " + quote(a);
         const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
         cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
@@ -122,6 +123,73 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
     }
 }
 
+// Every usage error is found before anything runs: not one of the outputs asked for is written.
+TEST_F(CliTest, UsageErrorsWriteNoOutputs) {
+    const fs::path json = dir / "out.json", report = dir / "out.html", figure = dir / "out.svg",
+                   saved = dir / "out.txt";
+    const std::vector<std::string> outputs{"--json",   json.string(),   "--report",    report.string(),
+                                           "--figure", figure.string(), "--save-data", saved.string()};
+    const auto with_outputs = [&](std::vector<std::string> args) {
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        return args;
+    };
+    const std::vector<std::string> jackknife{"analyze",   "--data",   STUDIES, "--headers",  "--row-labels",
+                                             "--structure", "jackknife", "--effect", "e", "--variance", "v"};
+    const auto jk = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = jackknife;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return with_outputs(args);
+    };
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {with_outputs(basic({"--separator", "semicolon"})), "--separator"},
+        {with_outputs(basic({"--save-decimals", "11"})), "--save-decimals"},
+        {with_outputs(basic({"--save-decimals", "two"})), "--save-decimals"},
+        {with_outputs({"draw", "--data", STUDIES, "--headers", "--row-labels", "--plot", "forest", "--effect", "e",
+                       "--variance", "v", "--separator", "pipe"}),
+         "--separator"},
+        // Fail-safe numbers come only with the basic structure; elsewhere they would be dropped silently.
+        {jk({"--dovrin", "0.05"}), "--dovrin does not apply to --structure jackknife"},
+        {jk({"--rosenthal", "0.05"}), "--rosenthal does not apply to --structure jackknife"},
+        {jk({"--orwin", "0.1"}), "--orwin does not apply to --structure jackknife"},
+        {with_outputs({"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "cumulative",
+                       "--order", "year", "--effect", "e", "--variance", "v", "--orwin", "0.1"}),
+         "--orwin does not apply to --structure cumulative"},
+    };
+    for (const auto& [args, message] : cases) {
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        for (const fs::path& p : {json, report, figure, saved}) EXPECT_FALSE(fs::exists(p)) << message << " " << p;
+    }
+}
+
+// Numbers out of range say which bound they crossed and what the bound is.
+TEST_F(CliTest, NumberMessagesNameTheirBounds) {
+    const std::string z_score = "Z-score (Standard Normal Deviate)";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {basic({"--bootstrap", "4294967297"}), "--bootstrap is too large: the largest accepted value is 999999"},
+        {basic({"--bootstrap", "1000000"}), "the largest accepted value is 999999"},
+        {basic({"--bootstrap", "2000000000"}), "the largest accepted value is 999999"},
+        {basic({"--bootstrap", "123456789012345678901234567890"}), "--bootstrap is too large"},
+        {basic({"--bootstrap", "0"}), "--bootstrap must be at least 1"},
+        {basic({"--bootstrap", "-123456789012345678901234567890"}), "--bootstrap must be at least 1"},
+        {basic({"--decimals", "18"}), "--decimals is too large: the largest accepted value is 17"},
+        {basic({"--seed", "18446744073709551616"}), "--seed is too large"},
+        {basic({"--seed", "-1"}), "--seed must be a whole number from 0 to 18446744073709551615"},
+        {basic({"--seed", "7.5"}), "--seed needs a whole number"},
+        {{"calc", "--conversion", "1", "4", "5"}, "takes 1 value, not 2"},
+        {{"calc", "--conversion", z_score, "1", "2", "3", "4"}, "takes 3 values, not 4"},
+    };
+    for (const auto& [args, message] : cases) {
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    }
+    // The largest of each range is accepted.
+    EXPECT_EQ(run(basic({"--seed", "18446744073709551615", "--decimals", "17"})).status, 0);
+}
+
 TEST_F(CliTest, HelpAndVersion) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--help"}, {"analyze", "--help"}, {"effect-sizes", "--help"}, {"calc", "--help"},
@@ -133,6 +201,68 @@ TEST_F(CliTest, HelpAndVersion) {
     const CliRun v = run({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("vantric-cli ", 0), 0u);
+}
+
+// The example commands of a help text or of the README: lines beginning (after indentation)
+// with "vantric-cli" and one of its commands, joined with their "\\" continuation lines.
+std::vector<std::string> example_commands(const std::string& text) {
+    std::vector<std::string> commands;
+    std::istringstream lines(text);
+    std::string line;
+    bool continued = false;
+    while (std::getline(lines, line)) {
+        const std::size_t start = line.find_first_not_of(' ');
+        const std::string body = start == std::string::npos ? "" : line.substr(start);
+        if (!continued) {
+            bool example = false;
+            for (const char* command : {"effect-sizes ", "analyze ", "draw ", "calc "})
+                example = example || body.rfind(std::string("vantric-cli ") + command, 0) == 0;
+            if (!example) continue;
+            commands.emplace_back();
+        }
+        continued = !body.empty() && body.back() == '\\';
+        commands.back() += continued ? body.substr(0, body.size() - 1) : body;
+    }
+    return commands;
+}
+
+// Every example printed by --help and in the README's command-line section runs as printed from
+// the repository root. The commands run in a scratch folder that shows the repository's examples/
+// folder, so the files they write do not land in the work tree.
+TEST_F(CliTest, DocumentedExamplesRunAsPrinted) {
+    const fs::path root = VANTRIC_SOURCE_DIR;
+    const std::string readme = read_file(root / "README.md");
+    const std::size_t section = readme.find("## Command line");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t section_end = readme.find("\n## ", section + 1);
+
+    std::vector<std::pair<std::string, std::string>> sources;  // name, text
+    for (const std::string command : {"", "effect-sizes", "analyze", "draw", "calc"}) {
+        const CliRun help = run(command.empty() ? std::vector<std::string>{"--help"}
+                                                : std::vector<std::string>{command, "--help"});
+        ASSERT_EQ(help.status, 0) << command;
+        sources.emplace_back("--help " + command, help.out);
+    }
+    sources.emplace_back("README", readme.substr(section, section_end - section));
+
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const auto& [name, text] = sources[i];
+        const std::vector<std::string> commands = example_commands(text);
+        ASSERT_FALSE(commands.empty()) << name << " shows no example";
+        // Each text's examples build on one another in order (a saved table, then its analysis).
+        const fs::path scratch = dir / ("examples_" + std::to_string(i));
+        fs::create_directories(scratch);
+        fs::create_directory_symlink(root / "examples", scratch / "examples");
+        for (const std::string& command : commands) {
+            const fs::path out = dir / "example_out.txt", err = dir / "example_err.txt";
+            const std::string shell = "cd " + quote(scratch.string()) + " && " + quote(VANTRIC_CLI_PATH) +
+                                      command.substr(std::string("vantric-cli").size()) + " >" +
+                                      quote(out.string()) + " 2>" + quote(err.string());
+            const int raw = std::system(shell.c_str());
+            EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << name << ": " << command << "\n" << read_file(err);
+            EXPECT_EQ(read_file(err), "") << name << ": " << command;
+        }
+    }
 }
 
 TEST_F(CliTest, UnreadableInputsExitOne) {
@@ -147,6 +277,26 @@ TEST_F(CliTest, UnreadableInputsExitOne) {
         EXPECT_EQ(r.status, 1) << file;
         EXPECT_FALSE(r.err.empty());
     }
+}
+
+// A table larger than the memory the process may use ends with one clear line and exit status 1,
+// not an internal error. The address space is capped at 250 MB: enough to start (about 80 MB) and
+// run a small analysis, far too little for the million-row table (about 570 MB at its peak).
+TEST_F(CliTest, OutOfMemoryIsOneClearLine) {
+    const std::string limit = "ulimit -v 250000; ";
+    if (run(basic({}), limit).status != 0) GTEST_SKIP() << "this build cannot start under an address-space limit";
+    const fs::path big = dir / "big.txt", json = dir / "big.json";
+    {
+        std::ofstream out(big);
+        out << "Study\te\tv\n";
+        for (int i = 0; i < 1000000; ++i) out << 'S' << i << "\t1\t1\n";
+    }
+    const CliRun r = run({"analyze", "--data", big.string(), "--headers", "--row-labels", "--structure", "basic",
+                          "--effect", "e", "--variance", "v", "--json", json.string()},
+                         limit);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "vantric-cli: not enough memory for analyze with these data and options\n");
+    EXPECT_FALSE(fs::exists(json));
 }
 
 TEST_F(CliTest, BasicFixedEffectsMatchHandSums) {
@@ -208,6 +358,11 @@ TEST_F(CliTest, SeedRepeatsBootstrapExactly) {
     std::ofstream(jc) << c;
     EXPECT_NE(py(ja, "d['global']['lower_bs_ci']"), py(jc, "d['global']['lower_bs_ci']"));
     EXPECT_EQ(py(ja, "d['global']['lower_bs_ci'] is not None"), "True");
+    // Seeds above the signed range are seeds of their own, not clamped or wrapped onto smaller ones.
+    const std::string top = boot("18446744073709551615");
+    EXPECT_EQ(top, boot("18446744073709551615"));
+    EXPECT_NE(top, boot("9223372036854775807"));
+    EXPECT_NE(top, boot("0"));
 }
 
 TEST_F(CliTest, JackknifeAndCumulativeListTablesInReportOrder) {
@@ -314,10 +469,16 @@ TEST_F(CliTest, DrawForestOfUsableStudies) {
     EXPECT_NE(figure.find("1.674489750196081"), std::string::npos) << figure;
 
     // No usable row: a result, not a failure.
+    const fs::path none_figure = dir / "none.png";
     const CliRun none = run({"draw", "--data", STUDIES, "--headers", "--row-labels", "--plot", "forest", "--effect",
                              "year", "--variance", "e", "--exclude-row", "A<b>", "--exclude-row", "B",
-                             "--exclude-row", "C", "--json", json.string()});
+                             "--exclude-row", "C", "--json", json.string(), "--figure", none_figure.string()});
     EXPECT_EQ(none.status, 0);
+    // One line on standard error, and no pointer to a report that draw never writes.
+    EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
+    EXPECT_NE(none.err.find("No valid data found for given options."), std::string::npos) << none.err;
+    EXPECT_EQ(none.err.find("report"), std::string::npos) << none.err;
+    EXPECT_FALSE(fs::exists(none_figure));
     EXPECT_EQ(py(json, "d['caption'], d['messages']"), "None ['No valid data found for given options.']");
     EXPECT_EQ(run({"draw", "--data", STUDIES, "--plot", "radial", "--effect", "@1", "--variance", "@2"}).status, 2);
 }
