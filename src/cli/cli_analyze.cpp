@@ -235,6 +235,9 @@ int run_analyze(const std::vector<std::string>& argv) {
     options.orwin_failsafe = args.get_double("orwin");
     options.create_graph = args.has("graph") || wants_chart(args);
 
+    // Missing options are usage errors even when the file cannot be read.
+    args.required("effect");
+    args.required("variance");
     LoadedData loaded = load_data(args);
     VantricData& data = *loaded.data;
     options.effect_data = column_option(data, args, "effect", true);

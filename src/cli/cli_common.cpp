@@ -75,6 +75,11 @@ LoadedData load_data(const ParsedArgs& args) {
     options.col_headers = args.has("headers");
     options.row_labels = args.has("row-labels");
 
+    // A malformed exclusion is a usage error whatever the file holds: found before reading it.
+    for (const std::string& exclusion : args.all("exclude-value"))
+        if (exclusion.find('=') == std::string::npos)
+            throw UsageError("--exclude-value needs COLUMN=TEXT, not \"" + exclusion + "\"");
+
     FileImport imported = import_file(options.filename, options);
     if (imported.read.status != TextFileStatus::ok || !imported.result.data)
         throw InputError(imported.read.error_message.empty() ? "cannot read " + options.filename
@@ -95,7 +100,6 @@ LoadedData load_data(const ParsedArgs& args) {
     std::map<VantricCol*, std::vector<std::string>> excluded;
     for (const std::string& exclusion : args.all("exclude-value")) {
         const auto eq = exclusion.find('=');
-        if (eq == std::string::npos) throw UsageError("--exclude-value needs COLUMN=TEXT, not \"" + exclusion + "\"");
         VantricCol* col = find_column(data, exclusion.substr(0, eq), "exclude-value");
         excluded[col].push_back(exclusion.substr(eq + 1));
     }

@@ -54,6 +54,9 @@ int run_draw(const std::vector<std::string>& argv) {
     for (const char* option : {"log", "x", "y", "weighting", "weight", "bins"})
         if (args.has(option)) throw UsageError("--" + std::string(option) + " does not apply to --plot forest");
 
+    // Missing options are usage errors even when the file cannot be read.
+    args.required("effect");
+    args.required("variance");
     LoadedData loaded = load_data(args);
     VantricData& data = *loaded.data;
     const VantricCol* effect = column_option(data, args, "effect", true);

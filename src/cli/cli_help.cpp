@@ -53,7 +53,7 @@ Commands:
   draw           figures (forest plot)
   calc           one conversion of the statistical calculator
 
-Example (from the folder that holds examples/): Hedges' d for every study, saved with the
+Example (run from the repository root): Hedges' d for every study, saved with the
 table, then a random-effects analysis of the saved table:
 )" + std::string(EFFECT_SIZES_STEP) +
            R"ex(  vantric-cli analyze --data trials_d.txt --headers --row-labels --structure basic \
@@ -79,7 +79,7 @@ Measures and their role options (each names a column):
 
 )") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
-Example (from the folder that holds examples/; the table with the two new columns goes to
+Example (run from the repository root; the table with the two new columns goes to
 trials_d.txt):
 )" + EFFECT_SIZES_STEP;
     if (command == "analyze")
@@ -97,7 +97,7 @@ trials_d.txt):
 
 )") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
-Example (from the folder that holds examples/): Hedges' d for every study, saved with the
+Example (run from the repository root): Hedges' d for every study, saved with the
 table, then a random-effects analysis with bootstrap limits, a report, JSON and a forest plot:
 )" + EFFECT_SIZES_STEP +
                R"ex(  vantric-cli analyze --data trials_d.txt --headers --row-labels --structure basic \
@@ -112,7 +112,7 @@ table, then a random-effects analysis with bootstrap limits, a report, JSON and 
 
 )") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
-Example (from the folder that holds examples/): Hedges' d for every study, saved with the
+Example (run from the repository root): Hedges' d for every study, saved with the
 table, then its forest plot:
 )" + EFFECT_SIZES_STEP +
                R"ex(  vantric-cli draw --data trials_d.txt --headers --row-labels --plot forest \

@@ -110,6 +110,11 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
          "cm"},
         {"calc", "--conversion", "99", "1"},
         {"calc", "--conversion", "1", "4", "5"},
+        // Usage errors come before the file is read: a missing file does not hide them.
+        {"analyze", "--data", DATA + "/no_such_file.txt", "--structure", "basic", "--effect", "e"},
+        {"analyze", "--data", DATA + "/no_such_file.txt", "--structure", "basic", "--effect", "e", "--variance", "v",
+         "--exclude-value", "year"},
+        {"draw", "--data", DATA + "/no_such_file.txt", "--plot", "forest", "--variance", "v"},
     };
     for (const auto& args : cases) {
         const CliRun r = run(args);
