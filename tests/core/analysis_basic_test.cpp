@@ -61,6 +61,15 @@ TEST(AnalysisBasic, fixed_effects_numbers_by_hand) {
               (std::vector<std::string>{"Hedges_Olkin_1985", "Higgins_Thompson_2002", "Huedo-Medina_et_2006"}));
 }
 
+TEST(AnalysisBasic, variance_whose_weight_overflows_is_invalid_data) {
+    // 1/1e-310 is infinite: such a study would make the mean and Q nan, so it is set aside.
+    auto data = study_table({{"A", 0.1, 0.04}, {"tiny", 0.3, 1e-310}, {"B", 0.5, 0.04}});
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, testing::options_for(*data, SIMPLE_MA));
+    EXPECT_EQ(r.invalid_studies, (std::vector<std::string>{"tiny"}));
+    ASSERT_TRUE(r.values);
+    EXPECT_NEAR(r.values->mean_data.mean, 0.3, 1e-14);  // hand-derived: equal weights, (0.1 + 0.5) / 2
+}
+
 TEST(AnalysisBasic, random_effects_two_studies_by_hand) {
     // hand-derived: w = 10, 2.5: fixed mean .2, Q = .4 + 1.6 = 2, τ² = 1 / (12.5 - 106.25/12.5) = .25;
     // w* = 1/.35, 1/.65: mean .35, var .2275, Q* = .35 + .65 = 1; random-weight median 0
