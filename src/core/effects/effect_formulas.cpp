@@ -80,30 +80,40 @@ std::optional<EffectEstimate> odds_ratio_estimate(const CountsInput& in) {
     return finish((a - expected) / hyper_var, 1.0 / hyper_var);
 }
 
-// Difference of response rates. A zero variance (both rates 0 or 1) is kept: the analyses skip
-// rows whose variance is not positive, and the rate difference itself is still meaningful.
-std::optional<EffectEstimate> rate_difference_estimate(const CountsInput& in) {
+namespace {
+
+// Response rates and group sizes of a 2 x 2 table; nothing when a count is not finite or a group
+// is empty.
+struct ResponseRates {
+    double pt, pc, nt, nc;
+};
+
+std::optional<ResponseRates> response_rates(const CountsInput& in) {
     const double a = in.treatment_response;
     const double c = in.control_response;
     if (!all_finite({a, in.treatment_no_response, c, in.control_no_response})) return std::nullopt;
     const double nt = a + in.treatment_no_response;
     const double nc = c + in.control_no_response;
     if (nt == 0.0 || nc == 0.0) return std::nullopt;
-    const double pt = a / nt;
-    const double pc = c / nc;
+    return ResponseRates{a / nt, c / nc, nt, nc};
+}
+
+}  // namespace
+
+// Difference of response rates. A zero variance (both rates 0 or 1) is kept: the analyses skip
+// rows whose variance is not positive, and the rate difference itself is still meaningful.
+std::optional<EffectEstimate> rate_difference_estimate(const CountsInput& in) {
+    const std::optional<ResponseRates> r = response_rates(in);
+    if (!r) return std::nullopt;
+    const auto [pt, pc, nt, nc] = *r;
     return finish(pt - pc, pt * (1.0 - pt) / nt + pc * (1.0 - pc) / nc);
 }
 
 // Log ratio of response rates (Greenland 1987); a treatment rate of 0 has no logarithm.
 std::optional<EffectEstimate> relative_rate_estimate(const CountsInput& in) {
-    const double a = in.treatment_response;
-    const double c = in.control_response;
-    if (!all_finite({a, in.treatment_no_response, c, in.control_no_response})) return std::nullopt;
-    const double nt = a + in.treatment_no_response;
-    const double nc = c + in.control_no_response;
-    if (nt == 0.0 || nc == 0.0) return std::nullopt;
-    const double pt = a / nt;
-    const double pc = c / nc;
+    const std::optional<ResponseRates> r = response_rates(in);
+    if (!r) return std::nullopt;
+    const auto [pt, pc, nt, nc] = *r;
     if (pt == 0.0 || pc == 0.0) return std::nullopt;
     const double ratio = pt / pc;
     if (!(ratio > 0.0)) return std::nullopt;
