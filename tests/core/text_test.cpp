@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "core/text/format.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
@@ -41,6 +43,31 @@ TEST(FormatText, Placeholders) {
     EXPECT_EQ(thousands(999), "999");
     // printf rounding of exact binary values: 0.125 -> 12.5 -> "12%" (half to even)
     EXPECT_EQ(whole_percent(0.125), "12%");
+}
+
+TEST(FormatText, ExtremeArgumentsAreFormattedInFull) {
+    // These used to negate the most negative long long, convert an out-of-range double to an
+    // integer (both undefined) or cut a long percentage short.
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // hand-derived: -2^63 = -9223372036854775808, grouped by threes
+        {thousands(std::numeric_limits<long long>::min()), "-9,223,372,036,854,775,808"},
+        {format_text("{:,}", {std::numeric_limits<long long>::min()}), "-9,223,372,036,854,775,808"},
+        // 1e20 is exact in binary; beyond long long, grouped from its own digits
+        {format_text("{:,}", {1e20}), "100,000,000,000,000,000,000"},
+        {format_text("{:,}", {-1234.9}), "-1,234"},  // whole part, as before
+        {format_text("{:,}", {-0.5}), "0"},
+        {format_text("{:,}", {std::numeric_limits<double>::quiet_NaN()}), "nan"},
+        {format_text("{:,}", {-std::numeric_limits<double>::infinity()}), "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
+    // 1e300 * 100 has 303 digits before the percent sign.
+    const std::string big = whole_percent(1e300);
+    EXPECT_EQ(big.size(), 304u);
+    EXPECT_EQ(big.back(), '%');
 }
 
 struct RealCase {

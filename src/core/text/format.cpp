@@ -1,5 +1,6 @@
 #include "core/text/format.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,11 +21,33 @@ std::string plain(const FormatArg& arg) {
     return std::visit(Visitor{}, arg);
 }
 
-long long as_integer(const FormatArg& arg) {
-    if (auto v = std::get_if<long long>(&arg)) return *v;
-    if (auto v = std::get_if<int>(&arg)) return *v;
-    if (auto v = std::get_if<double>(&arg)) return static_cast<long long>(*v);
-    return 0;
+// Puts a comma before every third digit from the right of an optional "-" and decimal digits.
+std::string group_digits(std::string_view digits) {
+    std::string out;
+    if (!digits.empty() && digits.front() == '-') {
+        out += '-';
+        digits.remove_prefix(1);
+    }
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// "{:,}" of any argument. A real is cut to its whole part; one beyond the range of long long is
+// still grouped from its own digits rather than converted (that conversion is undefined), and
+// nan or inf are shown as such.
+std::string grouped(const FormatArg& arg) {
+    if (auto v = std::get_if<long long>(&arg)) return thousands(*v);
+    if (auto v = std::get_if<int>(&arg)) return thousands(*v);
+    if (auto v = std::get_if<double>(&arg)) {
+        if (!std::isfinite(*v)) return real_value_text(*v);
+        const double whole = std::trunc(*v);
+        return group_digits(fixed_text(whole == 0.0 ? 0.0 : whole, 0));
+    }
+    return thousands(0);
 }
 
 double as_real(const FormatArg& arg) {
@@ -37,18 +60,13 @@ double as_real(const FormatArg& arg) {
 }  // namespace
 
 std::string thousands(long long value) {
-    std::string digits = integer_text(value < 0 ? -value : value);
-    std::string out;
-    const int n = static_cast<int>(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return value < 0 ? "-" + out : out;
+    // The digits of the value with its sign, so the most negative value needs no negation.
+    return group_digits(integer_text(value));
 }
 
 std::string whole_percent(double fraction) {
-    char buf[64];
+    // Room for the 309 digits of the largest double: a short buffer would cut the text silently.
+    char buf[400];
     std::snprintf(buf, sizeof buf, "%.0f%%", fraction * 100.0);
     return buf;
 }
@@ -82,7 +100,7 @@ std::string format_text(std::string_view pattern, std::initializer_list<FormatAr
         if (placeholder.empty()) {
             out += plain(*next);
         } else if (placeholder == ":,") {
-            out += thousands(as_integer(*next));
+            out += grouped(*next);
         } else if (placeholder == ":0.0%") {
             out += whole_percent(as_real(*next));
         } else {
