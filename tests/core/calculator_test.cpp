@@ -227,6 +227,36 @@ TEST(CalculatorCatalogue, huge_statistics_keep_correlations_finite) {
     EXPECT_EQ(*do_calculation(all[13], {"0", "10"}).value, 0.0);
 }
 
+TEST(CalculatorCatalogue, huge_degrees_of_freedom_give_sound_probabilities_at_once) {
+    // These used to come back wrong (0.42 for 0.5, or -61824) or to take many seconds each.
+    const auto all = load_all_functions();
+    struct Case {
+        int entry;
+        std::vector<std::string> inputs;
+        double expected;
+        double tolerance;
+    };
+    const std::vector<Case> cases = {
+        // F(d, d) at 1 is the median of a symmetric-in-log distribution: exactly 1/2
+        {13, {"1", "10000000000000000000000000", "10000000000000000000000000"}, 0.5, 1e-15},
+        {13, {"1", "1000000000000000", "1000000000000000"}, 0.5, 1e-15},
+        // F = 1 with d1 = 5.5555e23, d2 = 4.2e25: P = 1/2 - phi(0) * sqrt(2 / (9 d1)) to first
+        // order, a shift of about 2.5e-13
+        {13, {"1", "555550000000000379107990", "42000550000000000379107990"}, 0.5, 1e-12},
+        // chi-square with k df at x = k: its median is about k - 2/3, so
+        // P = 1/2 - phi(0) (2/3) / sqrt(2k) = 1/2 - 1.9e-7 for k = 1e12
+        {11, {"1e12", "1000000000000"}, 0.5 - 0.3989422804 * (2.0 / 3.0) / std::sqrt(2e12), 1e-9},
+        {11, {"1e20", "100000000000000000000"}, 0.5, 1e-9},
+        // far above the mean (x = 2k): no probability left
+        {11, {"2e20", "100000000000000000000"}, 0.0, 1e-300},
+    };
+    for (const auto& c : cases) {
+        const auto result = do_calculation(all[static_cast<std::size_t>(c.entry - 1)], c.inputs);
+        ASSERT_TRUE(result.value.has_value()) << result.error;
+        EXPECT_NEAR(*result.value, c.expected, c.tolerance) << c.entry << " " << c.inputs[1];
+    }
+}
+
 TEST(CalculatorValidation, texts_are_parsed_by_kind_and_range) {
     struct Case {
         const char* text;

@@ -1,4 +1,5 @@
 // The calculator's 28 conversions, in the order of its list.
+#include <algorithm>
 #include <cmath>
 
 #include "core/calculator/ostrell_function.h"
@@ -27,6 +28,30 @@ OstrellFunction entry(const char* name, const char* output, std::vector<InputFie
 
 // sqrt(a b) without forming the product, which overflows for absurdly large sample sizes.
 double root_product(double a, double b) { return std::sqrt(a) * std::sqrt(b); }
+
+// Beyond ten billion degrees of freedom the library's incomplete gamma and beta functions break
+// down: a chi-square tail of 0.42 where 0.5 is right, or an F tail that runs for minutes and
+// returns a "probability" of -61824. Whole numbers typed into the calculator reach that far, so
+// there the cube-root normal approximations take over, Wilson and Hilferty's for chi-square and
+// Paulson's for F. Their error shrinks like 1/df, and at the switch they agree with the library
+// to about 1e-11.
+constexpr double HUGE_DF = 1e10;
+
+double chi2_probability(double x, double df) {
+    if (df < HUGE_DF) return chi2_upper_tail(x, df);
+    if (x <= 0.0) return 1.0;
+    const double v = 2.0 / (9.0 * df);
+    return normal_upper_tail((std::cbrt(x / df) - (1.0 - v)) / std::sqrt(v));
+}
+
+double f_probability(double x, double df1, double df2) {
+    if (std::min(df1, df2) < HUGE_DF) return f_upper_tail(x, df1, df2);
+    if (x <= 0.0) return 1.0;
+    const double a = 2.0 / (9.0 * df1);
+    const double b = 2.0 / (9.0 * df2);
+    const double c = std::cbrt(x);
+    return normal_upper_tail(((1.0 - b) * c - (1.0 - a)) / std::sqrt(a + c * c * b));
+}
 
 // 1 - r^2 must stay positive: |r| = 1 divides by zero, |r| > 1 takes the root of a negative.
 DomainRule open_correlation() {
@@ -77,7 +102,7 @@ std::vector<OstrellFunction> load_all_functions() {
                         [](In a) { return std::sqrt(a[0] / (a[2] * a[1])); }));
     all.push_back(entry("χ2 → Probability", "Probability (p)",
                         {{"χ2 [DF]", NUMBER_ZERO_OR_POS}, {DF, INT_1_OR_MORE}},
-                        [](In a) { return chi2_upper_tail(a[0], a[1]); }));
+                        [](In a) { return chi2_probability(a[0], a[1]); }));
     // sqrt(F / (F + df2)), written so that a huge F cannot overflow into inf / inf.
     all.push_back(entry("F Statistic → Correlation", CORRELATION,
                         {{"F Statistic [1, DF2]", NUMBER_ZERO_OR_POS}, {DF2, INT_1_OR_MORE}},
@@ -86,7 +111,7 @@ std::vector<OstrellFunction> load_all_functions() {
                         {{"F Statistic [DF1, DF2]", NUMBER_ZERO_OR_POS},
                          {"Degrees of Freedom (DF1)", INT_1_OR_MORE},
                          {DF2, INT_1_OR_MORE}},
-                        [](In a) { return f_upper_tail(a[0], a[1], a[2]); }));
+                        [](In a) { return f_probability(a[0], a[1], a[2]); }));
     // sqrt(t^2 / (t^2 + df)) as |t| / hypot(t, sqrt(df)): the same number without squaring t.
     all.push_back(entry("t-Statistic → Correlation", CORRELATION,
                         {{"t-Statistic [DF]", NUMBER_ANY}, {DF, INT_1_OR_MORE}},
