@@ -418,6 +418,21 @@ TEST(LargeTrees, DeepCaterpillarIsReadQueriedAndFreed) {
     root.reset();  // a recursive teardown would overflow the stack here
 }
 
+TEST(LargeTrees, UnclosedParenthesesNeverRecurse) {
+    // 100,000 "(" and nothing else is not a tree; with a ";" it is a chain of empty nodes down
+    // to one tip, which must be read, drawn and freed without deep recursion.
+    const std::string open(100000, '(');
+    const PhylogenyImport refused = import_phylogeny_text(open, "deep.tre");
+    EXPECT_FALSE(refused.valid());
+    EXPECT_EQ(refused.error_title, "Import Error");
+    PhylogenyImport chain = import_phylogeny_text(open + ";", "deep.tre");
+    ASSERT_TRUE(chain.valid());
+    EXPECT_EQ(chain.root->n_tips(), 1u);
+    // every branch has the default length 1: the root's own plus 100,000 below it
+    EXPECT_EQ(chain.root->max_node_tip_length(), 100001.0);
+    EXPECT_EQ(layout_phylogeny(*chain.root).labels.size(), 1u);
+}
+
 TEST(LargeTrees, WideBalancedTreeIsReadQueriedAndFreed) {
     constexpr int tips = 50000;
     std::string text;
