@@ -25,15 +25,13 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
     const StudySummary s =
         summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, run.norm_ci, scratch);
     if (options.random_effects)
-        result.blocks.push_back(
-            {get_text("Estimate of pooled variance") + ": " + fixed_text(s.pooled_var, run.decimal_places)});
+        result.blocks.push_back({pooled_variance_line(s.pooled_var, run.decimal_places)});
 
     BootstrapLimits limits;
     if (options.bootstrap_mean) {
         Rng rng = Rng::from(run.seed);
         ProgressCounter counter(run.progress);
-        counter.start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
-                      *options.bootstrap_mean);
+        start_bootstrap_progress(counter, *options.bootstrap_mean);
         BootstrapWorkspace workspace;
         limits = bootstrap_means(options.bootstrap_mean, studies.e, studies.v, s.mean, s.pooled_var,
                                  options.random_effects, run.alpha, rng, counter, workspace);

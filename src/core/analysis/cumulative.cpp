@@ -177,8 +177,7 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     ProgressCounter counter(run.progress);
     BootstrapWorkspace workspace;
     if (boot)
-        counter.start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
-                      static_cast<std::int64_t>(*boot) * (n - 1));
+        start_bootstrap_progress(counter, *boot, n - 1);  // steps 2 to n
 
     // A large random-effects run spends its time re-weighting every prefix; with bootstrap the
     // replicates already report progress.

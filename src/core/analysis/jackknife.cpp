@@ -36,15 +36,13 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     ProgressCounter counter(run.progress);
     BootstrapWorkspace workspace;
     if (boot)
-        counter.start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
-                      static_cast<std::int64_t>(*boot) * (n + 1));
+        start_bootstrap_progress(counter, *boot, n + 1);  // the global mean and n sets
 
     SummaryScratch scratch;
     const StudySummary global =
         summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, run.norm_ci, scratch);
     if (options.random_effects)
-        result.blocks.push_back(
-            {get_text("Estimate of pooled variance") + ": " + fixed_text(global.pooled_var, run.decimal_places)});
+        result.blocks.push_back({pooled_variance_line(global.pooled_var, run.decimal_places)});
     BootstrapLimits global_limits;
     if (boot)
         global_limits = bootstrap_means(boot, studies.e, studies.v, global.mean, global.pooled_var,

@@ -5,8 +5,14 @@
 
 #include "core/stats/distributions.h"
 #include "core/text/number_text.h"
+#include "core/text/text.h"
 
 namespace vantric {
+
+void start_bootstrap_progress(ProgressCounter& progress, int iterations, std::int64_t means) {
+    progress.start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"),
+                   static_cast<std::int64_t>(iterations) * means);
+}
 
 namespace {
 

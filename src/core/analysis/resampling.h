@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,9 @@ struct BootstrapWorkspace {
     std::vector<double> means;
     std::vector<double> weights;
 };
+
+// Opens the bootstrap progress dialog for `means` bootstrapped means of `iterations` replicates each.
+void start_bootstrap_progress(ProgressCounter& progress, int iterations, std::int64_t means = 1);
 
 // B resamples of the m (e, v) pairs with replacement; weights 1/(v + pooled_var) under random
 // effects (the pooled variance is not re-estimated) and 1/v otherwise. Absent `bootstrap_n`
