@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "cli/cli_common.h"
-#include "cli/json_writer.h"
+#include "core/report/json_writer.h"
 #include "core/analysis/dispatch.h"
 
 namespace vantric::cli {

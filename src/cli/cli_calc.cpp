@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "cli/cli_common.h"
-#include "cli/json_writer.h"
+#include "core/report/json_writer.h"
 #include "core/calculator/ostrell_function.h"
 #include "core/text/number_text.h"
 

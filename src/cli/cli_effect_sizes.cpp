@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cli/cli_common.h"
-#include "cli/json_writer.h"
+#include "core/report/json_writer.h"
 #include "core/effects/effect_calculations.h"
 #include "core/effects/effect_size_options.h"
 

@@ -123,7 +123,8 @@ std::optional<ConfigValue> validate_config(std::string_view key, std::string_vie
         if (!alpha || !(*alpha >= 0.0 && *alpha <= 1.0)) return std::nullopt;
         return *alpha;
     }
-    if (key == CONFIG_CI_DISTRIBUTION) return std::string(text == "Students t" ? "Students t" : "Normal");
+    if (key == CONFIG_CI_DISTRIBUTION)
+        return std::string(interval_distribution_text(interval_distribution_from_text(text)));
     if (key == CONFIG_COLOR_NAME_SPACE) return std::string(text == "X11/CSS4" ? "X11/CSS4" : "xkcd");
     return std::string(text);
 }
@@ -162,8 +163,8 @@ std::string config_file_text(const Config& config) {
     auto accepted = [&](std::string_view key, const std::string& text) {
         return validate_config(key, text).has_value() ? text : defaults().text(key);
     };
-    auto line = [](std::string_view key, const std::string& value) {
-        return std::string(key) + "=" + value + "\n";
+    auto line = [](std::string_view key, std::string_view value) {
+        return std::string(key) + "=" + std::string(value) + "\n";
     };
     const int output_decimals = std::clamp(config.integer(CONFIG_OUTPUT_DECIMALS), 0, 15);
     const int data_decimals = std::clamp(config.integer(CONFIG_DATA_DECIMALS), 0, 15);
@@ -180,7 +181,7 @@ std::string config_file_text(const Config& config) {
     out += line(CONFIG_AUTO_UPDATE_CHECK, config.truth(CONFIG_AUTO_UPDATE_CHECK) ? "True" : "False");
     out += line(CONFIG_ALPHA, real_value_text(alpha));
     out += line(CONFIG_CI_DISTRIBUTION,
-                config.text(CONFIG_CI_DISTRIBUTION) == "Students t" ? "Students t" : "Normal");
+                interval_distribution_text(interval_distribution_from_text(config.text(CONFIG_CI_DISTRIBUTION))));
     out += line(CONFIG_COLOR_NAME_SPACE,
                 config.text(CONFIG_COLOR_NAME_SPACE) == "X11/CSS4" ? "X11/CSS4" : "xkcd");
     return out;
@@ -221,6 +222,14 @@ std::filesystem::path config_file_location(const std::filesystem::path& program_
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return folder / std::string(CONFIG_FILE_NAME);
+}
+
+std::string_view interval_distribution_text(IntervalDistribution distribution) {
+    return distribution == IntervalDistribution::student_t ? "Students t" : "Normal";
+}
+
+IntervalDistribution interval_distribution_from_text(std::string_view text) {
+    return text == "Students t" ? IntervalDistribution::student_t : IntervalDistribution::normal;
 }
 
 }  // namespace vantric

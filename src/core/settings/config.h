@@ -24,6 +24,13 @@ inline constexpr std::string_view CONFIG_ALPHA = "alpha";
 inline constexpr std::string_view CONFIG_CI_DISTRIBUTION = "confidence interval distribution";
 inline constexpr std::string_view CONFIG_COLOR_NAME_SPACE = "color name space";
 
+// The distribution of the intervals around mean effects. The settings file keeps its texts,
+// "Normal" and "Students t".
+enum class IntervalDistribution { normal, student_t };
+std::string_view interval_distribution_text(IntervalDistribution distribution);
+// "Students t" is Student's t; any other text the normal distribution (the default).
+IntervalDistribution interval_distribution_from_text(std::string_view text);
+
 // Whole numbers are int, reals double, truth values bool, texts std::string.
 using ConfigValue = std::variant<bool, int, double, std::string>;
 

@@ -1,14 +1,14 @@
 #pragma once
-// A small streaming JSON writer for the command line's result records. Numbers keep full double
-// precision (shortest text that reads back as the same double); NaN and infinities, which JSON
-// cannot hold, are written as null.
+// A small streaming JSON writer for result records (the command line's --json). Numbers keep full
+// double precision (shortest text that reads back as the same double); NaN and infinities, which
+// JSON cannot hold, are written as null.
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vantric::cli {
+namespace vantric {
 
 class JsonWriter {
 public:
@@ -45,4 +45,4 @@ private:
 // `text` as a quoted JSON string: quotes, backslashes and control characters escaped.
 std::string json_quote(std::string_view text);
 
-}  // namespace vantric::cli
+}  // namespace vantric

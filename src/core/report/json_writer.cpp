@@ -1,11 +1,11 @@
-#include "cli/json_writer.h"
+#include "core/report/json_writer.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "core/text/number_text.h"
 
-namespace vantric::cli {
+namespace vantric {
 
 std::string json_quote(std::string_view text) {
     std::string out;
@@ -121,4 +121,4 @@ JsonWriter& JsonWriter::value(const std::vector<std::string>& texts) {
     return end_array();
 }
 
-}  // namespace vantric::cli
+}  // namespace vantric
