@@ -1,5 +1,6 @@
 #include "cli/cli_args.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -38,6 +39,28 @@ std::optional<double> ParsedArgs::get_double(const std::string& name) const {
     const std::optional<std::string> text = get(name);
     if (!text) return std::nullopt;
     return parse_real(*text, name);
+}
+
+std::optional<int> ParsedArgs::get_int(const std::string& name, const IntRange& range,
+                                       const std::string& source) const {
+    const std::optional<std::string> text = get(name);
+    if (!text) return std::nullopt;
+    return static_cast<int>(parse_integer(*text, name, range.min, range.max, "the most " + source + " accepts"));
+}
+
+std::optional<double> ParsedArgs::get_real(const std::string& name, const RealRange& range,
+                                           const std::string& source) const {
+    const std::optional<double> value = get_double(name);
+    if (!value) return std::nullopt;
+    if (!range.contains(*value))
+        throw UsageError("--" + name + " must lie from " + range_text(range) + " (as in " + source + "), not \"" +
+                         *get(name) + "\"");
+    // The box takes no more decimals than this; a finer value would be one the window cannot enter.
+    const double scaled = *value * std::pow(10.0, range.decimals);
+    if (std::fabs(scaled - std::nearbyint(scaled)) > 1e-6 * std::max(1.0, std::fabs(scaled)))
+        throw UsageError("--" + name + " takes at most " + std::to_string(range.decimals) + " decimals (as in " +
+                         source + "), not \"" + *get(name) + "\"");
+    return value;
 }
 
 long long parse_integer(const std::string& text, const std::string& option, long long min_value,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/value_ranges.h"
+
 namespace vantric::cli {
 
 // A usage error: exit status 2 with the message on standard error.
@@ -41,6 +43,10 @@ struct ParsedArgs {
     std::optional<int> get_int(const std::string& name, int min_value, int max_value = INT_MAX,
                                const std::string& max_note = {}) const;
     std::optional<double> get_double(const std::string& name) const;
+    // Options checked against the desktop program's input boxes: `source` names the box for the
+    // message ("the Analysis dialog").
+    std::optional<int> get_int(const std::string& name, const IntRange& range, const std::string& source) const;
+    std::optional<double> get_real(const std::string& name, const RealRange& range, const std::string& source) const;
 };
 
 // Parses `args` (after the command) against `specs`. A value is taken verbatim from the next

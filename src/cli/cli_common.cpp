@@ -41,15 +41,11 @@ std::vector<OptionSpec> join(std::initializer_list<std::vector<OptionSpec>> list
 
 Settings read_settings(const ParsedArgs& args) {
     Settings s;
-    // More places than a double carries would only print noise.
-    if (const auto d = args.get_int("decimals", 0, 17)) s.decimals = *d;
-    if (const auto a = args.get_double("alpha")) {
-        if (!(*a > 0.0 && *a < 1.0)) throw UsageError("--alpha must lie strictly between 0 and 1");
-        s.alpha = *a;
-    }
+    if (const auto d = args.get_int("decimals", OUTPUT_DECIMALS, "the Output Decimals dialog")) s.decimals = *d;
+    if (const auto a = args.get_real("alpha", SIGNIFICANCE_LEVEL, "the Significance Level dialog")) s.alpha = *a;
     if (const auto ci = args.get("ci")) {
-        if (*ci == "normal") s.norm_ci = true;
-        else if (*ci == "t") s.norm_ci = false;
+        if (*ci == "normal") s.interval = IntervalDistribution::normal;
+        else if (*ci == "t") s.interval = IntervalDistribution::student_t;
         else throw UsageError("--ci must be \"normal\" or \"t\", not \"" + *ci + "\"");
     }
     if (const auto seed = args.get("seed")) s.seed = parse_unsigned64(*seed, "seed");

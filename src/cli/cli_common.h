@@ -11,6 +11,7 @@
 #include "cli/cli_args.h"
 #include "core/data/table.h"
 #include "core/report/output_block.h"
+#include "core/settings/config.h"
 
 namespace vantric {
 class ChartData;
@@ -29,7 +30,7 @@ std::vector<OptionSpec> join(std::initializer_list<std::vector<OptionSpec>> list
 struct Settings {
     int decimals = 4;
     double alpha = 0.05;
-    bool norm_ci = true;
+    IntervalDistribution interval = IntervalDistribution::normal;
     std::optional<std::uint64_t> seed;
 };
 Settings read_settings(const ParsedArgs& args);

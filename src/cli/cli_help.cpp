@@ -1,6 +1,8 @@
 // Help texts, one per command, each with an example.
 #include "cli/cli_commands.h"
 
+#include "core/settings/value_ranges.h"
+
 namespace vantric::cli {
 
 namespace {
@@ -91,11 +93,13 @@ trials_d.txt):
   --log        the effects are log-transformed (back-transformed means in the report)
   --random     random effects
   --order COL  cumulative: the column that orders the studies
-  --bootstrap N                 bootstrap confidence limits with N iterations (1 to 999999)
-  --dovrin ALPHA  --rosenthal ALPHA  --orwin MIN   fail-safe numbers (basic only)
+  --bootstrap N                 bootstrap confidence limits with N iterations ()") +
+               range_text(RESAMPLING_ITERATIONS) + R"()
+  --dovrin ALPHA  --rosenthal ALPHA  --orwin MIN   fail-safe numbers (basic only;
+               ALPHA )" + range_text(FAILSAFE_ALPHA) + ", MIN " + range_text(ORWIN_MINIMAL_EFFECT) + R"()
   --graph      draw the analysis's forest plot
 
-)") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+)" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root): Hedges' d for every study, saved with the
 table, then a random-effects analysis with bootstrap limits, a report, JSON and a forest plot:

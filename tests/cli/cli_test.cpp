@@ -177,9 +177,16 @@ TEST_F(CliTest, NumberMessagesNameTheirBounds) {
         {basic({"--bootstrap", "1000000"}), "the largest accepted value is 999999"},
         {basic({"--bootstrap", "2000000000"}), "the largest accepted value is 999999"},
         {basic({"--bootstrap", "123456789012345678901234567890"}), "--bootstrap is too large"},
-        {basic({"--bootstrap", "0"}), "--bootstrap must be at least 1"},
-        {basic({"--bootstrap", "-123456789012345678901234567890"}), "--bootstrap must be at least 1"},
-        {basic({"--decimals", "18"}), "--decimals is too large: the largest accepted value is 17"},
+        {basic({"--bootstrap", "0"}), "--bootstrap must be at least 99"},
+        {basic({"--bootstrap", "98"}), "--bootstrap must be at least 99"},
+        {basic({"--bootstrap", "-123456789012345678901234567890"}), "--bootstrap must be at least 99"},
+        {basic({"--decimals", "16"}), "--decimals is too large: the largest accepted value is 15"},
+        {basic({"--alpha", "0.005"}), "--alpha must lie from 0.01 to 1.0"},
+        {basic({"--alpha", "0.125"}), "--alpha takes at most 2 decimals"},
+        {basic({"--dovrin", "0.0005"}), "--dovrin must lie from 0.001 to 1.0"},
+        {basic({"--rosenthal", "1.5"}), "--rosenthal must lie from 0.001 to 1.0"},
+        {basic({"--orwin", "11"}), "--orwin must lie from -10.0 to 10.0"},
+        {basic({"--orwin", "0.0125"}), "--orwin takes at most 3 decimals"},
         {basic({"--seed", "18446744073709551616"}), "--seed is too large"},
         {basic({"--seed", "-1"}), "--seed must be a whole number from 0 to 18446744073709551615"},
         {basic({"--seed", "7.5"}), "--seed needs a whole number"},
@@ -192,7 +199,7 @@ TEST_F(CliTest, NumberMessagesNameTheirBounds) {
         EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     }
     // The largest of each range is accepted.
-    EXPECT_EQ(run(basic({"--seed", "18446744073709551615", "--decimals", "17"})).status, 0);
+    EXPECT_EQ(run(basic({"--seed", "18446744073709551615", "--decimals", "15"})).status, 0);
 }
 
 TEST_F(CliTest, HelpAndVersion) {

@@ -10,7 +10,9 @@
 namespace vantric {
 namespace {
 
+using testing::blocks_of;
 using testing::joined;
+using testing::report_text;
 using testing::study_table;
 
 // Effects .1 .5 .9 with v = .04, plus one filtered row and three unusable ones.
@@ -50,7 +52,7 @@ TEST(AnalysisBasic, fixed_effects_numbers_by_hand) {
     EXPECT_EQ(s.mean_data.name, "");
     EXPECT_FALSE(s.mean_data.lower_bs_ci);
 
-    const std::string report = joined(r.blocks);
+    const std::string report = report_text(r);
     EXPECT_NE(report.find("Pre-filtered studies excluded from analysis: gone"), std::string::npos);
     EXPECT_NE(report.find("Studies with invalid data: zero var, text, empty"), std::string::npos);
     EXPECT_NE(report.find("3 studies will be included in this analysis"), std::string::npos);
@@ -76,7 +78,7 @@ TEST(AnalysisBasic, random_effects_two_studies_by_hand) {
     auto data = study_table({{"x", 0.0, 0.1}, {"y", 1.0, 0.4}});
     MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
     o.random_effects = true;
-    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o, {2, 0.05, true, nullptr, std::nullopt});
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, nullptr, std::nullopt});
     ASSERT_TRUE(r.values);
     EXPECT_NEAR(r.values->pooled_var, 0.25, 1e-14);
     EXPECT_NEAR(r.values->mean_data.mean, 0.35, 1e-14);
@@ -84,7 +86,7 @@ TEST(AnalysisBasic, random_effects_two_studies_by_hand) {
     EXPECT_NEAR(r.values->qt, 1.0, 1e-13);
     EXPECT_NEAR(r.values->p, 0.317311, 1e-6);  // upper tail of chi-square(1) at 1
     EXPECT_EQ(*r.values->mean_data.median, 0.0);
-    EXPECT_NE(joined(r.blocks).find("Estimate of pooled variance: 0.25\n"), std::string::npos);
+    EXPECT_NE(report_text(r, 2).find("Estimate of pooled variance: 0.25\n"), std::string::npos);
 }
 
 TEST(AnalysisBasic, random_effects_on_homogeneous_data_equals_fixed) {
@@ -94,14 +96,14 @@ TEST(AnalysisBasic, random_effects_on_homogeneous_data_equals_fixed) {
     const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o);
     EXPECT_EQ(r.values->pooled_var, 0.0);
     EXPECT_NEAR(r.values->mean_data.mean, 0.4, 1e-15);
-    EXPECT_NE(joined(r.blocks).find("Estimate of pooled variance: 0.0000"), std::string::npos);
+    EXPECT_NE(report_text(r).find("Estimate of pooled variance: 0.0000"), std::string::npos);
 }
 
 TEST(AnalysisBasic, forest_data_orders_leave_a_gap_after_the_mean) {
     auto data = study_table(
         {{"s1", 0.1, 0.04}, {"s2", 0.2, 0.04}, {"s3", 0.3, 0.04}, {"s4", 0.4, 0.04}, {"s5", 0.5, 0.04}});
     MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
-    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o, {4, 0.05, false, nullptr, std::nullopt});
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o, {0.05, IntervalDistribution::student_t, nullptr, std::nullopt});
     std::vector<int> orders;
     for (const auto& m : r.forest_data) orders.push_back(m.order);
     EXPECT_EQ(orders, (std::vector<int>{0, 2, 3, 4, 5, 6}));
@@ -121,9 +123,11 @@ TEST(AnalysisBasic, one_valid_study_reports_fewer_than_two) {
     EXPECT_FALSE(r.values);
     EXPECT_TRUE(r.citations.empty());
     EXPECT_FALSE(r.chart);
-    ASSERT_EQ(r.blocks.size(), 2u);
-    EXPECT_EQ(r.blocks[0], (OutputBlock{"Studies with invalid data: bad"}));
-    EXPECT_EQ(r.blocks[1], (OutputBlock{"Fewer than two studies were valid for analysis"}));
+    EXPECT_EQ(r.messages, (std::vector<AnalysisMessage>{AnalysisMessage::too_few_studies}));
+    const std::vector<OutputBlock> blocks = blocks_of(r);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0], (OutputBlock{"Studies with invalid data: bad"}));
+    EXPECT_EQ(blocks[1], (OutputBlock{"Fewer than two studies were valid for analysis"}));
 }
 
 TEST(AnalysisBasic, bootstrap_with_seed_repeats_and_failsafe_sections_follow) {
@@ -131,31 +135,32 @@ TEST(AnalysisBasic, bootstrap_with_seed_repeats_and_failsafe_sections_follow) {
     MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
     o.bootstrap_mean = 999;
     o.orwin_failsafe = 0.2;
-    const AnalysisRun run{4, 0.05, true, nullptr, 11};
+    const AnalysisRun run{0.05, IntervalDistribution::normal, nullptr, 11};
     const SimpleMetaAnalysisResult a = simple_meta_analysis(*data, o, run);
     const SimpleMetaAnalysisResult b = simple_meta_analysis(*data, o, run);
     ASSERT_TRUE(a.values->mean_data.lower_bs_ci);
     EXPECT_EQ(*a.values->mean_data.lower_bs_ci, *b.values->mean_data.lower_bs_ci);
     EXPECT_EQ(*a.values->mean_data.upper_bias_ci, *b.values->mean_data.upper_bias_ci);
     // hand-derived: Orwin 3 (.5 - .2) / .2 = 4.5
-    ASSERT_EQ(a.failsafe.size(), 1u);
-    EXPECT_DOUBLE_EQ(*a.failsafe[0].lines[0].value, 4.5);
-    EXPECT_EQ(a.blocks.back(), (OutputBlock{"Fail-safe n = 4.5000"}));
+    EXPECT_FALSE(a.failsafe.dovrin);
+    EXPECT_FALSE(a.failsafe.rosenthal);
+    ASSERT_TRUE(a.failsafe.orwin && a.failsafe.orwin->n);
+    EXPECT_DOUBLE_EQ(*a.failsafe.orwin->n, 4.5);
+    EXPECT_EQ(blocks_of(a).back(), (OutputBlock{"Fail-safe n = 4.5000"}));
     EXPECT_EQ(a.citations.back(), "Orwin_1983");
 }
 
 TEST(AnalysisDispatch, report_opens_with_heading_and_choices_and_ends_with_references) {
     auto data = three_studies();
     MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
-    o.norm_ci = false;  // overwritten by the run
     const MetaAnalysisResult r = do_meta_analysis(*data, o, {});
-    EXPECT_TRUE(o.norm_ci);
-    EXPECT_EQ(r.blocks[0], (OutputBlock{"<h2>Analysis</h2>"}));
-    EXPECT_EQ(r.blocks[1][0], "Structure: None");
-    EXPECT_EQ(r.blocks[3][0], "\u2192 Standard confidence intervals around means based on Normal distribution");
-    EXPECT_NE(joined(r.blocks).find("<h4>References</h4>"), std::string::npos);
-    ASSERT_TRUE(r.values);
-    EXPECT_TRUE(std::holds_alternative<SimpleMetaAnalysisResult>(r.analysis));
+    const std::vector<OutputBlock> blocks = blocks_of(r);
+    EXPECT_EQ(blocks[0], (OutputBlock{"<h2>Analysis</h2>"}));
+    EXPECT_EQ(blocks[1][0], "Structure: None");
+    EXPECT_EQ(blocks[3][0], "\u2192 Standard confidence intervals around means based on Normal distribution");
+    EXPECT_NE(joined(blocks).find("<h4>References</h4>"), std::string::npos);
+    ASSERT_TRUE(std::holds_alternative<SimpleMetaAnalysisResult>(r.analysis));
+    EXPECT_TRUE(std::get<SimpleMetaAnalysisResult>(r.analysis).values);
 }
 
 TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_unbuilt_structure_says_so) {
@@ -164,13 +169,38 @@ TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_unbuilt_structure_says
     for (int i : {0, 2, 5}) data->add_value(i, 2, static_cast<long long>(i));
     const MetaAnalysisResult r = do_meta_analysis(*data, o, {});
     EXPECT_EQ(r.citations, (std::vector<std::string>{"Chalmers_1991"}));
-    EXPECT_FALSE(r.values);
+    EXPECT_TRUE(std::holds_alternative<CumulativeMetaAnalysisResult>(r.analysis));
 
     MetaAnalysisOptions g = testing::options_for(*data, GROUPED_MA);
     g.groups = data->col(2);
     const MetaAnalysisResult none = do_meta_analysis(*data, g, {});
     EXPECT_FALSE(none.available);
-    EXPECT_FALSE(none.chart);
+    EXPECT_FALSE(none.chart());
+    EXPECT_NE(report_text(none).find("not available"), std::string::npos);
+}
+
+TEST(AnalysisDispatch, json_carries_numbers_not_report_text) {
+    // A randomization p of 3 in 999 replicates is 0.003 in the JSON whatever the report's decimals,
+    // and Dovrin's numbers are named, not told apart by their position in the report.
+    MetaAnalysisResult r;
+    r.choices.structure = SIMPLE_MA;
+    SimpleMetaAnalysisResult basic;
+    basic.n = 3;
+    basic.heterogeneity = heterogeneity_test_tuple{"Total", 8.0, 2, 0.0183, RandomizationP{3, 999}};
+    basic.failsafe.dovrin = DovrinFailsafe{0.05, true, true, std::nullopt, 12.5, std::nullopt};
+    basic.messages = {AnalysisMessage::jackknife_single_study};
+    basic.interval = IntervalDistribution::student_t;
+    r.analysis = std::move(basic);
+    JsonWriter json;
+    to_json(json, r);
+    const std::string text = json.str();
+    EXPECT_NE(text.find("\"structure\": \"basic\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"p_rand\": 0.003"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"dovrin\": {\"normal\": null, \"t_one_study\": 12.5, \"t_n_studies\": null}"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(message_text(AnalysisMessage::jackknife_single_study, IntervalDistribution::student_t)),
+              std::string::npos);
 }
 
 }  // namespace

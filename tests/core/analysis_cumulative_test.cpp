@@ -58,7 +58,7 @@ TEST(AnalysisCumulative, empty_order_cell_is_invalid_and_two_studies_give_one_st
     ASSERT_EQ(r.step_means.size(), 1u);
     EXPECT_EQ(r.step_means[0].name, "2 studies");
     EXPECT_EQ(r.step_means[0].order, 0);
-    EXPECT_EQ(r.blocks[0], (OutputBlock{"Studies with invalid data: b"}));
+    EXPECT_EQ(testing::blocks_of(r)[0], (OutputBlock{"Studies with invalid data: b"}));
 }
 
 TEST(AnalysisCumulative, without_an_order_column_the_report_says_so) {
@@ -70,8 +70,9 @@ TEST(AnalysisCumulative, without_an_order_column_the_report_says_so) {
     EXPECT_TRUE(r.step_means.empty());
     EXPECT_FALSE(r.chart);
     ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0], get_text("cumulative_no_order"));
-    EXPECT_NE(joined(r.blocks).find("No order column was given"), std::string::npos);
+    EXPECT_EQ(r.messages[0], AnalysisMessage::cumulative_no_order);
+    EXPECT_EQ(testing::blocks_of(r), (std::vector<OutputBlock>{{get_text("cumulative_no_order")}}));
+    EXPECT_NE(testing::report_text(r).find("No order column was given"), std::string::npos);
 }
 
 TEST(AnalysisCumulative, non_finite_order_values_are_invalid_data) {
@@ -97,8 +98,11 @@ TEST(AnalysisCumulative, numbers_come_before_texts_with_a_note) {
     // C (1), A (3), then B ("x"): means .5 and .5
     EXPECT_EQ(step_means(r), (std::vector<double>{0.5, 0.5}));
     EXPECT_NEAR(r.step_heterogeneity[0].q, 8.0, 1e-12);  // 25 (.16 + .16)
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_NE(joined(r.blocks).find(r.messages[0]), std::string::npos);
+    EXPECT_EQ(r.messages, (std::vector<AnalysisMessage>{AnalysisMessage::cumulative_mixed_order}));
+    // the note follows the study count, before the tables
+    const std::vector<OutputBlock> blocks = testing::blocks_of(r);
+    ASSERT_GE(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1], (OutputBlock{get_text("cumulative_mixed_order")}));
 }
 
 TEST(AnalysisCumulative, random_effects_keep_the_fixed_weight_median) {
@@ -197,7 +201,7 @@ TEST(AnalysisCumulative, large_random_effects_runs_report_each_step) {
     MetaAnalysisOptions o = testing::options_for(*data, CUMULATIVE_MA);
     o.random_effects = true;
     RecordingSink sink;
-    cumulative_meta_analysis(*data, o, {4, 0.05, true, &sink, {}});
+    cumulative_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, &sink, {}});
     EXPECT_EQ(sink.starts, (std::vector<std::string>{"Cumulative Meta-Analysis / Conducting Cumulative Analysis"}));
     EXPECT_EQ(sink.maximum, 4999);
     EXPECT_EQ(sink.last, 4999);
@@ -206,7 +210,7 @@ TEST(AnalysisCumulative, large_random_effects_runs_report_each_step) {
     // Fixed effects cost one update per step: nothing to show.
     o.random_effects = false;
     RecordingSink fixed;
-    cumulative_meta_analysis(*data, o, {4, 0.05, true, &fixed, {}});
+    cumulative_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, &fixed, {}});
     EXPECT_TRUE(fixed.starts.empty());
     EXPECT_EQ(fixed.finishes, 0);
 }

@@ -58,11 +58,12 @@ TEST(AnalysisFailsafe, sections_in_order_with_texts) {
     o.dovrin_failsafe = 0.05;
     o.rosenthal_failsafe = 0.05;
     o.orwin_failsafe = 0.0;
-    const FailsafeReport r = failsafe_numbers(o, E, V, 0.5, 0.12, 75.0, 37.5);
-    ASSERT_EQ(r.sections.size(), 3u);
-    EXPECT_EQ(r.citations, (std::vector<std::string>{"Dovrin_2005", "Rosenthal_1979", "Orwin_1983"}));
+    const FailsafeResult r = failsafe_numbers(o, E, V, 0.5, 0.12, 75.0, 37.5);
+    ASSERT_TRUE(r.dovrin && r.rosenthal && r.orwin);
+    EXPECT_EQ(r.citations(), (std::vector<std::string>{"Dovrin_2005", "Rosenthal_1979", "Orwin_1983"}));
+    EXPECT_FALSE(r.orwin->n);
     std::vector<OutputBlock> blocks;
-    for (const auto& s : r.sections) append_failsafe_blocks(blocks, s, 4);
+    append_failsafe_blocks(blocks, r, 4);
     ASSERT_EQ(blocks.size(), 9u);
     EXPECT_EQ(blocks[0], (OutputBlock{"<h3>Dovrin's Fail-safe Number</h3>"}));
     EXPECT_EQ(blocks[1], (OutputBlock{"\u2192 Citation: Dovrin (2005)", "\u2192 alpha: 0.0500"}));
@@ -79,10 +80,15 @@ TEST(AnalysisFailsafe, dovrin_random_homogeneous_data_gives_the_single_message) 
     o.random_effects = true;
     o.dovrin_failsafe = 0.05;
     const std::vector<double> same{0.4, 0.4, 0.4};
-    const FailsafeReport r = failsafe_numbers(o, same, V, 0.4, 0.0, 75.0, 30.0);
-    ASSERT_EQ(r.sections[0].lines.size(), 1u);
-    EXPECT_EQ(r.sections[0].lines[0].note,
-              "Estimate of pooled variance is less than zero. No random effects fail-safe number can be calculated.");
+    const FailsafeResult r = failsafe_numbers(o, same, V, 0.4, 0.0, 75.0, 30.0);
+    ASSERT_TRUE(r.dovrin);
+    EXPECT_FALSE(r.dovrin->pooled_var_positive);
+    EXPECT_FALSE(r.dovrin->normal || r.dovrin->t_one_study || r.dovrin->t_n_studies);
+    std::vector<OutputBlock> blocks;
+    append_failsafe_blocks(blocks, r, 4);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[2], (OutputBlock{"Estimate of pooled variance is less than zero. No random effects fail-safe "
+                                      "number can be calculated."}));
 }
 
 TEST(AnalysisFailsafe, dovrin_random_not_significant_mean_gives_defined_zeros) {

@@ -47,7 +47,7 @@ TEST(AnalysisJackknife, three_studies_give_named_leave_one_out_rows_by_hand) {
     EXPECT_EQ(r.global_values->mean_data.mean, basic.values->mean_data.mean);
     EXPECT_EQ(r.global_values->qt, basic.values->qt);
     EXPECT_EQ(r.global_values->i2, basic.values->i2);
-    const std::string report = joined(r.blocks);
+    const std::string report = testing::report_text(r);
     EXPECT_LT(report.find("<h3>Jackknife Results</h3>"), report.find("<h3>Global Results</h3>"));
     EXPECT_EQ(r.citations,
               (std::vector<std::string>{"Hedges_Olkin_1985", "Higgins_Thompson_2002", "Huedo-Medina_et_2006"}));
@@ -114,7 +114,7 @@ TEST(AnalysisJackknife, updated_sums_match_recomputing_each_subset) {
 TEST(AnalysisJackknife, two_studies_explain_their_single_study_rows) {
     auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.09}});
     const JackknifeMetaAnalysisResult r =
-        jackknife_meta_analysis(*data, testing::options_for(*data, JACKKNIFE), {4, 0.05, false, nullptr, {}});
+        jackknife_meta_analysis(*data, testing::options_for(*data, JACKKNIFE), {0.05, IntervalDistribution::student_t, nullptr, {}});
     ASSERT_EQ(r.leave_one_out_means.size(), 2u);
     // without A only B is left: its own effect and variance, Q = 0 with 0 df, p = 1
     const mean_data_tuple& m = r.leave_one_out_means[0];
@@ -125,8 +125,8 @@ TEST(AnalysisJackknife, two_studies_explain_their_single_study_rows) {
     EXPECT_EQ(r.leave_one_out_heterogeneity[0].q, 0.0);
     EXPECT_EQ(r.leave_one_out_heterogeneity[0].p_chi, 1.0);
     ASSERT_EQ(r.messages.size(), 1u);
-    const std::string report = joined(r.blocks);
-    EXPECT_NE(report.find(r.messages[0]), std::string::npos);
+    const std::string report = testing::report_text(r);
+    EXPECT_NE(report.find(message_text(r.messages[0], r.interval)), std::string::npos);
     EXPECT_EQ(report.find("nan"), std::string::npos);
 }
 
@@ -140,7 +140,7 @@ TEST(AnalysisJackknife, bias_corrected_limits_of_two_study_sets_treat_ties_as_no
     auto data = study_table({{"A", 0.1, 0.3}, {"B", 0.7, 0.3}, {"C", 0.3, 0.3}});
     MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
     o.bootstrap_mean = 999;
-    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o, {4, 0.2, true, nullptr, 21});
+    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o, {0.2, IntervalDistribution::normal, nullptr, 21});
     struct Expected {
         double lower, mean;
     };
@@ -170,7 +170,7 @@ TEST(AnalysisJackknife, large_random_effects_runs_report_each_set) {
     MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
     o.random_effects = true;
     Recording sink;
-    jackknife_meta_analysis(*data, o, {4, 0.05, true, &sink, {}});
+    jackknife_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, &sink, {}});
     EXPECT_EQ(sink.starts, (std::vector<std::string>{"Jackknife Meta-Analysis / Conducting Jackknife Analysis"}));
     EXPECT_EQ(sink.maximum, 5000);
     EXPECT_EQ(sink.last, 5000);
@@ -179,7 +179,7 @@ TEST(AnalysisJackknife, large_random_effects_runs_report_each_set) {
     // Fixed effects update the totals once per set: nothing to show.
     o.random_effects = false;
     Recording fixed;
-    jackknife_meta_analysis(*data, o, {4, 0.05, true, &fixed, {}});
+    jackknife_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, &fixed, {}});
     EXPECT_TRUE(fixed.starts.empty());
     EXPECT_EQ(fixed.finishes, 0);
 }
@@ -194,7 +194,7 @@ TEST(AnalysisJackknife, bootstrap_runs_n_plus_one_times) {
     auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.04}, {"C", 0.9, 0.04}, {"D", 0.2, 0.03}});
     MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
     o.bootstrap_mean = 99;
-    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o, {4, 0.05, true, &sink, 1});
+    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, &sink, 1});
     EXPECT_EQ(sink.maximum, 99 * 5);
     EXPECT_EQ(sink.last, 99 * 5);
     EXPECT_EQ(sink.finished, 1);

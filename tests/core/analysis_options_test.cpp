@@ -31,7 +31,7 @@ TEST(AnalysisReportChoices, absent_structure_reports_nothing) {
 TEST(AnalysisReportChoices, model_line_and_structure_line_by_structure) {
     auto data = study_table({});
     struct Case {
-        int structure;
+        Structure structure;
         bool random;
         std::string first_line;
         std::string model_line;
@@ -70,8 +70,7 @@ TEST(AnalysisReportChoices, resampling_lines_count_without_grouping_and_repeat_a
     o.groups = data->col(2);
     o.bootstrap_mean = 100000;
     o.randomize_model = 999;
-    o.norm_ci = false;
-    const ChoicesReport r = report_choices(o);
+    const ChoicesReport r = report_choices(o, IntervalDistribution::student_t);
     ASSERT_EQ(r.blocks.size(), 4u);
     EXPECT_EQ(r.blocks[2],
               (OutputBlock{"\u2192 Standard confidence intervals around means based on Student's t distribution",

@@ -72,12 +72,12 @@ TEST(AnalysisProgress, bootstrap_totals_of_many_studies_do_not_overflow) {
 
     MetaAnalysisOptions cumulative = testing::options_for(*data, CUMULATIVE_MA);
     cumulative.bootstrap_mean = 999999;
-    EXPECT_THROW(cumulative_meta_analysis(*data, cumulative, {4, 0.05, true, &sink, 1}), std::runtime_error);
+    EXPECT_THROW(cumulative_meta_analysis(*data, cumulative, {0.05, IntervalDistribution::normal, &sink, 1}), std::runtime_error);
     EXPECT_EQ(sink.maximum, 1073998926);  // 999,999 x 2,148 steps, two per bar unit
 
     MetaAnalysisOptions jackknife = testing::options_for(*data, JACKKNIFE);
     jackknife.bootstrap_mean = 999999;
-    EXPECT_THROW(jackknife_meta_analysis(*data, jackknife, {4, 0.05, true, &sink, 1}), std::runtime_error);
+    EXPECT_THROW(jackknife_meta_analysis(*data, jackknife, {0.05, IntervalDistribution::normal, &sink, 1}), std::runtime_error);
     EXPECT_EQ(sink.maximum, 1074998925);  // 999,999 x 2,150 steps, two per bar unit
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/analysis/resampling.h"
 #include "core/analysis/rng.h"
+#include "core/report/tables.h"
 
 namespace vantric {
 namespace {
@@ -115,7 +116,7 @@ TEST(AnalysisResampling, randomization_counts_statistics_equal_to_the_observed_o
     };
     Rng rng(3);
     ProgressCounter counter;
-    EXPECT_DOUBLE_EQ(randomization_test(999, e, sum(e), sum, rng, counter).p, 1.0);
+    EXPECT_DOUBLE_EQ(randomization_test(999, e, sum(e), sum, rng, counter).p(), 1.0);
 }
 
 TEST(AnalysisResampling, randomization_observed_maximum_gives_one_over_r_plus_one) {
@@ -131,21 +132,21 @@ TEST(AnalysisResampling, randomization_observed_maximum_gives_one_over_r_plus_on
     const double observed = statistic(e);
     Rng rng(7);
     ProgressCounter counter;
-    const RandomizationOutcome out = randomization_test(99, e, observed, statistic, rng, counter);
+    const RandomizationP out = randomization_test(99, e, observed, statistic, rng, counter);
     EXPECT_EQ(out.count, 1);
-    EXPECT_DOUBLE_EQ(out.p, 0.01);
+    EXPECT_DOUBLE_EQ(out.p(), 0.01);
     EXPECT_EQ(counter.value(), 99);
     // A constant statistic is always reached: p = 1.
-    const RandomizationOutcome all = randomization_test(
+    const RandomizationP all = randomization_test(
         99, e, 0.0, [](std::span<const double>) { return 0.0; }, rng, counter);
-    EXPECT_DOUBLE_EQ(all.p, 1.0);
+    EXPECT_DOUBLE_EQ(all.p(), 1.0);
 }
 
 TEST(AnalysisResampling, randomization_p_decimals) {
     // hand-derived: R + 1 = 1000 needs 3 decimals (< 4); R + 1 = 100000 needs 5
-    EXPECT_EQ(randomization_p_text(0.01, 999, 4), "0.0100");
-    EXPECT_EQ(randomization_p_text(0.00001, 99999, 4), "0.00001");
-    EXPECT_EQ(randomization_p_text(0.5, 99, 2), "0.50");
+    EXPECT_EQ(randomization_p_text({10, 999}, 4), "0.0100");
+    EXPECT_EQ(randomization_p_text({1, 99999}, 4), "0.00001");
+    EXPECT_EQ(randomization_p_text({50, 99}, 2), "0.50");
 }
 
 TEST(AnalysisResampling, rng_index_stays_in_range_and_shuffle_keeps_elements) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/analysis/analysis_options.h"
+#include "core/analysis/analysis_report.h"
+#include "core/analysis/dispatch.h"
 #include "core/data/table.h"
 
 namespace vantric::testing {
@@ -33,7 +35,7 @@ inline std::unique_ptr<VantricData> study_table(const std::vector<StudyRow>& row
     return data;
 }
 
-inline MetaAnalysisOptions options_for(const VantricData& data, int structure) {
+inline MetaAnalysisOptions options_for(const VantricData& data, Structure structure) {
     MetaAnalysisOptions o;
     o.structure = structure;
     o.effect_data = data.col(0);
@@ -48,6 +50,16 @@ inline std::string joined(const std::vector<std::vector<std::string>>& blocks) {
     for (const auto& b : blocks)
         for (const auto& line : b) all += line + "\n";
     return all;
+}
+
+// A result's report blocks at `decimal_places`, and all their lines as one text.
+template <class Result>
+std::vector<OutputBlock> blocks_of(const Result& result, int decimal_places = 4) {
+    return report(result, ReportSettings{decimal_places});
+}
+template <class Result>
+std::string report_text(const Result& result, int decimal_places = 4) {
+    return joined(blocks_of(result, decimal_places));
 }
 
 }  // namespace vantric::testing

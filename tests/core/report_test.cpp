@@ -88,9 +88,9 @@ TEST(ReportTable, user_labels_are_escaped_but_aligned_by_what_shows) {
 
 TEST(ReportTables, heterogeneity_total_line_and_randomization_column) {
     const std::vector<heterogeneity_test_tuple> het{
-        {"Between", 4.0, 1, 0.0455, std::string("0.0300")},
-        {"Within", 6.0, 8, 0.6472, std::string()},
-        {"Total", 10.0, 9, 0.3505, std::string()},
+        {"Between", 4.0, 1, 0.0455, RandomizationP{30, 999}},  // 30 / 1000, shown with 4 decimals
+        {"Within", 6.0, 8, 0.6472, std::nullopt},
+        {"Total", 10.0, 9, 0.3505, std::nullopt},
     };
     const OutputBlock block = heterogeneity_table(het, 4, true, 999);
     // widths: Source 7, Q 7 ("10.0000"), df 2, P(χ2) 6, P(randomization) 16

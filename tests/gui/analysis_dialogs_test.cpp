@@ -156,10 +156,11 @@ TEST(AnalysisDialogs, meta_analysis_runs_the_chosen_analysis) {
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->effect_data, data->col(1));
     EXPECT_EQ(run->effect_vars, data->col(2));
-    ASSERT_TRUE(run->result.values);
-    EXPECT_NEAR(run->result.values->mean_data.mean, 0.5, 1e-14);  // mean of .1 .5 .9, equal weights
-    EXPECT_TRUE(run->result.chart);
-    EXPECT_EQ(run->result.blocks.front(), (OutputBlock{"<h2>Analysis</h2>"}));
+    const auto* basic = std::get_if<SimpleMetaAnalysisResult>(&run->result.analysis);
+    ASSERT_TRUE(basic && basic->values);
+    EXPECT_NEAR(basic->values->mean_data.mean, 0.5, 1e-14);  // mean of .1 .5 .9, equal weights
+    EXPECT_TRUE(run->result.chart());
+    EXPECT_EQ(run->report.front(), (OutputBlock{"<h2>Analysis</h2>"}));
 }
 
 }  // namespace

@@ -88,12 +88,11 @@ protected:
         options.bootstrap_mean = 199;
         options.rosenthal_failsafe = 0.05;
         AnalysisRun run;
-        run.decimal_places = window->output_decimals;
         run.alpha = window->alpha;
-        run.norm_ci = norm_ci();
+        run.interval = norm_ci() ? IntervalDistribution::normal : IntervalDistribution::student_t;
         run.seed = SEED;
         const MetaAnalysisResult result = do_meta_analysis(data, options, run);
-        window->write_multi_output_blocks(result.blocks);
+        window->write_multi_output_blocks(report(result, {window->output_decimals}));
     }
 
     bool norm_ci() const { return window->confidence_interval_dist != QStringLiteral("Students t"); }

@@ -12,13 +12,20 @@ namespace {
 
 const std::string ARROW = "\u2192 ";
 
-std::string label_of(const VantricCol* col) { return col ? html_escape(col->label()) : std::string(); }
+std::string label_of(const VantricCol* col) { return col ? col->label() : std::string(); }
 
-std::string labels_of(const std::vector<VantricCol*>& cols) {
+std::vector<std::string> labels_of(const std::vector<VantricCol*>& cols) {
+    std::vector<std::string> labels;
+    labels.reserve(cols.size());
+    for (const VantricCol* col : cols) labels.push_back(label_of(col));
+    return labels;
+}
+
+std::string escaped_list(const std::vector<std::string>& labels) {
     std::string joined;
-    for (std::size_t i = 0; i < cols.size(); ++i) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
         if (i > 0) joined += ", ";
-        joined += label_of(cols[i]);
+        joined += html_escape(labels[i]);
     }
     return joined;
 }
@@ -47,7 +54,7 @@ struct StructureLine {
     std::vector<std::string> keys;
 };
 
-StructureLine structure_line(const MetaAnalysisOptions& o) {
+StructureLine structure_line(const Choices& o) {
     const auto named = [](std::string_view name) { return format_text("{}: {}", {get_text("Structure"), get_text(name)}); };
     switch (*o.structure) {
         case SIMPLE_MA: return {named("None"), {"Hedges_Olkin_1985"}};
@@ -64,16 +71,40 @@ StructureLine structure_line(const MetaAnalysisOptions& o) {
         case JACKKNIFE: return {get_text("Jackknife Meta-Analysis"), {}};
         case PHYLOGENETIC_MA:
             return {get_text("Phylogenetic GLM Meta-Analysis"), {"Lajeunesse_2009", "Lajeunesse_et_2013"}};
-        default: return {};
     }
+    return {};
 }
 
 }  // namespace
 
-ChoicesReport report_choices(const MetaAnalysisOptions& o) {
+Choices choices_of(const MetaAnalysisOptions& o, IntervalDistribution interval) {
+    Choices c;
+    c.structure = o.structure;
+    c.effect_data = label_of(o.effect_data);
+    c.effect_vars = label_of(o.effect_vars);
+    c.groups = label_of(o.groups);
+    c.cumulative_order = label_of(o.cumulative_order);
+    c.independent_variable = label_of(o.independent_variable);
+    c.tip_names = label_of(o.tip_names);
+    c.nested_vars = labels_of(o.nested_vars);
+    c.categorical_vars = labels_of(o.categorical_vars);
+    c.continuous_vars = labels_of(o.continuous_vars);
+    c.random_effects = o.random_effects;
+    c.interval = interval;
+    c.bootstrap_mean = o.bootstrap_mean;
+    c.randomize_model = o.randomize_model;
+    c.randomize_phylogeny = o.randomize_phylogeny;
+    return c;
+}
+
+ChoicesReport report_choices(const MetaAnalysisOptions& options, IntervalDistribution interval) {
+    return report_choices(choices_of(options, interval));
+}
+
+ChoicesReport report_choices(const Choices& o) {
     ChoicesReport report;
     if (!o.structure) return report;
-    const int s = *o.structure;
+    const Structure s = *o.structure;
 
     const StructureLine structure = structure_line(o);
     OutputBlock first{structure.first};
@@ -81,25 +112,25 @@ ChoicesReport report_choices(const MetaAnalysisOptions& o) {
     report.blocks.push_back(first);
     report.citations = structure.keys;
 
-    OutputBlock data{value_line("Effect Sizes", label_of(o.effect_data)),
-                     value_line("Effect Size Variances", label_of(o.effect_vars))};
-    if (s == GROUPED_MA) data.push_back(value_line("Groups", label_of(o.groups)));
-    if (s == CUMULATIVE_MA) data.push_back(value_line("Cumulative Order", label_of(o.cumulative_order)));
-    if (s == REGRESSION_MA) data.push_back(value_line("Independent Variable", label_of(o.independent_variable)));
+    OutputBlock data{value_line("Effect Sizes", html_escape(o.effect_data)),
+                     value_line("Effect Size Variances", html_escape(o.effect_vars))};
+    if (s == GROUPED_MA) data.push_back(value_line("Groups", html_escape(o.groups)));
+    if (s == CUMULATIVE_MA) data.push_back(value_line("Cumulative Order", html_escape(o.cumulative_order)));
+    if (s == REGRESSION_MA) data.push_back(value_line("Independent Variable", html_escape(o.independent_variable)));
     if (s == COMPLEX_MA || s == PHYLOGENETIC_MA) {
         if (!o.categorical_vars.empty())
-            data.push_back(value_line("Categorical Independent Variables(s)", labels_of(o.categorical_vars)));
+            data.push_back(value_line("Categorical Independent Variables(s)", escaped_list(o.categorical_vars)));
         if (!o.continuous_vars.empty())
-            data.push_back(value_line("Continuous Independent Variables(s)", labels_of(o.continuous_vars)));
+            data.push_back(value_line("Continuous Independent Variables(s)", escaped_list(o.continuous_vars)));
     }
-    if (s == NESTED_MA) data.push_back(value_line("Nested Variables (top to bottom)", labels_of(o.nested_vars)));
-    if (s == PHYLOGENETIC_MA) data.push_back(value_line("Phylogeny Tip Names", label_of(o.tip_names)));
+    if (s == NESTED_MA) data.push_back(value_line("Nested Variables (top to bottom)", escaped_list(o.nested_vars)));
+    if (s == PHYLOGENETIC_MA) data.push_back(value_line("Phylogeny Tip Names", html_escape(o.tip_names)));
     std::string model = "Fixed Effects Model";
     if (o.random_effects) model = s == GROUPED_MA ? "Random (Mixed) Effects Model" : "Random Effects Model";
     data.push_back(format_text(ARROW + "{}", {get_text(model)}));
     report.blocks.push_back(data);
 
-    OutputBlock ci{format_text(ARROW + "{}", {get_text(o.norm_ci ? "ci from norm" : "ci from t")})};
+    OutputBlock ci{format_text(ARROW + "{}", {get_text(o.interval == IntervalDistribution::normal ? "ci from norm" : "ci from t")})};
     if (o.bootstrap_mean) {
         ci.push_back(iterations_line("Use bootstrap for confidence intervals around means", *o.bootstrap_mean));
         ci.push_back(citation_line({"Adams_et_1997", "Dixon_1993"}));

@@ -7,25 +7,35 @@
 #include <vector>
 
 #include "core/report/output_block.h"
+#include "core/settings/config.h"
 
 namespace vantric {
 
 class VantricCol;
 
-// Analysis structures. 7 belongs to none; only the dialogs, report_choices and the dispatcher
-// look at these codes.
-inline constexpr int SIMPLE_MA = 0;
-inline constexpr int GROUPED_MA = 1;
-inline constexpr int NESTED_MA = 2;
-inline constexpr int REGRESSION_MA = 3;
-inline constexpr int COMPLEX_MA = 4;
-inline constexpr int CUMULATIVE_MA = 5;
-inline constexpr int PHYLOGENETIC_MA = 6;
-inline constexpr int JACKKNIFE = 8;
+// Analysis structures. The codes are those of the structure dialogs' buttons; 7 belongs to none.
+enum class Structure {
+    SIMPLE_MA = 0,
+    GROUPED_MA = 1,
+    NESTED_MA = 2,
+    REGRESSION_MA = 3,
+    COMPLEX_MA = 4,
+    CUMULATIVE_MA = 5,
+    PHYLOGENETIC_MA = 6,
+    JACKKNIFE = 8,
+};
+inline constexpr Structure SIMPLE_MA = Structure::SIMPLE_MA;
+inline constexpr Structure GROUPED_MA = Structure::GROUPED_MA;
+inline constexpr Structure NESTED_MA = Structure::NESTED_MA;
+inline constexpr Structure REGRESSION_MA = Structure::REGRESSION_MA;
+inline constexpr Structure COMPLEX_MA = Structure::COMPLEX_MA;
+inline constexpr Structure CUMULATIVE_MA = Structure::CUMULATIVE_MA;
+inline constexpr Structure PHYLOGENETIC_MA = Structure::PHYLOGENETIC_MA;
+inline constexpr Structure JACKKNIFE = Structure::JACKKNIFE;
 
 // Columns are the table's own (non-owning, compared by identity).
 struct MetaAnalysisOptions {
-    std::optional<int> structure;
+    std::optional<Structure> structure;
     VantricCol* effect_data = nullptr;
     VantricCol* effect_vars = nullptr;
     VantricCol* groups = nullptr;
@@ -44,8 +54,21 @@ struct MetaAnalysisOptions {
     std::optional<double> rosenthal_failsafe;  // alpha of the unweighted fail-safe test
     std::optional<double> orwin_failsafe;      // the minimal meaningful effect size
     bool create_graph = false;
-    bool norm_ci = true;  // normal (true) or Student's t (false) intervals around means
 };
+
+// What the report of choices names: the structure, the columns by label and the run's choices.
+// Labels, not columns, so the record can outlive the table it was made from.
+struct Choices {
+    std::optional<Structure> structure;
+    std::string effect_data, effect_vars, groups, cumulative_order, independent_variable, tip_names;
+    std::vector<std::string> nested_vars, categorical_vars, continuous_vars;
+    bool random_effects = false;
+    IntervalDistribution interval = IntervalDistribution::normal;
+    std::optional<int> bootstrap_mean;
+    std::optional<int> randomize_model;
+    std::optional<int> randomize_phylogeny;
+};
+Choices choices_of(const MetaAnalysisOptions& options, IntervalDistribution interval);
 
 struct ChoicesReport {
     std::vector<OutputBlock> blocks;
@@ -53,8 +76,9 @@ struct ChoicesReport {
     std::vector<std::string> citations;
 };
 
-// The report of choices. Empty when no structure was chosen. The effect, variance and structure
-// columns the structure needs must be set.
-ChoicesReport report_choices(const MetaAnalysisOptions& options);
+// The report of choices. Empty when no structure was chosen. Column labels are HTML-escaped.
+ChoicesReport report_choices(const Choices& choices);
+ChoicesReport report_choices(const MetaAnalysisOptions& options,
+                             IntervalDistribution interval = IntervalDistribution::normal);
 
 }  // namespace vantric

@@ -1,6 +1,7 @@
 #pragma once
-// What each analysis hands back: its report blocks, its chart, its citation keys and the records
-// behind every table it printed, so that a front end without a window can print the same numbers.
+// What each analysis hands back: numbers and plain labels only. The report and the JSON are two
+// views made from these records (analysis_report.h, analysis_json.h), so what is printed and
+// what is returned cannot disagree.
 
 #include <cstdint>
 #include <memory>
@@ -8,41 +9,60 @@
 #include <string>
 #include <vector>
 
+#include "core/analysis/analysis_options.h"
 #include "core/analysis/failsafe.h"
 #include "core/analysis/progress.h"
 #include "core/charts/chart_data.h"
-#include "core/report/output_block.h"
+#include "core/settings/config.h"
 #include "core/stats/result_records.h"
 
 namespace vantric {
 
 // The run's settings that are not choices of the analysis itself.
 struct AnalysisRun {
-    int decimal_places = 4;
     double alpha = 0.05;
-    bool norm_ci = true;  // normal (true) or Student's t (false) intervals around means
-    ProgressSink* progress = nullptr;  // absent: no progress shown
+    IntervalDistribution interval = IntervalDistribution::normal;  // of the intervals around means
+    ProgressSink* progress = nullptr;   // absent: no progress shown
     std::optional<std::uint64_t> seed;  // absent: resampling seeded from the system
 };
 
-// Shared by every analysis result.
-struct AnalysisOutput {
-    std::vector<OutputBlock> blocks;
-    std::unique_ptr<ChartData> chart;  // absent unless a graph was asked for and the analysis ran
-    std::vector<std::string> citations;
-    std::vector<std::string> filtered_studies;  // row labels, as listed in the report
-    std::vector<std::string> invalid_studies;
-    // Data problems and notes written into the report, as plain text.
-    std::vector<std::string> messages;
-    int n = 0;  // studies used
+// Data problems and notes an analysis reports beside its tables.
+enum class AnalysisMessage {
+    too_few_studies,         // fewer than two valid studies: nothing was computed
+    cumulative_no_order,     // a cumulative run without an order column
+    cumulative_mixed_order,  // numbers and texts in the order column: numbers first
+    jackknife_single_study,  // two studies: every leave-one-out set holds one study
 };
+
+// Shared by every analysis result: the studies used and left out, what the run was asked for
+// (as the report needs it), messages, citation keys and the chart.
+struct AnalysisOutput {
+    std::string effect_label;  // the effect column's label, as the tables name it
+    bool random_effects = false;
+    bool log_transformed = false;
+    std::optional<int> bootstrap_mean;  // the bootstrap iterations, when limits were asked for
+    double alpha = 0.05;
+    IntervalDistribution interval = IntervalDistribution::normal;
+
+    std::vector<std::string> filtered_studies;  // row labels, in table order
+    std::vector<std::string> invalid_studies;
+    int n = 0;  // studies used
+    std::vector<AnalysisMessage> messages;
+    std::vector<std::string> citations;  // keys, in the order the report cites them
+    std::unique_ptr<ChartData> chart;    // absent unless a graph was asked for and the analysis ran
+
+    bool has(AnalysisMessage message) const;
+};
+
+// Fills the shared fields that repeat the run's choices (effect label, model, bootstrap, alpha).
+void set_run_choices(AnalysisOutput& out, const MetaAnalysisOptions& options, const AnalysisRun& run);
 
 struct SimpleMetaAnalysisResult : AnalysisOutput {
     std::optional<simple_ma_values> values;  // absent with fewer than two studies
     std::optional<heterogeneity_test_tuple> heterogeneity;
     std::optional<i2_values> i2;
     std::vector<mean_data_tuple> forest_data;  // "Mean" (order 0), then the studies (2 .. n + 1)
-    std::vector<FailsafeSection> failsafe;
+    FailsafeResult failsafe;
 };
 
 struct JackknifeMetaAnalysisResult : AnalysisOutput {

@@ -1,31 +1,26 @@
 #include "core/analysis/basic.h"
 
-#include <cmath>
-
 #include "core/analysis/forest_chart.h"
 #include "core/analysis/resampling.h"
 #include "core/analysis/study_data.h"
 #include "core/analysis/study_summary.h"
 #include "core/report/tables.h"
 #include "core/stats/i2.h"
-#include "core/text/format.h"
-#include "core/text/number_text.h"
-#include "core/text/text.h"
 
 namespace vantric {
 
 SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
                                               const AnalysisRun& run) {
     SimpleMetaAnalysisResult result;
+    set_run_choices(result, options, run);
     StudyData studies = read_study_data(data, options.effect_data, options.effect_vars);
-    if (!open_study_report(result, studies)) return result;
+    if (!open_study_result(result, studies)) return result;
     const int n = result.n;
+    const bool norm_ci = run.interval == IntervalDistribution::normal;
 
     SummaryScratch scratch;
     const StudySummary s =
-        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, run.norm_ci, scratch);
-    if (options.random_effects)
-        result.blocks.push_back({pooled_variance_line(s.pooled_var, run.decimal_places)});
+        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci, scratch);
 
     BootstrapLimits limits;
     if (options.bootstrap_mean) {
@@ -40,9 +35,7 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
 
     mean_data_tuple mean{"Mean", 0, n, s.mean, s.median, s.var, s.avg_var, s.ci.lower, s.ci.upper,
                          limits.lower_bs_ci, limits.upper_bs_ci, limits.lower_bias_ci, limits.upper_bias_ci};
-    const heterogeneity_test_tuple het{"Total", s.q, s.df, s.p, std::nullopt};
     const I2Result i2 = calc_i2(s.q, n, run.alpha);
-    const i2_values i2_row{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
 
     result.forest_data.reserve(static_cast<std::size_t>(n) + 1);
     result.forest_data.push_back(mean);
@@ -55,24 +48,17 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
     }
 
     mean.name.clear();  // the report's row carries no label
-    result.citations = create_global_output(result.blocks, options.effect_data ? options.effect_data->label() : "",
-                                            mean, het, s.pooled_var, {i2_row}, options.bootstrap_mean,
-                                            run.decimal_places, run.alpha, options.log_transformed, true);
-
-    FailsafeReport failsafe = failsafe_numbers(options, studies.e, studies.v, s.mean, s.pooled_var, s.fixed.sum_w,
-                                               s.fixed.sum_ew);
-    for (const FailsafeSection& section : failsafe.sections)
-        append_failsafe_blocks(result.blocks, section, run.decimal_places);
-    result.citations.insert(result.citations.end(), failsafe.citations.begin(), failsafe.citations.end());
-    result.failsafe = std::move(failsafe.sections);
-
-    result.heterogeneity = het;
-    result.i2 = i2_row;
+    result.heterogeneity = heterogeneity_test_tuple{"Total", s.q, s.df, s.p, std::nullopt};
+    result.i2 = i2_values{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
     result.values = simple_ma_values{mean, s.pooled_var, s.q, s.df, s.p, i2.i2};
+    result.failsafe =
+        failsafe_numbers(options, studies.e, studies.v, s.mean, s.pooled_var, s.fixed.sum_w, s.fixed.sum_ew);
+    result.citations = global_output_citations();
+    for (std::string& key : result.failsafe.citations()) result.citations.push_back(std::move(key));
 
     if (options.create_graph)
-        result.chart = analysis_forest_chart("basic analysis", options.effect_data ? options.effect_data->label() : "",
-                                             result.forest_data, run.alpha, options.bootstrap_mean, run.norm_ci);
+        result.chart = analysis_forest_chart("basic analysis", result.effect_label, result.forest_data, run.alpha,
+                                             options.bootstrap_mean, norm_ci);
     return result;
 }
 

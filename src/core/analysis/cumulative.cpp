@@ -10,7 +10,6 @@
 #include "core/analysis/resampling.h"
 #include "core/analysis/study_data.h"
 #include "core/analysis/study_summary.h"
-#include "core/report/tables.h"
 #include "core/stats/pooled_variance.h"
 #include "core/stats/weighted_stats.h"
 #include "core/text/format.h"
@@ -126,17 +125,17 @@ bool order_value_equal(const CellContent& a, const CellContent& b) {
 CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
                                                       const AnalysisRun& run) {
     CumulativeMetaAnalysisResult result;
+    set_run_choices(result, options, run);
     if (!options.cumulative_order) {
         // Without an order there is nothing to accumulate along; say so instead of guessing one.
-        const std::string message = get_text("cumulative_no_order");
-        result.blocks.push_back({message});
-        result.messages.push_back(message);
+        result.messages.push_back(AnalysisMessage::cumulative_no_order);
         return result;
     }
     StudyData studies = read_study_data(data, options.effect_data, options.effect_vars, options.cumulative_order);
-    if (!open_study_report(result, studies)) return result;
+    if (!open_study_result(result, studies)) return result;
     const int n = result.n;
 
+    const bool norm_ci = run.interval == IntervalDistribution::normal;
     const auto count = static_cast<std::size_t>(n);
     std::vector<std::size_t> order(count);
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -149,12 +148,8 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     });
     const bool has_text = std::any_of(studies.order.begin(), studies.order.end(), is_text);
     const bool has_number = !std::all_of(studies.order.begin(), studies.order.end(), is_text);
-    if (has_text && has_number) {
-        // A number and a text have no natural order; put numbers first and say so.
-        const std::string note = get_text("cumulative_mixed_order");
-        result.messages.push_back(note);
-        result.blocks.push_back({note});
-    }
+    // A number and a text have no natural order; put numbers first and say so.
+    if (has_text && has_number) result.messages.push_back(AnalysisMessage::cumulative_mixed_order);
     std::vector<double> e(count), v(count);
     for (std::size_t k = 0; k < count; ++k) {
         e[k] = studies.e[order[k]];
@@ -228,7 +223,7 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         if (weight_at_half(joined.prefix_weight(stop + 1), total) && before < count && before <= k)
             s.median = (effect_at_rank[stop] + effect_at_rank[joined.nth(before)]) / 2.0;
         s.p = q_probability(s.q, s.df);
-        s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, run.norm_ci);
+        s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, norm_ci);
 
         BootstrapLimits limits;
         if (boot)
@@ -244,17 +239,9 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     }
     counter.finish();
 
-    const std::string effect_label = options.effect_data ? options.effect_data->label() : "";
-    result.blocks.push_back({"<h3>" + get_text("Cumulative Results") + "</h3>"});
-    result.blocks.push_back({"<h4>" + get_text("Heterogeneity") + "</h4>"});
-    result.blocks.push_back(heterogeneity_table(result.step_heterogeneity, run.decimal_places));
-    result.blocks.push_back({"<h4>" + get_text("Mean Effect Sizes") + "</h4>"});
-    result.blocks.push_back(mean_effects_table(effect_label, result.step_means, boot, run.decimal_places, run.alpha,
-                                               options.log_transformed, true));
     if (options.create_graph)
-        result.chart = analysis_forest_chart("cumulative analysis", effect_label, result.step_means, run.alpha, boot,
-                                             run.norm_ci,
-                                             options.cumulative_order ? options.cumulative_order->label() : "");
+        result.chart = analysis_forest_chart("cumulative analysis", result.effect_label, result.step_means, run.alpha,
+                                             boot, norm_ci, options.cumulative_order->label());
     return result;
 }
 

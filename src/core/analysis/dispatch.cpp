@@ -1,5 +1,6 @@
 #include "core/analysis/dispatch.h"
 
+#include "core/analysis/analysis_report.h"
 #include "core/analysis/basic.h"
 #include "core/analysis/cumulative.h"
 #include "core/analysis/jackknife.h"
@@ -8,50 +9,72 @@
 
 namespace vantric {
 
-namespace {
-
-template <class Result>
-void take(MetaAnalysisResult& out, Result&& result) {
-    out.blocks.insert(out.blocks.end(), result.blocks.begin(), result.blocks.end());
-    out.citations.insert(out.citations.end(), result.citations.begin(), result.citations.end());
-    out.chart = std::move(result.chart);
-    out.analysis = std::forward<Result>(result);
+const AnalysisOutput* MetaAnalysisResult::output() const {
+    return std::visit(
+        [](const auto& r) -> const AnalysisOutput* {
+            if constexpr (std::is_base_of_v<AnalysisOutput, std::decay_t<decltype(r)>>) return &r;
+            else return nullptr;
+        },
+        analysis);
 }
 
-}  // namespace
-
-bool analysis_available(int structure) {
-    return structure == SIMPLE_MA || structure == JACKKNIFE || structure == CUMULATIVE_MA;
+const ChartData* MetaAnalysisResult::chart() const {
+    const AnalysisOutput* out = output();
+    return out ? out->chart.get() : nullptr;
 }
 
-MetaAnalysisResult do_meta_analysis(const VantricData& data, MetaAnalysisOptions& options, const AnalysisRun& run,
-                                    const Node* /*phylogeny*/) {
+std::unique_ptr<ChartData> MetaAnalysisResult::take_chart() {
+    return std::visit(
+        [](auto& r) -> std::unique_ptr<ChartData> {
+            if constexpr (std::is_base_of_v<AnalysisOutput, std::decay_t<decltype(r)>>) return std::move(r.chart);
+            else return nullptr;
+        },
+        analysis);
+}
+
+MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
+                                    const AnalysisRun& run, const Node* /*phylogeny*/) {
     MetaAnalysisResult out;
-    out.blocks.push_back({"<h2>" + get_text("Analysis") + "</h2>"});
-    options.norm_ci = run.norm_ci;
-    ChoicesReport choices = report_choices(options);
-    out.blocks.insert(out.blocks.end(), choices.blocks.begin(), choices.blocks.end());
-    out.citations = std::move(choices.citations);
-
-    switch (options.structure.value_or(-1)) {
-        case SIMPLE_MA: {
-            SimpleMetaAnalysisResult r = simple_meta_analysis(data, options, run);
-            out.values = r.values;
-            take(out, std::move(r));
-            break;
-        }
-        case JACKKNIFE: take(out, jackknife_meta_analysis(data, options, run)); break;
-        case CUMULATIVE_MA: take(out, cumulative_meta_analysis(data, options, run)); break;
-        default:
-            // The window keeps these structures' buttons disabled; a caller that still asks gets
-            // a clear line instead of an empty report.
-            out.available = false;
-            out.blocks.push_back({get_text("analysis_not_available")});
-            break;
+    out.choices = choices_of(options, run.interval);
+    out.citations = report_choices(out.choices).citations;
+    const auto take = [&](auto&& result) {
+        out.citations.insert(out.citations.end(), result.citations.begin(), result.citations.end());
+        out.analysis = std::move(result);
+    };
+    if (!options.structure || !analysis_available(*options.structure)) {
+        // The window keeps these structures' buttons disabled; a caller that still asks gets a
+        // clear line instead of an empty report.
+        out.available = false;
+        return out;
     }
-    const std::vector<OutputBlock> references = create_reference_list(out.citations);
-    out.blocks.insert(out.blocks.end(), references.begin(), references.end());
+    switch (*options.structure) {
+        case SIMPLE_MA: take(simple_meta_analysis(data, options, run)); break;
+        case JACKKNIFE: take(jackknife_meta_analysis(data, options, run)); break;
+        case CUMULATIVE_MA: take(cumulative_meta_analysis(data, options, run)); break;
+        default: out.available = false; break;
+    }
     return out;
+}
+
+std::vector<OutputBlock> report(const MetaAnalysisResult& result, const ReportSettings& settings) {
+    std::vector<OutputBlock> blocks{h2_block(get_text("Analysis"))};
+    ChoicesReport choices = report_choices(result.choices);
+    blocks.insert(blocks.end(), choices.blocks.begin(), choices.blocks.end());
+    if (!result.available) {
+        blocks.push_back({get_text("analysis_not_available")});
+    } else {
+        std::visit(
+            [&](const auto& r) {
+                if constexpr (!std::is_same_v<std::decay_t<decltype(r)>, std::monostate>) {
+                    std::vector<OutputBlock> analysis = report(r, settings);
+                    blocks.insert(blocks.end(), analysis.begin(), analysis.end());
+                }
+            },
+            result.analysis);
+    }
+    const std::vector<OutputBlock> references = create_reference_list(result.citations);
+    blocks.insert(blocks.end(), references.begin(), references.end());
+    return blocks;
 }
 
 }  // namespace vantric

@@ -1,42 +1,49 @@
 #pragma once
-// One analysis run from end to end: the "Analysis" heading, the report of choices, the chosen
-// analysis and the reference list.
+// One analysis run from end to end: the choices, the chosen analysis and its citations; the report
+// ("Analysis" heading, report of choices, the analysis's blocks, the reference list) and the
+// command line's JSON are views of the result.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "core/analysis/analysis_options.h"
 #include "core/analysis/analysis_results.h"
+#include "core/analysis/structures.h"
 #include "core/data/table.h"
+#include "core/report/json_writer.h"
+#include "core/report/report_settings.h"
 
 namespace vantric {
 
 class Node;
 
 struct MetaAnalysisResult {
-    std::vector<OutputBlock> blocks;
-    std::unique_ptr<ChartData> chart;
-    // The basic analysis's summary values; absent for jackknife and cumulative runs and with
-    // fewer than two studies.
-    std::optional<simple_ma_values> values;
-    std::vector<std::string> citations;  // the choices' keys, then the analysis's
+    Choices choices;
     // False when the chosen structure's analysis is not part of this build; the report says so.
     bool available = true;
-    // The records behind the analysis's tables (its chart moved to `chart` above).
     std::variant<std::monostate, SimpleMetaAnalysisResult, JackknifeMetaAnalysisResult,
                  CumulativeMetaAnalysisResult>
         analysis;
+    std::vector<std::string> citations;  // the choices' keys, then the analysis's (may repeat)
+
+    // The analysis's shared fields; null when no analysis ran.
+    const AnalysisOutput* output() const;
+    // The analysis's chart; null when it drew none.
+    const ChartData* chart() const;
+    std::unique_ptr<ChartData> take_chart();
 };
 
-// Whether this build runs the analysis of `structure` (the window disables the others' buttons).
-bool analysis_available(int structure);
+// `phylogeny` is for the phylogenetic analysis (may be null).
+MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
+                                    const AnalysisRun& run = {}, const Node* phylogeny = nullptr);
 
-// `options.norm_ci` is overwritten with `run.norm_ci`. `phylogeny` is for the phylogenetic
-// analysis (may be null).
-MetaAnalysisResult do_meta_analysis(const VantricData& data, MetaAnalysisOptions& options, const AnalysisRun& run = {},
-                                    const Node* phylogeny = nullptr);
+// The report: "Analysis", the report of choices, the analysis's blocks, the reference list.
+std::vector<OutputBlock> report(const MetaAnalysisResult& result, const ReportSettings& settings);
+
+// The analyze command's JSON object: structure, studies, messages, the tables' records, the
+// fail-safe numbers and the sorted citation keys.
+void to_json(JsonWriter& json, const MetaAnalysisResult& result);
 
 }  // namespace vantric

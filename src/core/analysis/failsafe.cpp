@@ -28,6 +28,7 @@ double t_crit(double alpha, double df) { return t_quantile(alpha / 2.0, df); }
 const char* const LABEL_NORMAL = "Fail-safe n (normal distribution) = ";
 const char* const LABEL_ONE_STUDY = "Fail-safe n (t distribution, 1 study of n \u00d7 avg weight) = ";
 const char* const LABEL_N_STUDIES = "Fail-safe n (t distribution, n studies of avg weight) = ";
+const std::string LABEL_FAILSAFE_N = "Fail-safe n = ";
 
 // Σ e r and Σ r with random-effects weights r = 1 / (v + tau2).
 struct RandomSums {
@@ -152,66 +153,91 @@ std::optional<double> orwin_failsafe(int n, double mean, double minimal_effect) 
     return non_negative(k);
 }
 
-FailsafeReport failsafe_numbers(const MetaAnalysisOptions& options, std::span<const double> e_data,
-                                std::span<const double> v_data, double mean_e, double pooled_var,
-                                double sum_w, double sum_ew) {
-    FailsafeReport report;
+std::vector<std::string> FailsafeResult::citations() const {
+    std::vector<std::string> keys;
+    if (dovrin) keys.push_back("Dovrin_2005");
+    if (rosenthal) keys.push_back("Rosenthal_1979");
+    if (orwin) keys.push_back("Orwin_1983");
+    return keys;
+}
+
+FailsafeResult failsafe_numbers(const MetaAnalysisOptions& options, std::span<const double> e_data,
+                                std::span<const double> v_data, double mean_e, double pooled_var, double sum_w,
+                                double sum_ew) {
+    FailsafeResult result;
     const int n = static_cast<int>(e_data.size());
     if (options.dovrin_failsafe) {
-        const double alpha = *options.dovrin_failsafe;
-        FailsafeSection s{"dovrin", "Dovrin's Fail-safe Number", "Dovrin_2005", "alpha", alpha, {}};
+        DovrinFailsafe d;
+        d.alpha = *options.dovrin_failsafe;
+        d.random_effects = options.random_effects;
         if (options.random_effects) {
-            const DovrinRandomNumbers k = dovrin_failsafe_random(e_data, v_data, alpha);
-            if (!k.pooled_var_positive) {
-                s.lines.push_back({"", std::nullopt, get_text("dovrin_fs_rand")});
-            } else {
-                const auto line = [](const char* label, double value, bool defined) {
-                    return defined ? FailsafeLine{label, value, ""}
-                                   : FailsafeLine{label, std::nullopt, get_text("dovrin_fs_error")};
-                };
-                s.lines.push_back(line(LABEL_ONE_STUDY, k.k_1, k.k_1_defined));
-                s.lines.push_back(line(LABEL_N_STUDIES, k.k_star, k.k_star_defined));
+            const DovrinRandomNumbers k = dovrin_failsafe_random(e_data, v_data, d.alpha);
+            d.pooled_var_positive = k.pooled_var_positive;
+            if (k.pooled_var_positive) {
+                if (k.k_1_defined) d.t_one_study = k.k_1;
+                if (k.k_star_defined) d.t_n_studies = k.k_star;
             }
         } else {
-            const DovrinFixedNumbers k = dovrin_failsafe_fixed(n, sum_ew, sum_w, alpha);
-            s.lines = {{LABEL_NORMAL, k.k_norm, ""}, {LABEL_ONE_STUDY, k.k_1, ""}, {LABEL_N_STUDIES, k.k_star, ""}};
+            const DovrinFixedNumbers k = dovrin_failsafe_fixed(n, sum_ew, sum_w, d.alpha);
+            d.normal = k.k_norm;
+            d.t_one_study = k.k_1;
+            d.t_n_studies = k.k_star;
         }
-        report.sections.push_back(std::move(s));
+        result.dovrin = d;
     }
     if (options.rosenthal_failsafe) {
-        const double alpha = *options.rosenthal_failsafe;
-        double k = 0.0;
+        RosenthalFailsafe r;
+        r.alpha = *options.rosenthal_failsafe;
         if (options.random_effects) {
             std::vector<double> v_star(v_data.begin(), v_data.end());
             for (double& x : v_star) x += pooled_var;
-            k = rosenthal_failsafe(e_data, v_star, alpha);
+            r.n = rosenthal_failsafe(e_data, v_star, r.alpha);
         } else {
-            k = rosenthal_failsafe(e_data, v_data, alpha);
+            r.n = rosenthal_failsafe(e_data, v_data, r.alpha);
         }
-        report.sections.push_back(
-            {"rosenthal", "Rosenthal's Fail-safe Number", "Rosenthal_1979", "alpha", alpha, {{"Fail-safe n = ", k, ""}}});
+        result.rosenthal = r;
     }
-    if (options.orwin_failsafe) {
-        const double m = *options.orwin_failsafe;
-        const std::optional<double> k = orwin_failsafe(n, mean_e, m);
-        FailsafeLine line{"Fail-safe n = ", k, ""};
-        // A minimal effect of 0 leaves n (mean - m) / m undefined: say so instead of printing nan.
-        if (!k) line.note = get_text("orwin_fs_zero");
-        report.sections.push_back(
-            {"orwin", "Orwin's Fail-safe Number", "Orwin_1983", "Minimal Effect Size", m, {line}});
-    }
-    for (const FailsafeSection& s : report.sections) report.citations.push_back(s.citation_key);
-    return report;
+    if (options.orwin_failsafe) result.orwin = OrwinFailsafe{*options.orwin_failsafe, orwin_failsafe(n, mean_e, *options.orwin_failsafe)};
+    return result;
 }
 
-void append_failsafe_blocks(std::vector<OutputBlock>& blocks, const FailsafeSection& section, int decimal_places) {
-    blocks.push_back({"<h3>" + section.heading + "</h3>"});
-    blocks.push_back({format_text("\u2192 {}: ", {get_text("Citation")}) + get_citation(section.citation_key),
-                      "\u2192 " + section.parameter_label + ": " + fixed_text(section.parameter, decimal_places)});
-    OutputBlock lines;
-    for (const FailsafeLine& line : section.lines)
-        lines.push_back(line.label + (line.value ? fixed_text(*line.value, decimal_places) : line.note));
-    blocks.push_back(lines);
+namespace {
+
+void append_section(std::vector<OutputBlock>& blocks, const char* heading, const char* citation_key,
+                    const std::string& parameter_label, double parameter, OutputBlock lines, int decimal_places) {
+    blocks.push_back({"<h3>" + std::string(heading) + "</h3>"});
+    blocks.push_back({format_text("\u2192 {}: ", {get_text("Citation")}) + get_citation(citation_key),
+                      "\u2192 " + parameter_label + ": " + fixed_text(parameter, decimal_places)});
+    blocks.push_back(std::move(lines));
+}
+
+}  // namespace
+
+void append_failsafe_blocks(std::vector<OutputBlock>& blocks, const FailsafeResult& failsafe, int decimal_places) {
+    const auto number = [&](const char* label, const std::optional<double>& value, std::string_view note_key) {
+        return std::string(label) + (value ? fixed_text(*value, decimal_places) : get_text(note_key));
+    };
+    if (const auto& d = failsafe.dovrin) {
+        OutputBlock lines;
+        if (!d->random_effects) {
+            lines = {number(LABEL_NORMAL, d->normal, {}), number(LABEL_ONE_STUDY, d->t_one_study, {}),
+                     number(LABEL_N_STUDIES, d->t_n_studies, {})};
+        } else if (!d->pooled_var_positive) {
+            lines = {get_text("dovrin_fs_rand")};
+        } else {
+            lines = {number(LABEL_ONE_STUDY, d->t_one_study, "dovrin_fs_error"),
+                     number(LABEL_N_STUDIES, d->t_n_studies, "dovrin_fs_error")};
+        }
+        append_section(blocks, "Dovrin's Fail-safe Number", "Dovrin_2005", "alpha", d->alpha, std::move(lines),
+                       decimal_places);
+    }
+    if (const auto& r = failsafe.rosenthal)
+        append_section(blocks, "Rosenthal's Fail-safe Number", "Rosenthal_1979", "alpha", r->alpha,
+                       {LABEL_FAILSAFE_N + fixed_text(r->n, decimal_places)}, decimal_places);
+    if (const auto& o = failsafe.orwin)
+        // A minimal effect of 0 leaves n (mean - m) / m undefined: say so instead of printing nan.
+        append_section(blocks, "Orwin's Fail-safe Number", "Orwin_1983", "Minimal Effect Size", o->minimal_effect,
+                       {number(LABEL_FAILSAFE_N.c_str(), o->n, "orwin_fs_zero")}, decimal_places);
 }
 
 }  // namespace vantric

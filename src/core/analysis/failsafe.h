@@ -11,23 +11,6 @@
 
 namespace vantric {
 
-// One result line: `label` then either the number or `note` (a number that cannot be computed).
-struct FailsafeLine {
-    std::string label;
-    std::optional<double> value;
-    std::string note;
-};
-
-// One method's section as printed: heading, citation, parameter, result lines.
-struct FailsafeSection {
-    std::string method;        // "dovrin", "rosenthal" or "orwin"
-    std::string heading;       // "Dovrin's Fail-safe Number", ...
-    std::string citation_key;  // "Dovrin_2005", "Rosenthal_1979" or "Orwin_1983"
-    std::string parameter_label;  // "alpha" or "Minimal Effect Size"
-    double parameter = 0.0;
-    std::vector<FailsafeLine> lines;
-};
-
 struct DovrinFixedNumbers {
     double k_norm = 0.0;  // critical value from the normal distribution
     double k_1 = 0.0;     // Student's t with n degrees of freedom: one study of n x avg weight
@@ -52,18 +35,44 @@ double rosenthal_failsafe(std::span<const double> e, std::span<const double> v, 
 // Orwin (1983): n (mean - m) / m, at least 0; absent for m = 0, where the quotient is undefined.
 std::optional<double> orwin_failsafe(int n, double mean, double minimal_effect);
 
-struct FailsafeReport {
-    std::vector<FailsafeSection> sections;
-    std::vector<std::string> citations;
+// Dovrin's numbers as the options asked for them. Fixed effects give all three; random effects
+// only the two t-based ones, each absent when its search needed a pooled variance below zero,
+// and none at all when the data's own pooled variance is not positive.
+struct DovrinFailsafe {
+    double alpha = 0.05;
+    bool random_effects = false;
+    bool pooled_var_positive = true;  // false only under random effects
+    std::optional<double> normal;       // critical value from the normal distribution
+    std::optional<double> t_one_study;  // Student's t: one added study of n x the average weight
+    std::optional<double> t_n_studies;  // Student's t, iterated: added studies of average weight
 };
 
-// The sections the options ask for, in the order Dovrin, Rosenthal, Orwin. `mean_e` is the mean
-// as reported; `sum_w` and `sum_ew` are fixed-effects sums; `pooled_var` is τ².
-FailsafeReport failsafe_numbers(const MetaAnalysisOptions& options, std::span<const double> e_data,
-                                std::span<const double> v_data, double mean_e, double pooled_var,
-                                double sum_w, double sum_ew);
+struct RosenthalFailsafe {
+    double alpha = 0.05;
+    double n = 0.0;
+};
 
-// A section's three blocks: heading; citation and parameter; result lines.
-void append_failsafe_blocks(std::vector<OutputBlock>& blocks, const FailsafeSection& section, int decimal_places);
+struct OrwinFailsafe {
+    double minimal_effect = 0.0;
+    std::optional<double> n;  // absent for a minimal effect of 0, where it is undefined
+};
+
+struct FailsafeResult {
+    std::optional<DovrinFailsafe> dovrin;
+    std::optional<RosenthalFailsafe> rosenthal;
+    std::optional<OrwinFailsafe> orwin;
+
+    // "Dovrin_2005", "Rosenthal_1979", "Orwin_1983" for the numbers present, in that order.
+    std::vector<std::string> citations() const;
+};
+
+// The numbers the options ask for. `mean_e` is the mean as reported; `sum_w` and `sum_ew` are
+// fixed-effects sums; `pooled_var` is tau².
+FailsafeResult failsafe_numbers(const MetaAnalysisOptions& options, std::span<const double> e_data,
+                                std::span<const double> v_data, double mean_e, double pooled_var, double sum_w,
+                                double sum_ew);
+
+// The report's sections, Dovrin, Rosenthal, Orwin: heading; citation and parameter; result lines.
+void append_failsafe_blocks(std::vector<OutputBlock>& blocks, const FailsafeResult& failsafe, int decimal_places);
 
 }  // namespace vantric

@@ -9,8 +9,6 @@
 #include "core/analysis/study_summary.h"
 #include "core/report/tables.h"
 #include "core/stats/i2.h"
-#include "core/text/format.h"
-#include "core/text/number_text.h"
 #include "core/text/text.h"
 
 namespace vantric {
@@ -27,9 +25,11 @@ mean_data_tuple mean_record(std::string name, int order, const StudySummary& s, 
 JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
                                                     const AnalysisRun& run) {
     JackknifeMetaAnalysisResult result;
+    set_run_choices(result, options, run);
     const StudyData studies = read_study_data(data, options.effect_data, options.effect_vars);
-    if (!open_study_report(result, studies)) return result;
+    if (!open_study_result(result, studies)) return result;
     const int n = result.n;
+    const bool norm_ci = run.interval == IntervalDistribution::normal;
 
     const std::optional<int> boot = options.bootstrap_mean;
     Rng rng = Rng::from(run.seed);
@@ -40,9 +40,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
 
     SummaryScratch scratch;
     const StudySummary global =
-        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, run.norm_ci, scratch);
-    if (options.random_effects)
-        result.blocks.push_back({pooled_variance_line(global.pooled_var, run.decimal_places)});
+        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci, scratch);
     BootstrapLimits global_limits;
     if (boot)
         global_limits = bootstrap_means(boot, studies.e, studies.v, global.mean, global.pooled_var,
@@ -55,7 +53,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     if (set_progress)
         counter.start(get_text("Jackknife Meta-Analysis"), get_text("Conducting Jackknife Analysis"), n);
 
-    LeaveOneOut loo(studies.e, studies.v, options.random_effects, run.alpha, run.norm_ci);
+    LeaveOneOut loo(studies.e, studies.v, options.random_effects, run.alpha, norm_ci);
     std::vector<double> sub_e, sub_v;
     if (boot) {
         sub_e.resize(static_cast<std::size_t>(n) - 1);
@@ -95,38 +93,23 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     }
     counter.finish();
 
-    if (n == 2) {
-        // One study left in each set: Q has no degrees of freedom and no between-study variance
-        // can be estimated. Say what the rows show rather than print undefined numbers.
-        result.messages.push_back(get_text(run.norm_ci ? "jackknife_single_study" : "jackknife_single_study_t"));
-    }
-
-    const std::string effect_label = options.effect_data ? options.effect_data->label() : "";
-    result.blocks.push_back({"<h3>" + get_text("Jackknife Results") + "</h3>"});
-    result.blocks.push_back({"<h4>" + get_text("Heterogeneity") + "</h4>"});
-    result.blocks.push_back(heterogeneity_table(result.leave_one_out_heterogeneity, run.decimal_places));
-    result.blocks.push_back({"<h4>" + get_text("Mean Effect Sizes") + "</h4>"});
-    result.blocks.push_back(mean_effects_table(effect_label, result.leave_one_out_means, boot, run.decimal_places,
-                                               run.alpha, options.log_transformed, true));
-    for (const std::string& message : result.messages) result.blocks.push_back({message});
-    result.blocks.push_back({"<h3>" + get_text("Global Results") + "</h3>"});
+    // One study left in each set: Q has no degrees of freedom and no between-study variance can
+    // be estimated; the report says what the rows show rather than print undefined numbers.
+    if (n == 2) result.messages.push_back(AnalysisMessage::jackknife_single_study);
 
     const mean_data_tuple global_mean = mean_record("", 0, global, global_limits);
-    const heterogeneity_test_tuple global_het{"Total", global.q, global.df, global.p, std::nullopt};
-    const i2_values global_i2{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
-    result.citations = create_global_output(result.blocks, effect_label, global_mean, global_het, global.pooled_var,
-                                            {global_i2}, boot, run.decimal_places, run.alpha,
-                                            options.log_transformed, true);
+    result.global_heterogeneity = heterogeneity_test_tuple{"Total", global.q, global.df, global.p, std::nullopt};
+    result.global_i2 = i2_values{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
     result.global_values = simple_ma_values{global_mean, global.pooled_var, global.q, global.df, global.p, i2.i2};
-    result.global_heterogeneity = global_het;
-    result.global_i2 = global_i2;
+    result.citations = global_output_citations();
 
     if (options.create_graph) {
         std::vector<mean_data_tuple> records;
         records.reserve(static_cast<std::size_t>(n) + 1);
         records.push_back(mean_record("Mean", 0, global, global_limits));
         records.insert(records.end(), result.leave_one_out_means.begin(), result.leave_one_out_means.end());
-        result.chart = analysis_forest_chart("jackknife analysis", effect_label, records, run.alpha, boot, run.norm_ci);
+        result.chart =
+            analysis_forest_chart("jackknife analysis", result.effect_label, records, run.alpha, boot, norm_ci);
     }
     return result;
 }

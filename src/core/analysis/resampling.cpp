@@ -79,11 +79,4 @@ BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const 
     return {at(pct.lower), at(pct.upper), at(bias.lower), at(bias.upper)};
 }
 
-std::string randomization_p_text(double p, int replicates, int decimal_places) {
-    // ceil(log10(R + 1)) counted in integers, so R + 1 = 1000 gives exactly 3.
-    int digits = 0;
-    for (long long power = 1; power < static_cast<long long>(replicates) + 1; power *= 10) ++digits;
-    return fixed_text(p, std::max(decimal_places, digits));
-}
-
 }  // namespace vantric

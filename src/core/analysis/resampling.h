@@ -12,6 +12,7 @@
 
 #include "core/analysis/progress.h"
 #include "core/analysis/rng.h"
+#include "core/stats/result_records.h"
 
 namespace vantric {
 
@@ -59,11 +60,6 @@ BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const 
                                 bool random_effects, double alpha, Rng& rng, ProgressCounter& progress,
                                 BootstrapWorkspace& workspace);
 
-struct RandomizationOutcome {
-    int count = 1;  // the observed arrangement counts as one
-    double p = 1.0;
-};
-
 // R random permutations of `effects` (permuted in place: pass the analysis's own copy); only
 // the effects move, everything the statistic holds keeps its position. `statistic` gets the
 // permuted effects and returns the model statistic; p = (1 + #{S >= S_obs}) / (R + 1), where S
@@ -71,22 +67,18 @@ struct RandomizationOutcome {
 // the statistic is formed from (a Q_between taken as Q_T minus the within-group Qs passes Q_T);
 // absent, |S_obs| itself.
 template <class Statistic>
-RandomizationOutcome randomization_test(int replicates, std::span<double> effects, double s_obs,
-                                        Statistic&& statistic, Rng& rng, ProgressCounter& progress,
-                                        std::optional<double> scale = std::nullopt) {
-    RandomizationOutcome outcome;
+RandomizationP randomization_test(int replicates, std::span<double> effects, double s_obs,
+                                  Statistic&& statistic, Rng& rng, ProgressCounter& progress,
+                                  std::optional<double> scale = std::nullopt) {
+    RandomizationP outcome;
+    outcome.replicates = replicates;
     const double reached = s_obs - resampling_tie_tolerance(scale ? *scale : s_obs);
     for (int r = 0; r < replicates; ++r) {
         rng.shuffle(effects.begin(), effects.end());
         if (statistic(std::span<const double>(effects.data(), effects.size())) >= reached) ++outcome.count;
         progress.step();
     }
-    outcome.p = static_cast<double>(outcome.count) / (static_cast<double>(replicates) + 1.0);
     return outcome;
 }
-
-// p in fixed point with max(decimal_places, digits of R + 1 beyond the first) decimals:
-// R = 999 needs 3, R = 99999 needs 5.
-std::string randomization_p_text(double p, int replicates, int decimal_places);
 
 }  // namespace vantric

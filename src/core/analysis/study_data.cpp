@@ -54,19 +54,13 @@ StudyData read_study_data(const VantricData& data, const VantricCol* effect_col,
     return out;
 }
 
-bool open_study_report(AnalysisOutput& out, const StudyData& studies) {
+bool open_study_result(AnalysisOutput& out, const StudyData& studies) {
     out.filtered_studies = studies.filtered;
     out.invalid_studies = studies.invalid;
-    out.blocks = output_filtered_bad(studies.filtered, studies.invalid);
     out.n = studies.n();
-    if (out.n < 2) {
-        const std::string message = get_text("Fewer than two studies were valid for analysis");
-        out.blocks.push_back({message});
-        out.messages.push_back(message);
-        return false;
-    }
-    out.blocks.push_back({format_text(get_text("{} studies will be included in this analysis"), {out.n})});
-    return true;
+    if (out.n >= 2) return true;
+    out.messages.push_back(AnalysisMessage::too_few_studies);
+    return false;
 }
 
 }  // namespace vantric

@@ -29,8 +29,8 @@ StudyData read_study_data(const VantricData& data, const VantricCol* effect_col,
 
 struct AnalysisOutput;
 
-// Opens an analysis report: the filtered and invalid studies, then either the study count (true)
-// or, with fewer than two valid studies, the message that stops the analysis (false).
-bool open_study_report(AnalysisOutput& out, const StudyData& studies);
+// Records the filtered and invalid studies and the study count; false, with the message that
+// stops the analysis, when fewer than two studies are valid.
+bool open_study_result(AnalysisOutput& out, const StudyData& studies);
 
 }  // namespace vantric

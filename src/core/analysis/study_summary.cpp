@@ -3,8 +3,6 @@
 #include <cstddef>
 
 #include "core/stats/pooled_variance.h"
-#include "core/text/number_text.h"
-#include "core/text/text.h"
 
 namespace vantric {
 
@@ -41,10 +39,6 @@ StudySummary summarize_studies(std::span<const double> e, std::span<const double
     // Student's t needs at least one degree of freedom; a single study keeps the normal interval.
     s.ci = mean_confidence_interval(s.mean, s.var, s.n, alpha, norm_ci || s.df < 1);
     return s;
-}
-
-std::string pooled_variance_line(double pooled_var, int decimal_places) {
-    return get_text("Estimate of pooled variance") + ": " + fixed_text(pooled_var, decimal_places);
 }
 
 }  // namespace vantric

@@ -34,9 +34,6 @@ struct SummaryScratch {
 
 // `model_median`: the median with the model's weights (basic, jackknife) rather than always the
 // fixed weights (cumulative). At least one study.
-// The report line "Estimate of pooled variance: 0.1234" written by random-effects analyses.
-std::string pooled_variance_line(double pooled_var, int decimal_places);
-
 StudySummary summarize_studies(std::span<const double> e, std::span<const double> v, bool random_effects,
                                bool model_median, double alpha, bool norm_ci, SummaryScratch& scratch);
 

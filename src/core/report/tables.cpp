@@ -1,5 +1,6 @@
 #include "core/report/tables.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/report/references.h"
@@ -103,7 +104,7 @@ OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het
     rows.reserve(het_data.size());
     for (const auto& h : het_data) {
         TableRow row{h.source, h.q, h.df, h.p_chi};
-        if (randomization) row.emplace_back(h.p_rand.value_or(std::string()));
+        if (randomization) row.emplace_back(h.p_rand ? randomization_p_text(*h.p_rand, decimal_places) : std::string());
         rows.push_back(std::move(row));
     }
     std::vector<int> line_after;
@@ -164,7 +165,18 @@ std::vector<std::string> create_global_output(
         {"Sqrt Pooled Variance = " + fixed_text(sqrt_pooled, decimal_places),
          "Mean Study Variance = " + fixed_text(mean_data.avg_var, decimal_places),
          "ratio = " + fixed_text(sqrt_pooled / mean_data.avg_var, decimal_places)});
+    return global_output_citations();
+}
+
+std::vector<std::string> global_output_citations() {
     return {"Hedges_Olkin_1985", "Higgins_Thompson_2002", "Huedo-Medina_et_2006"};
+}
+
+std::string randomization_p_text(const RandomizationP& p, int decimal_places) {
+    // ceil(log10(R + 1)) counted in integers, so R + 1 = 1000 gives exactly 3.
+    int digits = 0;
+    for (long long power = 1; power < p.replicates + 1; power *= 10) ++digits;
+    return fixed_text(p.p(), std::max(decimal_places, digits));
 }
 
 OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered,

@@ -39,6 +39,13 @@ OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_d
 OutputBlocks i2_table(const std::vector<i2_values>& i2_data, int decimal_places = 4,
                       double alpha = 0.05);
 
+// The randomization probability as the heterogeneity table shows it: fixed point with
+// max(`decimal_places`, ceil(log10(R + 1))) decimals, so that 1 / (R + 1) is never shown as 0.
+std::string randomization_p_text(const RandomizationP& p, int decimal_places);
+
+// The citation keys of the global-results section.
+std::vector<std::string> global_output_citations();
+
 // Appends the global-results section (heterogeneity, I², mean effect size, pooled-variance lines)
 // to `output_blocks`; returns the citation keys it used.
 std::vector<std::string> create_global_output(

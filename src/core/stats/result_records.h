@@ -25,15 +25,23 @@ struct mean_data_tuple {
     std::optional<double> upper_bias_ci;
 };
 
+// The outcome of a randomization test: how many of the R permuted arrangements, plus the observed
+// one, reached the observed statistic.
+struct RandomizationP {
+    long long count = 1;  // the observed arrangement counts as one
+    long long replicates = 0;
+    double p() const { return static_cast<double>(count) / (static_cast<double>(replicates) + 1.0); }
+};
+
 // One row of a heterogeneity table.
 struct heterogeneity_test_tuple {
     std::string source;
     double q = 0.0;
     int df = 0;
     double p_chi = 0.0;  // upper-tail chi-square probability of q
-    // Randomization probability, already formatted; empty text for a row without a test, absent
-    // when the analysis ran no randomization test at all.
-    std::optional<std::string> p_rand;
+    // The randomization test of this row; absent for a row without one (whether the table shows
+    // the randomization column at all is the analysis's choice).
+    std::optional<RandomizationP> p_rand;
 };
 
 // One row of a predictor table.

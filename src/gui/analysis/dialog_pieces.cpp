@@ -1,5 +1,6 @@
 #include "gui/analysis/dialog_pieces.h"
 
+#include "core/settings/value_ranges.h"
 #include "core/settings/constants.h"
 #include "core/text/text.h"
 
@@ -122,7 +123,8 @@ ResamplingGroup add_resampling_options_to_dialog(QDialog* sender, bool test_mode
     const auto add = [&](const char* check_text) {
         auto* check = new QCheckBox(text(check_text), g.group);
         auto number = std::make_unique<CheckedNumber>(check, text("Number of Iterations"), QStringLiteral("999"),
-                                                      CheckedNumber::Kind::integer, 99, 999999, 0, g.group);
+                                                      CheckedNumber::Kind::integer, RESAMPLING_ITERATIONS.min,
+                                                      RESAMPLING_ITERATIONS.max, 0, g.group);
         layout->addWidget(check);
         layout->addWidget(number->label);
         layout->addWidget(number->box);

@@ -1,5 +1,6 @@
 #include "gui/analysis/extra_dialogs.h"
 
+#include "core/settings/value_ranges.h"
 #include "core/text/text.h"
 
 #include <QCheckBox>
@@ -52,19 +53,19 @@ void MetaAnalysisSimpleStructureExtraDialog::add_extra_controls(QVBoxLayout* lay
     using Kind = CheckedNumber::Kind;
     // The three check-box texts and the "alpha" labels are fixed English, as in the published
     // method names.
-    const auto add = [&](int row, const char* check_text, const QString& label, const char* start, double bottom,
-                         double top) {
+    const auto add = [&](int row, const char* check_text, const QString& label, const char* start,
+                         const RealRange& range) {
         auto* check = new QCheckBox(QString::fromLatin1(check_text), group);
-        auto number = std::make_unique<CheckedNumber>(check, label, QString::fromLatin1(start), Kind::real, bottom,
-                                                      top, 3, group);
+        auto number = std::make_unique<CheckedNumber>(check, label, QString::fromLatin1(start), Kind::real, range.min,
+                                                      range.max, range.decimals, group);
         grid->addWidget(check, row, 0, 1, 2);
         grid->addWidget(number->label, row + 1, 0);
         grid->addWidget(number->box, row + 1, 1);
         return number;
     };
-    dovrin = add(0, "Dovrin Failsafe Calculation", QStringLiteral("alpha"), "0.05", 0.001, 1.0);
-    rosenthal = add(2, "Rosenthal Failsafe Calculation", QStringLiteral("alpha"), "0.05", 0.001, 1.0);
-    orwin = add(4, "Orwin Failsafe Calculation", text("minimal effect size"), "0.20", -10.0, 10.0);
+    dovrin = add(0, "Dovrin Failsafe Calculation", QStringLiteral("alpha"), "0.05", FAILSAFE_ALPHA);
+    rosenthal = add(2, "Rosenthal Failsafe Calculation", QStringLiteral("alpha"), "0.05", FAILSAFE_ALPHA);
+    orwin = add(4, "Orwin Failsafe Calculation", text("minimal effect size"), "0.20", ORWIN_MINIMAL_EFFECT);
     layout->addWidget(group);
 }
 

@@ -51,7 +51,7 @@ struct DialogPair {
     std::unique_ptr<AnalysisOptionsDialog> extra;
 };
 
-DialogPair dialogs_for(int structure, QWidget* window, const VantricData& data, const VantricCol* last_effect,
+DialogPair dialogs_for(Structure structure, QWidget* window, const VantricData& data, const VantricCol* last_effect,
                        const VantricCol* last_var) {
     switch (structure) {
         case SIMPLE_MA:
@@ -71,7 +71,8 @@ DialogPair dialogs_for(int structure, QWidget* window, const VantricData& data, 
 
 std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricData& data,
                                                  const VantricCol* last_effect, const VantricCol* last_var,
-                                                 int decimal_places, double alpha, const Node* tree, bool norm_ci) {
+                                                 int decimal_places, double alpha, const Node* tree,
+                                                 IntervalDistribution interval) {
     MetaAnalysisOptions options;
     {
         MetaAnalysisStructureDialog choice(options, tree, window);
@@ -87,12 +88,14 @@ std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricD
 
     ThrottledProgress progress(window);
     AnalysisRun run;
-    run.decimal_places = decimal_places;
     run.alpha = alpha;
-    run.norm_ci = norm_ci;
+    run.interval = interval;
     run.progress = window ? &progress : nullptr;
-    MetaAnalysisCommand command{do_meta_analysis(data, options, run, tree), options.effect_data,
-                                options.effect_vars};
+    MetaAnalysisCommand command;
+    command.result = do_meta_analysis(data, options, run, tree);
+    command.report = report(command.result, {decimal_places});
+    command.effect_data = options.effect_data;
+    command.effect_vars = options.effect_vars;
     return command;
 }
 

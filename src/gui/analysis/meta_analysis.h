@@ -4,6 +4,7 @@
 #include "core/analysis/dispatch.h"
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -15,6 +16,7 @@ class VantricData;
 
 struct MetaAnalysisCommand {
     MetaAnalysisResult result;
+    std::vector<OutputBlock> report;
     // The columns the run used; the window remembers them for the next dialogs.
     VantricCol* effect_data = nullptr;
     VantricCol* effect_vars = nullptr;
@@ -27,6 +29,7 @@ struct MetaAnalysisCommand {
 std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricData& data,
                                                  const VantricCol* last_effect, const VantricCol* last_var,
                                                  int decimal_places = 4, double alpha = 0.05,
-                                                 const Node* tree = nullptr, bool norm_ci = true);
+                                                 const Node* tree = nullptr,
+                                                 IntervalDistribution interval = IntervalDistribution::normal);
 
 }  // namespace vantric

@@ -32,7 +32,7 @@ void MetaAnalysisStructureDialog::init_ui(const Node* tree) {
         "Grouped Meta-Analysis",       "Nested Group Analysis",           "Linear Meta-Regression Analysis",
         "Complex/GLM Meta-Analysis",   "Phylogenetic GLM Meta-Analysis"};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const int structure = BUTTON_STRUCTURES[i];
+        const Structure structure = BUTTON_STRUCTURES[i];
         buttons[i] = new QPushButton(text(names[i]), frame.panel);
         buttons[i]->setAutoDefault(false);
         bool enabled = analysis_available(structure);

@@ -27,7 +27,7 @@ public:
     MetaAnalysisStructureDialog(MetaAnalysisOptions& options, const Node* tree, QWidget* parent = nullptr);
 
     // In button order: basic, jackknife, cumulative, grouped, nested, linear, GLM, phylogenetic.
-    static constexpr std::array<int, 8> BUTTON_STRUCTURES = {SIMPLE_MA,     JACKKNIFE,  CUMULATIVE_MA,
+    static constexpr std::array<Structure, 8> BUTTON_STRUCTURES = {SIMPLE_MA,     JACKKNIFE,  CUMULATIVE_MA,
                                                              GROUPED_MA,    NESTED_MA,  REGRESSION_MA,
                                                              COMPLEX_MA,    PHYLOGENETIC_MA};
     std::array<QPushButton*, 8> buttons{};

@@ -244,12 +244,13 @@ void MainWindow::meta_analysis() {
         return;
     }
     auto run = vantric::meta_analysis(this, *data, last_effect, last_var, output_decimals, alpha,
-                                      phylogeny.get(), confidence_interval_dist != students_t);
+                                      phylogeny.get(),
+                                      interval_distribution_from_text(confidence_interval_dist.toStdString()));
     if (!run) return;  // cancelled: nothing changes
     remember_effect_columns(run->effect_data, run->effect_vars);
-    write_multi_output_blocks(run->result.blocks);
+    write_multi_output_blocks(run->report);
     main_area->setCurrentIndex(output_tab);
-    if (run->result.chart) show_figure(std::move(run->result.chart));
+    if (auto chart = run->result.take_chart()) show_figure(std::move(chart));
 }
 
 void MainWindow::show_calculator() {

@@ -1,0 +1,158 @@
+// The JSON view of an analysis run, as `vantric-cli analyze --json` writes it.
+#include <algorithm>
+#include <type_traits>
+
+#include "core/analysis/analysis_report.h"
+#include "core/analysis/dispatch.h"
+
+namespace vantric {
+
+namespace {
+
+void write_mean(JsonWriter& json, const mean_data_tuple& m) {
+    json.begin_object();
+    json.key("name").value(m.name);
+    json.key("order").value(m.order);
+    json.key("n").value(m.n);
+    json.key("mean").value(m.mean);
+    json.key("median").value(m.median);
+    json.key("variance").value(m.variance);
+    json.key("avg_var").value(m.avg_var);
+    json.key("lower_ci").value(m.lower_ci);
+    json.key("upper_ci").value(m.upper_ci);
+    json.key("lower_bs_ci").value(m.lower_bs_ci);
+    json.key("upper_bs_ci").value(m.upper_bs_ci);
+    json.key("lower_bias_ci").value(m.lower_bias_ci);
+    json.key("upper_bias_ci").value(m.upper_bias_ci);
+    json.end_object();
+}
+
+void write_het(JsonWriter& json, const heterogeneity_test_tuple& h) {
+    json.begin_object();
+    json.key("source").value(h.source);
+    json.key("q").value(h.q);
+    json.key("df").value(h.df);
+    json.key("p_chi").value(h.p_chi);
+    json.key("p_rand");
+    if (h.p_rand) json.value(h.p_rand->p());
+    else json.null();
+    json.end_object();
+}
+
+void write_i2(JsonWriter& json, const i2_values& v) {
+    json.begin_object();
+    json.key("source").value(v.source);
+    json.key("i2").value(v.i2);
+    json.key("i2_lower").value(v.i2_lower);
+    json.key("i2_upper").value(v.i2_upper);
+    json.end_object();
+}
+
+void write_failsafe(JsonWriter& json, const FailsafeResult* failsafe) {
+    json.key("failsafe").begin_object();
+    json.key("dovrin");
+    if (failsafe && failsafe->dovrin) {
+        json.begin_object();
+        json.key("normal").value(failsafe->dovrin->normal);
+        json.key("t_one_study").value(failsafe->dovrin->t_one_study);
+        json.key("t_n_studies").value(failsafe->dovrin->t_n_studies);
+        json.end_object();
+    } else {
+        json.null();
+    }
+    json.key("rosenthal");
+    if (failsafe && failsafe->rosenthal) json.value(failsafe->rosenthal->n);
+    else json.null();
+    json.key("orwin");
+    if (failsafe && failsafe->orwin) json.value(failsafe->orwin->n);
+    else json.null();
+    json.end_object();
+}
+
+// The records behind the report's tables, in report order, from whichever analysis ran.
+struct Tables {
+    const mean_data_tuple* global = nullptr;
+    std::optional<double> pooled_var;
+    std::vector<const mean_data_tuple*> means;
+    std::vector<const heterogeneity_test_tuple*> heterogeneity;
+    std::vector<const i2_values*> i2;
+    const FailsafeResult* failsafe = nullptr;
+};
+
+Tables tables_of(const SimpleMetaAnalysisResult& r) {
+    Tables t;
+    if (r.values) {
+        t.global = &r.values->mean_data;
+        t.pooled_var = r.values->pooled_var;
+        t.means.push_back(&r.values->mean_data);
+    }
+    if (r.heterogeneity) t.heterogeneity.push_back(&*r.heterogeneity);
+    if (r.i2) t.i2.push_back(&*r.i2);
+    t.failsafe = &r.failsafe;
+    return t;
+}
+
+Tables tables_of(const JackknifeMetaAnalysisResult& r) {
+    Tables t;
+    for (const auto& h : r.leave_one_out_heterogeneity) t.heterogeneity.push_back(&h);
+    for (const auto& m : r.leave_one_out_means) t.means.push_back(&m);
+    if (r.global_heterogeneity) t.heterogeneity.push_back(&*r.global_heterogeneity);
+    if (r.global_i2) t.i2.push_back(&*r.global_i2);
+    if (r.global_values) {
+        t.global = &r.global_values->mean_data;
+        t.pooled_var = r.global_values->pooled_var;
+        t.means.push_back(&r.global_values->mean_data);
+    }
+    return t;
+}
+
+Tables tables_of(const CumulativeMetaAnalysisResult& r) {
+    Tables t;
+    for (const auto& h : r.step_heterogeneity) t.heterogeneity.push_back(&h);
+    for (const auto& m : r.step_means) t.means.push_back(&m);
+    // The last step holds every valid study: it is the overall mean.
+    if (!r.step_means.empty()) t.global = &r.step_means.back();
+    return t;
+}
+
+Tables tables_of(const std::monostate&) { return {}; }
+
+}  // namespace
+
+void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
+    const AnalysisOutput* output = result.output();
+    const Tables tables = std::visit([](const auto& r) { return tables_of(r); }, result.analysis);
+    std::vector<std::string> citations = result.citations;
+    std::sort(citations.begin(), citations.end());
+    citations.erase(std::unique(citations.begin(), citations.end()), citations.end());
+
+    json.begin_object();
+    json.key("command").value("analyze");
+    json.key("structure");
+    if (result.choices.structure) json.value(structure_name(*result.choices.structure));
+    else json.null();
+    json.key("n").value(output ? output->n : 0);
+    json.key("filtered").value(output ? output->filtered_studies : std::vector<std::string>{});
+    json.key("invalid").value(output ? output->invalid_studies : std::vector<std::string>{});
+    json.key("messages").value(output ? message_texts(*output) : std::vector<std::string>{});
+    json.key("pooled_var").value(tables.pooled_var);
+    json.key("global");
+    if (tables.global) write_mean(json, *tables.global);
+    else json.null();
+    json.key("means").begin_array();
+    for (const mean_data_tuple* m : tables.means) write_mean(json, *m);
+    json.end_array();
+    json.key("heterogeneity").begin_array();
+    for (const heterogeneity_test_tuple* h : tables.heterogeneity) write_het(json, *h);
+    json.end_array();
+    json.key("i2").begin_array();
+    for (const i2_values* v : tables.i2) write_i2(json, *v);
+    json.end_array();
+    // No structure built so far has a predictor table.
+    json.key("predictors").begin_array().end_array();
+    write_failsafe(json, tables.failsafe);
+    json.key("citations").value(citations);
+    json.end_object();
+}
+
+}  // namespace vantric

@@ -1,0 +1,102 @@
+#include "core/analysis/analysis_report.h"
+
+#include "core/report/tables.h"
+#include "core/text/format.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+
+namespace vantric {
+
+namespace {
+
+// The filtered and invalid studies, then the study count; false, after the message that stopped
+// the analysis, when too few studies were valid.
+bool open_report(std::vector<OutputBlock>& blocks, const AnalysisOutput& result) {
+    blocks = output_filtered_bad(result.filtered_studies, result.invalid_studies);
+    if (result.has(AnalysisMessage::too_few_studies)) {
+        blocks.push_back({message_text(AnalysisMessage::too_few_studies, result.interval)});
+        return false;
+    }
+    blocks.push_back({format_text(get_text("{} studies will be included in this analysis"), {result.n})});
+    return true;
+}
+
+// "Estimate of pooled variance: 0.1234", written by random-effects analyses.
+void add_pooled_variance_line(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, double pooled_var,
+                              int decimal_places) {
+    if (result.random_effects)
+        blocks.push_back({get_text("Estimate of pooled variance") + ": " + fixed_text(pooled_var, decimal_places)});
+}
+
+void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const simple_ma_values& values,
+                       const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places) {
+    create_global_output(blocks, result.effect_label, values.mean_data, het, values.pooled_var, {i2},
+                         result.bootstrap_mean, decimal_places, result.alpha, result.log_transformed, true);
+}
+
+}  // namespace
+
+std::string message_text(AnalysisMessage message, IntervalDistribution interval) {
+    switch (message) {
+        case AnalysisMessage::too_few_studies: return get_text("Fewer than two studies were valid for analysis");
+        case AnalysisMessage::cumulative_no_order: return get_text("cumulative_no_order");
+        case AnalysisMessage::cumulative_mixed_order: return get_text("cumulative_mixed_order");
+        case AnalysisMessage::jackknife_single_study:
+            return get_text(interval == IntervalDistribution::normal ? "jackknife_single_study"
+                                                                      : "jackknife_single_study_t");
+    }
+    return {};
+}
+
+std::vector<std::string> message_texts(const AnalysisOutput& result) {
+    std::vector<std::string> texts;
+    texts.reserve(result.messages.size());
+    for (const AnalysisMessage m : result.messages) texts.push_back(message_text(m, result.interval));
+    return texts;
+}
+
+std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const ReportSettings& settings) {
+    std::vector<OutputBlock> blocks;
+    if (!open_report(blocks, result) || !result.values) return blocks;
+    const int dp = settings.decimal_places;
+    add_pooled_variance_line(blocks, result, result.values->pooled_var, dp);
+    add_global_output(blocks, result, *result.values, *result.heterogeneity, *result.i2, dp);
+    append_failsafe_blocks(blocks, result.failsafe, dp);
+    return blocks;
+}
+
+std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const ReportSettings& settings) {
+    std::vector<OutputBlock> blocks;
+    if (!open_report(blocks, result) || !result.global_values) return blocks;
+    const int dp = settings.decimal_places;
+    add_pooled_variance_line(blocks, result, result.global_values->pooled_var, dp);
+    blocks.push_back(h3_block(get_text("Jackknife Results")));
+    blocks.push_back(h4_block(get_text("Heterogeneity")));
+    blocks.push_back(heterogeneity_table(result.leave_one_out_heterogeneity, dp));
+    blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
+    blocks.push_back(mean_effects_table(result.effect_label, result.leave_one_out_means, result.bootstrap_mean, dp,
+                                        result.alpha, result.log_transformed, true));
+    for (const std::string& text : message_texts(result)) blocks.push_back({text});
+    blocks.push_back(h3_block(get_text("Global Results")));
+    add_global_output(blocks, result, *result.global_values, *result.global_heterogeneity, *result.global_i2, dp);
+    return blocks;
+}
+
+std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, const ReportSettings& settings) {
+    if (result.has(AnalysisMessage::cumulative_no_order))
+        return {{message_text(AnalysisMessage::cumulative_no_order, result.interval)}};
+    std::vector<OutputBlock> blocks;
+    if (!open_report(blocks, result)) return blocks;
+    const int dp = settings.decimal_places;
+    if (result.has(AnalysisMessage::cumulative_mixed_order))
+        blocks.push_back({message_text(AnalysisMessage::cumulative_mixed_order, result.interval)});
+    blocks.push_back(h3_block(get_text("Cumulative Results")));
+    blocks.push_back(h4_block(get_text("Heterogeneity")));
+    blocks.push_back(heterogeneity_table(result.step_heterogeneity, dp));
+    blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
+    blocks.push_back(mean_effects_table(result.effect_label, result.step_means, result.bootstrap_mean, dp,
+                                        result.alpha, result.log_transformed, true));
+    return blocks;
+}
+
+}  // namespace vantric

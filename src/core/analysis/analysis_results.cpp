@@ -1,0 +1,22 @@
+#include "core/analysis/analysis_results.h"
+
+#include <algorithm>
+
+#include "core/data/table.h"
+
+namespace vantric {
+
+bool AnalysisOutput::has(AnalysisMessage message) const {
+    return std::find(messages.begin(), messages.end(), message) != messages.end();
+}
+
+void set_run_choices(AnalysisOutput& out, const MetaAnalysisOptions& options, const AnalysisRun& run) {
+    out.effect_label = options.effect_data ? options.effect_data->label() : std::string();
+    out.random_effects = options.random_effects;
+    out.log_transformed = options.log_transformed;
+    out.bootstrap_mean = options.bootstrap_mean;
+    out.alpha = run.alpha;
+    out.interval = run.interval;
+}
+
+}  // namespace vantric
