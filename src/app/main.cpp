@@ -1,14 +1,26 @@
 #include "core/settings/config.h"
+#include "core/text/text.h"
 #include "gui/shell/main_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
 #include <clocale>
+#include <cstdio>
 
 #include <filesystem>
 
+namespace {
+
+struct StandardErrorWarnings final : vantric::WarningSink {
+    void warning(std::string_view text) override { std::fprintf(stderr, "%.*s\n", int(text.size()), text.data()); }
+};
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    StandardErrorWarnings warnings;
+    const vantric::ScopedWarningSink warning_sink(&warnings);
     QApplication app(argc, argv);
     // The toolkit adopts the desktop's locale; numbers in our files keep a decimal point.
     std::setlocale(LC_NUMERIC, "C");

@@ -8,10 +8,22 @@
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
 #include "core/settings/constants.h"
+#include "core/text/text.h"
 
 using namespace vantric::cli;
 
+namespace {
+
+// Standard output may be the JSON (--json -): the engine's warnings go to standard error.
+struct StandardErrorWarnings final : vantric::WarningSink {
+    void warning(std::string_view text) override { std::cerr << "vantric-cli: " << text << "\n"; }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    StandardErrorWarnings warnings;
+    const vantric::ScopedWarningSink warning_sink(&warnings);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::cerr << help_text("");

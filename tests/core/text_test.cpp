@@ -17,11 +17,34 @@ TEST(GetText, KnownKeysGiveTheirEnglishText) {
     EXPECT_THAT(get_text("trim_fill_caption"), ::testing::HasSubstr("inferred \"missing\" data"));
 }
 
-TEST(GetText, MissingKeyGivesKeyAndWarns) {
+struct CollectedWarnings final : WarningSink {
+    std::vector<std::string> lines;
+    void warning(std::string_view text) override { lines.emplace_back(text); }
+};
+
+TEST(GetText, MissingKeyGivesKeyAndWarnsTheSinkNotAStream) {
+    CollectedWarnings warnings;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(get_text("no such key"), "no such key");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "(Internal Warning) English Dictionary Missing Text: no such key\n");
+    {
+        ScopedWarningSink scoped(&warnings);
+        EXPECT_EQ(get_text("no such key"), "no such key");
+    }
+    EXPECT_EQ(get_text("another missing key"), "another missing key");  // no sink: dropped
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(warnings.lines,
+              (std::vector<std::string>{"(Internal Warning) English Dictionary Missing Text: no such key"}));
+}
+
+TEST(GetText, ScopedLanguageAppliesToItsThreadAndIsRestored) {
+    CollectedWarnings warnings;
+    ScopedWarningSink scoped(&warnings);
+    {
+        ScopedLanguage klingon("Klingon");
+        EXPECT_EQ(current_language(), "Klingon");
+        EXPECT_EQ(get_text("Compute"), "Compute");  // no table: the key itself, with a warning
+    }
+    EXPECT_EQ(current_language(), "English");
+    EXPECT_EQ(warnings.lines, (std::vector<std::string>{"(Internal Warning) Klingon Dictionary Missing Text: Compute"}));
 }
 
 TEST(GetText, TableHasEveryEntry) {

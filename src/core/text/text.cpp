@@ -1,15 +1,21 @@
 #include "core/text/text.h"
 
-#include <iostream>
+#include <optional>
 
 namespace vantric {
 
 namespace {
 
-std::string& language_slot() {
+// The window's language for every thread; a thread's scoped language overrides it.
+std::string& process_language() {
     static std::string language = "English";
     return language;
 }
+
+thread_local std::optional<std::string> thread_language;
+thread_local WarningSink* warning_sink = nullptr;
+
+const std::string& language_slot() { return thread_language ? *thread_language : process_language(); }
 
 const std::map<std::string, const TextTable*, std::less<>>& language_tables() {
     static const std::map<std::string, const TextTable*, std::less<>> tables = {
@@ -27,8 +33,8 @@ std::string get_text(std::string_view key) {
             return entry->second;
         }
     }
-    std::cout << "(Internal Warning) " << language_slot() << " Dictionary Missing Text: " << key
-              << std::endl;
+    if (warning_sink)
+        warning_sink->warning("(Internal Warning) " + language_slot() + " Dictionary Missing Text: " + std::string(key));
     return std::string(key);
 }
 
@@ -40,6 +46,20 @@ std::vector<std::string> language_list() {
 
 std::string current_language() { return language_slot(); }
 
-void set_current_language(std::string_view language) { language_slot() = std::string(language); }
+void set_current_language(std::string_view language) { process_language() = std::string(language); }
+
+ScopedLanguage::ScopedLanguage(std::string_view language) : previous_(thread_language.value_or(std::string())) {
+    // An empty previous text stands for "no thread language": no table is named "".
+    thread_language = std::string(language);
+}
+
+ScopedLanguage::~ScopedLanguage() {
+    if (previous_.empty()) thread_language.reset();
+    else thread_language = previous_;
+}
+
+ScopedWarningSink::ScopedWarningSink(WarningSink* sink) : previous_(warning_sink) { warning_sink = sink; }
+
+ScopedWarningSink::~ScopedWarningSink() { warning_sink = previous_; }
 
 }  // namespace vantric
