@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/calculator/calculation.h"
 #include "core/effects/effect_measures.h"
 
 namespace vantric::cli {
@@ -147,7 +148,9 @@ table, then its forest plot:
 
   --conversion N|NAME   the calculator's conversion, by 1-based number or exact name
   VALUE...              the inputs in field order, as typed (may begin with "-")
-  --decimals N          decimals of the report line (default 4)
+  --decimals N          decimals of the report line ()" +
+               std::to_string(CALCULATOR_MIN_DECIMALS) + " to " + std::to_string(CALCULATOR_MAX_DECIMALS) +
+               R"(, default 4)
   --report FILE, --json FILE (- = stdout)
 Invalid input: exit status 2, the calculator's message on standard error and
 {"error": TEXT} on the --json target.
