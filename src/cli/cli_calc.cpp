@@ -4,9 +4,8 @@
 #include <iostream>
 
 #include "cli/cli_common.h"
+#include "core/calculator/calculation.h"
 #include "core/report/json_writer.h"
-#include "core/calculator/ostrell_function.h"
-#include "core/text/number_text.h"
 
 namespace vantric::cli {
 
@@ -31,6 +30,10 @@ const OstrellFunction& find_conversion(const std::vector<OstrellFunction>& funct
 int run_calc(const std::vector<std::string>& argv) {
     const ParsedArgs args =
         parse_args(argv, join({{{"conversion"}}, settings_options(), {{"report"}, {"json"}}}), true);
+    // The calculator window's range of decimal places, checked before the shared settings so that
+    // its bound is the one quoted.
+    const std::optional<int> decimals =
+        args.get_int("decimals", CALCULATOR_MIN_DECIMALS, CALCULATOR_MAX_DECIMALS);
     const Settings settings = read_settings(args);
     const std::vector<OstrellFunction> functions = load_all_functions();
     const OstrellFunction& function = find_conversion(functions, args.required("conversion"));
@@ -40,42 +43,20 @@ int run_calc(const std::vector<std::string>& argv) {
                          std::to_string(args.positional.size()));
 
     const CalculationResult result = do_calculation(function, args.positional);
+    if (const auto target = args.get("json")) {
+        JsonWriter json;
+        to_json(json, result);
+        write_output(*target, json.str());
+    }
     if (!result.value) {
-        if (const auto target = args.get("json")) {
-            JsonWriter json;
-            json.begin_object().key("error").value(result.error).end_object();
-            write_output(*target, json.str());
-        }
-        std::string line = result.error;
+        std::string line = error_message(result);
         for (char& c : line)
             if (c == '\n') c = ' ';
         std::cerr << "vantric-cli: " << line << "\n";
         return 2;
     }
-
-    if (const auto target = args.get("json")) {
-        JsonWriter json;
-        json.begin_object();
-        json.key("command").value("calc");
-        json.key("conversion").value(function.name);
-        json.key("output").value(function.output_text);
-        json.key("result").value(*result.value);
-        json.end_object();
-        write_output(*target, json.str());
-    }
-    if (args.has("report")) {
-        // The calculator window's log: the conversion in bold, each input as typed, the result.
-        std::vector<OutputBlock> blocks;
-        blocks.push_back({"<b>" + html_escape(function.name) + "</b>"});
-        for (int i = 0; i < function.n_inputs(); ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            blocks.push_back({"\u00bb " + html_escape(function.input_fields[k].field_name) + " = " +
-                              html_escape(k < args.positional.size() ? args.positional[k] : "")});
-        }
-        blocks.push_back({"\u2192 " + html_escape(function.output_text) + " = " +
-                          fixed_text(*result.value, settings.decimals)});
-        write_common_outputs(args, blocks, nullptr, nullptr);
-    }
+    if (args.has("report"))
+        write_common_outputs(args, report(result, decimals.value_or(settings.decimals)), nullptr, nullptr);
     return 0;
 }
 

@@ -1,6 +1,10 @@
 // Help texts, one per command, each with an example.
 #include "cli/cli_commands.h"
 
+#include <algorithm>
+
+#include "core/calculator/calculation.h"
+#include "core/effects/effect_measures.h"
 #include "core/settings/value_ranges.h"
 
 namespace vantric::cli {
@@ -44,6 +48,34 @@ const char* const EFFECT_SIZES_STEP = R"(  vantric-cli effect-sizes --data examp
       --save-data trials_d.txt
 )";
 
+// The effect-sizes measures by kind of data, each kind with the options naming its columns: on the
+// measure's line when the kind has one measure, else on a line of their own.
+std::string measures_help() {
+    std::size_t width = 0;
+    for (const EffectDataLayout& layout : effect_data_layouts())
+        if (const auto measures = effect_measures_of(layout.type); measures.size() == 1)
+            width = std::max(width, measures.front()->key.size() + 3);
+    std::string text;
+    for (const EffectDataLayout& layout : effect_data_layouts()) {
+        const auto measures = effect_measures_of(layout.type);
+        std::string names;
+        for (const EffectMeasure* measure : measures)
+            names += (names.empty() ? "" : ", ") + std::string(measure->key);
+        std::string options;
+        for (const EffectRole& role : layout.roles)
+            options += (options.empty() ? "--" : " --") + std::string(role.option);
+        if (measures.size() == 1) {
+            names.resize(width, ' ');
+            text += "  " + names + options + "\n";
+        } else {
+            text += "  " + names + "\n      " + options + "\n";
+        }
+    }
+    text += "  --" + std::string(effect_polarity_role().option) +
+            " COL   optional: a negative number or \"-\" in this column flips the sign\n";
+    return text;
+}
+
 std::string overview() {
     return R"(Usage: vantric-cli COMMAND [OPTIONS]
        vantric-cli --help | --version
@@ -71,15 +103,7 @@ std::string help_text(const std::string& command) {
         return std::string(R"(Usage: vantric-cli effect-sizes --data FILE --measure M [role options] [options]
 
 Measures and their role options (each names a column):
-  hedges-d, ln-response-ratio
-      --control-mean --treatment-mean --control-sd --treatment-sd --control-n --treatment-n
-  ln-odds-ratio, rate-difference, ln-relative-rate
-      --control-response --control-no-response --treatment-response --treatment-no-response
-  fishers-z   --correlation --sample-size
-  logit       --probability --sample-size
-  --polarity COL   optional: a negative number or "-" in this column flips the sign
-
-)") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+)") + measures_help() + "\n" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root; the table with the two new columns goes to
 trials_d.txt):
@@ -127,7 +151,9 @@ table, then its forest plot:
 
   --conversion N|NAME   the calculator's conversion, by 1-based number or exact name
   VALUE...              the inputs in field order, as typed (may begin with "-")
-  --decimals N          decimals of the report line (default 4)
+  --decimals N          decimals of the report line ()" +
+               std::to_string(CALCULATOR_MIN_DECIMALS) + " to " + std::to_string(CALCULATOR_MAX_DECIMALS) +
+               R"(, default 4)
   --report FILE, --json FILE (- = stdout)
 Invalid input: exit status 2, the calculator's message on standard error and
 {"error": TEXT} on the --json target.

@@ -40,8 +40,9 @@ void BM_HedgesD(benchmark::State& state) {
         options.control_n = data->col(4);
         options.treatment_n = data->col(5);
         state.ResumeTiming();
-        auto result = do_effect_calculations(*data, options, 4);
-        benchmark::DoNotOptimize(result.blocks.data());
+        auto result = do_effect_calculations(*data, options);
+        auto blocks = report(result, 4);
+        benchmark::DoNotOptimize(blocks.data());
         state.PauseTiming();
         data.reset();  // freeing the table is not part of the command
         state.ResumeTiming();

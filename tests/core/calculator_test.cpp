@@ -3,11 +3,14 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/calculator/calculation.h"
 #include "core/calculator/input_validation.h"
 #include "core/calculator/ostrell_function.h"
+#include "core/report/json_writer.h"
 
 namespace vantric {
 namespace {
@@ -171,8 +174,9 @@ TEST(CalculatorCatalogue, every_conversion_has_its_place_labels_fields_and_resul
             EXPECT_EQ(f.input_fields[i].field_type, c.fields[i].field_type) << i;
         }
         const auto result = do_calculation(f, c.inputs);
-        ASSERT_TRUE(result.value.has_value()) << result.error;
-        EXPECT_TRUE(result.error.empty());
+        ASSERT_TRUE(result.value.has_value()) << error_message(result);
+        EXPECT_EQ(result.status, CalculationStatus::ok);
+        EXPECT_TRUE(error_message(result).empty());
         EXPECT_NEAR(*result.value, c.expected, 1e-14 * std::max(1.0, std::abs(c.expected)));
     }
 }
@@ -209,7 +213,7 @@ TEST(CalculatorCatalogue, undefined_correlations_are_refused_with_a_message) {
     for (const auto& c : cases) {
         const auto result = do_calculation(all[static_cast<std::size_t>(c.entry - 1)], c.inputs);
         EXPECT_FALSE(result.value.has_value()) << c.entry << " " << c.inputs[0];
-        EXPECT_EQ(result.error, "Invalid Correlation (r): " + c.inputs[0] + "\n" + rule);
+        EXPECT_EQ(error_message(result), "Invalid Correlation (r): " + c.inputs[0] + "\n" + rule);
     }
     // Just inside the open interval the formulas are fine: 2 * 0.8 / 0.6
     EXPECT_NEAR(*do_calculation(all[24], {"-0.8"}).value, -8.0 / 3.0, 1e-14);
@@ -252,7 +256,7 @@ TEST(CalculatorCatalogue, huge_degrees_of_freedom_give_sound_probabilities_at_on
     };
     for (const auto& c : cases) {
         const auto result = do_calculation(all[static_cast<std::size_t>(c.entry - 1)], c.inputs);
-        ASSERT_TRUE(result.value.has_value()) << result.error;
+        ASSERT_TRUE(result.value.has_value()) << error_message(result);
         EXPECT_NEAR(*result.value, c.expected, c.tolerance) << c.entry << " " << c.inputs[1];
     }
 }
@@ -321,7 +325,11 @@ TEST(CalculatorValidation, every_invalid_field_adds_a_block_in_field_order) {
     // Entry 19: g, df, n1, n2. Three of four fields wrong, the valid one in between.
     const auto result = do_calculation(all[18], {"x", "0", "10", "2.0"});
     EXPECT_FALSE(result.value.has_value());
-    EXPECT_EQ(result.error,
+    EXPECT_EQ(result.status, CalculationStatus::invalid_input);
+    ASSERT_EQ(result.invalid_inputs.size(), 3u);
+    EXPECT_EQ(result.invalid_inputs[1].field, 1);
+    EXPECT_EQ(result.invalid_inputs[2].typed_text, "2.0");
+    EXPECT_EQ(error_message(result),
               "Invalid Hedges' g: x\n"
               "Hedges' g must be a real number.\n"
               "\n"
@@ -336,11 +344,11 @@ TEST(CalculatorValidation, blank_and_missing_inputs_are_reported_as_typed) {
     const auto all = load_all_functions();
     // A blank text keeps its blanks in the message; a box the caller did not pass counts as blank.
     const auto blank = do_calculation(all[1], {"  ", "16"});
-    EXPECT_EQ(blank.error,
+    EXPECT_EQ(error_message(blank),
               "Invalid Standard Error:   \n"
               "Standard Error must be a real number greater or equal to zero.");
     const auto missing = do_calculation(all[1], {"0.5"});
-    EXPECT_EQ(missing.error,
+    EXPECT_EQ(error_message(missing),
               "Invalid Sample Size: \nSample Size must be an integer greater or equal to two.");
     // Only the first n_inputs texts count: leftovers of a four-box window are ignored.
     EXPECT_DOUBLE_EQ(*do_calculation(all[0], {"4", "junk", "", "x"}).value, 2.0);
@@ -366,7 +374,8 @@ TEST(CalculatorValidation, a_formula_that_yields_nan_gives_a_message) {
                            std::nullopt};
     const auto result = do_calculation(broken, {"1"});
     EXPECT_FALSE(result.value.has_value());
-    EXPECT_EQ(result.error, "The result is undefined for these inputs.");
+    EXPECT_EQ(result.status, CalculationStatus::undefined_result);
+    EXPECT_EQ(error_message(result), "The result is undefined for these inputs.");
 }
 
 TEST(CalculatorValidation, add_error_message_separates_blocks_with_one_empty_line) {
@@ -379,6 +388,42 @@ TEST(CalculatorValidation, add_error_message_separates_blocks_with_one_empty_lin
     EXPECT_EQ(add_error_message(first, r, "-3"),
               first + "\n\nInvalid Correlation (r): -3\n"
                       "Correlation (r) must be a real number between negative one and one.");
+}
+
+// The window's log, the report and the JSON of one conversion, all from the same result.
+TEST(CalculatorViews, log_report_and_json_show_the_inputs_as_typed) {
+    const OstrellFunction probe{"a<b", "out & more", {{"x <1>", NUMBER_ANY}, {"n", INT_1_OR_MORE}},
+                                [](std::span<const double> a) { return a[0] / a[1]; },
+                                std::nullopt};
+    const CalculationResult result = do_calculation(probe, {" 1.5 ", "4"});
+    ASSERT_TRUE(result.value);
+    // hand-derived: 1.5 / 4 = 0.375
+    const CalculatorLogLines lines = log_lines(result, 2);
+    EXPECT_EQ(lines.title, "a<b");
+    EXPECT_EQ(lines.inputs, (std::vector<std::string>{"» x <1> =  1.5 ", "» n = 4"}));
+    EXPECT_EQ(lines.result, "→ out & more = 0.38");
+    EXPECT_EQ(lines.value_text, "0.38");
+    EXPECT_EQ(report(result, 4), (OutputBlocks{{"<b>a&lt;b</b>"},
+                                               {"» x &lt;1&gt; =  1.5 "},
+                                               {"» n = 4"},
+                                               {"→ out &amp; more = 0.3750"}}));
+    JsonWriter json;
+    to_json(json, result);
+    EXPECT_EQ(json.str(),
+              "{\"command\": \"calc\", \"conversion\": \"a<b\", \"output\": \"out & more\", "
+              "\"result\": 0.375}\n");
+}
+
+TEST(CalculatorViews, a_result_without_a_value_has_only_its_message) {
+    const auto all = load_all_functions();
+    const CalculationResult result = do_calculation(all[17], {"1"});  // r = 1: outside the domain
+    EXPECT_EQ(result.status, CalculationStatus::invalid_input);
+    EXPECT_TRUE(report(result, 4).empty());
+    EXPECT_THROW(log_lines(result, 4), std::invalid_argument);
+    JsonWriter json;
+    to_json(json, result);
+    EXPECT_EQ(json.str(), "{\"error\": \"Invalid Correlation (r): 1\\nCorrelation (r) must be a real "
+                          "number strictly between negative one and one.\"}\n");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/data/table.h"
@@ -100,20 +101,28 @@ struct MeansTable {
 TEST(CalculateFromTable, HedgesDReadsEachRoleFromItsColumn) {
     MeansTable t;
     const double d = 68.0 / 71.0;  // hand-derived: J with n_T = n_C = 10, S = 2
-    const auto row0 = calculate_hedges_d(t.data, 0, t.options);
+    const auto row0 = calculate_hedges_d(t.data, 0, t.options).estimate;
     ASSERT_TRUE(row0);
     EXPECT_NEAR(row0->effect, d, 1e-14);
     EXPECT_NEAR(row0->variance, 0.2 + d * d / 40, 1e-14);
-    for (int r : {1, 2, 3}) EXPECT_FALSE(calculate_hedges_d(t.data, r, t.options)) << r;
+    // an empty or text cell is a gap in the table; "inf" is a number the measure cannot take
+    const std::pair<int, EffectRowError> failures[] = {{1, EffectRowError::missing_input},
+                                                       {2, EffectRowError::missing_input},
+                                                       {3, EffectRowError::undefined}};
+    for (const auto& [r, error] : failures) {
+        const EffectOutcome outcome = calculate_hedges_d(t.data, r, t.options);
+        EXPECT_FALSE(outcome.estimate) << r;
+        EXPECT_EQ(outcome.error, error) << r;
+    }
     // polarity flips the effect, never the variance
-    const auto row4 = calculate_hedges_d(t.data, 4, t.options);
+    const auto row4 = calculate_hedges_d(t.data, 4, t.options).estimate;
     ASSERT_TRUE(row4);
     EXPECT_NEAR(row4->effect, -d, 1e-14);
     EXPECT_NEAR(row4->variance, 0.2 + d * d / 40, 1e-14);
     // the record calls the same calculation
-    EXPECT_EQ(hedges_d_function().calculate(t.data, 0, t.options)->effect, row0->effect);
+    EXPECT_EQ(hedges_d_function().calculate(t.data, 0, t.options).estimate->effect, row0->effect);
     // hand-derived: ln(12/10), v = 4/(10*144) + 4/(10*100)
-    const auto rr = calculate_ln_rr(t.data, 0, t.options);
+    const auto rr = calculate_ln_rr(t.data, 0, t.options).estimate;
     ASSERT_TRUE(rr);
     EXPECT_NEAR(rr->effect, std::log(1.2), 1e-14);
     EXPECT_NEAR(rr->variance, 4.0 / 1440 + 4.0 / 1000, 1e-14);
@@ -122,13 +131,13 @@ TEST(CalculateFromTable, HedgesDReadsEachRoleFromItsColumn) {
 TEST(CalculateFromTable, MissingColumnChoiceMakesRowInvalid) {
     MeansTable t;
     t.options.control_sd = nullptr;
-    EXPECT_FALSE(calculate_hedges_d(t.data, 0, t.options));
+    EXPECT_EQ(calculate_hedges_d(t.data, 0, t.options).error, EffectRowError::missing_input);
     // a column of another table is not read by position
     VantricData other;
     other.add_row();
     const VantricCol* foreign = add_column(other, "x", {CellContent{2LL}});
     t.options.control_sd = foreign;
-    EXPECT_FALSE(calculate_hedges_d(t.data, 0, t.options));
+    EXPECT_EQ(calculate_hedges_d(t.data, 0, t.options).error, EffectRowError::missing_input);
 }
 
 TEST(CalculateFromTable, CountsGoToTheirGroupAndResponseRow) {
@@ -141,14 +150,14 @@ TEST(CalculateFromTable, CountsGoToTheirGroupAndResponseRow) {
     o.treatment_response = add_column(data, "B", {C{10LL}});
     o.control_no_response = add_column(data, "A2", {C{15LL}});
     // hand-derived (see the formula tests): e = 1.04, v = 0.416; swapping the groups gives -1.04
-    const auto odds = calculate_odds_ratio(data, 0, o);
+    const auto odds = calculate_odds_ratio(data, 0, o).estimate;
     ASSERT_TRUE(odds);
     EXPECT_NEAR(odds->effect, 1.04, 1e-12);
     EXPECT_NEAR(odds->variance, 0.416, 1e-12);
-    const auto diff = calculate_rate_difference(data, 0, o);  // 0.5 - 0.25
+    const auto diff = calculate_rate_difference(data, 0, o).estimate;  // 0.5 - 0.25
     ASSERT_TRUE(diff);
     EXPECT_NEAR(diff->effect, 0.25, 1e-15);
-    const auto rel = calculate_relative_rate(data, 0, o);  // ln(0.5 / 0.25)
+    const auto rel = calculate_relative_rate(data, 0, o).estimate;  // ln(0.5 / 0.25)
     ASSERT_TRUE(rel);
     EXPECT_NEAR(rel->effect, std::log(2.0), 1e-15);
 }
@@ -162,12 +171,13 @@ TEST(CalculateFromTable, CorrelationAndProbabilityColumns) {
     o.probability = add_column(data, "p", {C{0.2}, C{std::string("nan")}});
     o.probability_n = add_column(data, "pn", {C{50LL}, C{50LL}});
     // hand-derived: 0.5 ln 3, 1/25; ln(0.25), 1/10 + 1/40
-    EXPECT_NEAR(calculate_fishers_z(data, 0, o)->effect, 0.5 * std::log(3.0), 1e-14);
-    EXPECT_NEAR(calculate_fishers_z(data, 0, o)->variance, 0.04, 1e-15);
-    EXPECT_FALSE(calculate_fishers_z(data, 1, o));  // r = 1
-    EXPECT_NEAR(calculate_logit(data, 0, o)->effect, std::log(0.25), 1e-14);
-    EXPECT_NEAR(calculate_logit(data, 0, o)->variance, 0.125, 1e-15);
-    EXPECT_FALSE(calculate_logit(data, 1, o));  // "nan" text reads as a number, but not a finite one
+    EXPECT_NEAR(calculate_fishers_z(data, 0, o).estimate->effect, 0.5 * std::log(3.0), 1e-14);
+    EXPECT_NEAR(calculate_fishers_z(data, 0, o).estimate->variance, 0.04, 1e-15);
+    EXPECT_EQ(calculate_fishers_z(data, 1, o).error, EffectRowError::undefined);  // r = 1
+    EXPECT_NEAR(calculate_logit(data, 0, o).estimate->effect, std::log(0.25), 1e-14);
+    EXPECT_NEAR(calculate_logit(data, 0, o).estimate->variance, 0.125, 1e-15);
+    // "nan" text reads as a number, but not a finite one
+    EXPECT_EQ(calculate_logit(data, 1, o).error, EffectRowError::undefined);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/calculator/calculation.h"
 #include "core/calculator/input_validation.h"
 #include "core/calculator/ostrell_function.h"
 
@@ -26,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = bar + 1;
     }
     const vantric::CalculationResult result = vantric::do_calculation(function, texts);
-    if (result.value.has_value() == !result.error.empty()) std::abort();
+    if (result.value.has_value() == !vantric::error_message(result).empty()) std::abort();
+    if (result.value.has_value() != (result.status == vantric::CalculationStatus::ok)) std::abort();
     if (result.value && std::isnan(*result.value)) std::abort();
 
     static constexpr vantric::InputKind kinds[] = {

@@ -126,7 +126,7 @@ TEST_F(EffectSizesDialogTest, CancelChangesNothingAndOkAddsTheColumns) {
         return int(QDialog::Accepted);
     };
     ScopedDialogSeam seam(ok);
-    const auto result = calculate_effect_sizes(nullptr, *data, 4);
+    const auto result = calculate_effect_sizes(nullptr, *data, 2);
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(data->ncols(), 8);
     EXPECT_EQ(result->effect_column, data->col(6));
@@ -135,6 +135,10 @@ TEST_F(EffectSizesDialogTest, CancelChangesNothingAndOkAddsTheColumns) {
     // hand-derived: J = 1 - 3/71, S = 2, d = J
     ASSERT_TRUE(data->check_number(0, 6).has_value());
     EXPECT_NEAR(*data->check_number(0, 6), 68.0 / 71.0, 1e-14);
+    // the report with the window's decimals: d = 0.96, v = 0.2 + d^2/40 = 0.22; widths 5, 9
+    // and 14 with three spaces between
+    ASSERT_EQ(result->blocks.size(), 6u);
+    EXPECT_EQ(result->blocks[3][2], "s1           0.96             0.22</pre></code>");
 }
 
 }  // namespace

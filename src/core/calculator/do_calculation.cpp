@@ -1,46 +1,54 @@
 #include <array>
 #include <cmath>
 
+#include "core/calculator/calculation.h"
 #include "core/calculator/input_validation.h"
-#include "core/calculator/ostrell_function.h"
-#include "core/text/format.h"
 
 namespace vantric {
 
 CalculationResult do_calculation(const OstrellFunction& function,
                                  const std::vector<std::string>& texts) {
     static const std::string blank;
+    CalculationResult result;
+    result.conversion = function.name;
+    result.output_text = function.output_text;
     std::array<double, MAX_CALCULATOR_INPUTS> values{};
     const int n = function.n_inputs();
-    std::string error;
     for (int i = 0; i < n; ++i) {
-        const InputField& field = function.input_fields[static_cast<std::size_t>(i)];
-        const std::string& text = static_cast<std::size_t>(i) < texts.size()
-                                      ? texts[static_cast<std::size_t>(i)]
-                                      : blank;
+        const auto k = static_cast<std::size_t>(i);
+        const InputField& field = function.input_fields[k];
+        const std::string& text = k < texts.size() ? texts[k] : blank;
+        result.inputs.push_back({field.field_name, text});
         if (const auto value = evaluate_value(text, field.field_type))
-            values[static_cast<std::size_t>(i)] = *value;
+            values[k] = *value;
         else
-            error = add_error_message(std::move(error), field, text);
+            result.invalid_inputs.push_back(
+                {i, field.field_name, text, std::string(rule_line(field.field_type))});
     }
-    if (!error.empty()) return {std::nullopt, error};
+    if (!result.invalid_inputs.empty()) {
+        result.status = CalculationStatus::invalid_input;
+        return result;
+    }
 
     const std::span<const double> inputs(values.data(), static_cast<std::size_t>(n));
     if (const auto& domain = function.domain) {
         const auto index = static_cast<std::size_t>(domain->field);
         if (!domain->holds(inputs[index])) {
-            const InputField& field = function.input_fields[index];
-            std::string message = format_text("Invalid {}: {}", {field.field_name, texts[index]});
-            message += '\n';
-            message += format_text(domain->rule, {field.field_name});
-            return {std::nullopt, message};
+            const CalculatorInput& input = result.inputs[index];
+            result.invalid_inputs.push_back(
+                {domain->field, input.field_name, input.typed_text, domain->rule});
+            result.status = CalculationStatus::invalid_input;
+            return result;
         }
     }
 
-    const double result = function.calculate(inputs);
-    if (std::isnan(result))
-        return {std::nullopt, "The result is undefined for these inputs."};
-    return {result, {}};
+    const double value = function.calculate(inputs);
+    if (std::isnan(value)) {
+        result.status = CalculationStatus::undefined_result;
+        return result;
+    }
+    result.value = value;
+    return result;
 }
 
 }  // namespace vantric

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "core/text/format.h"
 
@@ -115,13 +116,19 @@ std::optional<double> evaluate_value(std::string_view text, InputKind kind) {
     return value;
 }
 
+std::string add_error_message(std::string error_text, std::string_view field_name,
+                              std::string_view typed_text, std::string_view rule) {
+    if (!error_text.empty()) error_text += "\n\n";
+    error_text += format_text("Invalid {}: {}", {std::string(field_name), std::string(typed_text)});
+    error_text += '\n';
+    error_text += format_text(rule, {std::string(field_name)});
+    return error_text;
+}
+
 std::string add_error_message(std::string error_text, const InputField& field,
                               std::string_view typed_text) {
-    if (!error_text.empty()) error_text += "\n\n";
-    error_text += format_text("Invalid {}: {}", {field.field_name, std::string(typed_text)});
-    error_text += '\n';
-    error_text += format_text(rule_line(field.field_type), {field.field_name});
-    return error_text;
+    return add_error_message(std::move(error_text), field.field_name, typed_text,
+                             rule_line(field.field_type));
 }
 
 }  // namespace vantric

@@ -1,5 +1,6 @@
 #pragma once
-// One conversion of the statistical calculator and the validation that guards its formula.
+// One conversion of the statistical calculator: its fields, its formula and the narrower rule that
+// guards the formula; the catalogue of all 28. Running one is in calculation.h.
 
 #include <functional>
 #include <optional>
@@ -33,23 +34,10 @@ struct OstrellFunction {
     int n_inputs() const { return static_cast<int>(input_fields.size()); }
 };
 
-struct CalculationResult {
-    std::optional<double> value;  // present exactly when `error` is empty
-    std::string error;            // the combined message for the window
-};
-
 // The most input boxes any conversion needs.
 inline constexpr int MAX_CALCULATOR_INPUTS = 4;
 
 // The 28 conversions, freshly built, in the order the calculator lists them.
 std::vector<OstrellFunction> load_all_functions();
-
-// Parses the first `n_inputs` of `texts` (missing texts count as blank) with their fields' rules.
-// Any invalid field: every invalid field's block, in field order, and no value; the formula is
-// not run. Inputs outside the formula's domain are reported the same way. A formula that still
-// yields NaN (an overflow inside it) gives a message instead of a value; infinite results (a
-// probability of zero turned into a z-score) are real answers and are returned.
-CalculationResult do_calculation(const OstrellFunction& function,
-                                 const std::vector<std::string>& texts);
 
 }  // namespace vantric

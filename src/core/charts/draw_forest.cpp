@@ -6,24 +6,39 @@
 
 namespace vantric {
 
-std::optional<ChartData> draw_forest_plot(const VantricData& data, const VantricCol* effect_col,
-                                          const VantricCol* var_col, double alpha) {
-    if (!effect_col || !var_col) return std::nullopt;
+DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* effect_col,
+                                  const VantricCol* var_col, double alpha) {
+    DrawForestResult result;
+    if (!effect_col || !var_col) {
+        result.messages.push_back(DrawMessage::no_valid_data);
+        return result;
+    }
     std::vector<mean_data_tuple> rows;
     const int e_col = effect_col->position();
     const int v_col = var_col->position();
     for (const VantricRow* row : data.rows()) {
-        if (!row->not_filtered()) continue;
+        if (!row->not_filtered()) {
+            ++result.rows_filtered;
+            continue;
+        }
         const std::optional<double> e = data.check_number(row->position(), e_col);
         const std::optional<double> v = data.check_number(row->position(), v_col);
-        if (!e || !v || !(*v > 0.0)) continue;
+        if (!e || !v || !(*v > 0.0)) {
+            ++result.rows_unusable;
+            continue;
+        }
         const Interval ci = study_confidence_interval(*e, *v, alpha);
         // Usable rows are numbered from 1, so the first study sits on the top line.
         rows.push_back({row->label(), static_cast<int>(rows.size()) + 1, 0, *e, std::nullopt, 0.0, 0.0, ci.lower,
                         ci.upper, 0.0, 0.0, 0.0, 0.0});
     }
-    if (rows.empty()) return std::nullopt;
-    return chart_forest_plot("forest plot", effect_col->label(), rows, alpha);
+    result.studies = static_cast<int>(rows.size());
+    if (rows.empty()) {
+        result.messages.push_back(DrawMessage::no_valid_data);
+        return result;
+    }
+    result.chart = std::make_unique<ChartData>(chart_forest_plot("forest plot", effect_col->label(), rows, alpha));
+    return result;
 }
 
 }  // namespace vantric

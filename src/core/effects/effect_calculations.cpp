@@ -1,13 +1,10 @@
 #include "core/effects/effect_calculations.h"
 
 #include <stdexcept>
-#include <utility>
 
 #include "core/data/table.h"
-#include "core/report/references.h"
-#include "core/report/output_table.h"
+#include "core/effects/effect_measures.h"
 #include "core/text/format.h"
-#include "core/text/text.h"
 
 namespace vantric {
 
@@ -19,14 +16,32 @@ std::string free_effect_label(const VantricData& data, const std::string& name) 
     }
 }
 
-EffectCalculationResult do_effect_calculations(VantricData& data, const EffectSizeOptions& options,
-                                               int decimal_places) {
-    EffectChoicesReport choices = options.report_choices();  // also checks the measure is set
+namespace {
+
+EffectInputColumn input_column(const EffectRole& role, const EffectSizeOptions& options) {
+    const VantricCol* col = options.*role.column;
+    return {std::string(role.report_label), col != nullptr ? col->label() : std::string()};
+}
+
+}  // namespace
+
+EffectCalculationResult do_effect_calculations(VantricData& data,
+                                               const EffectSizeOptions& options) {
+    if (!options.effect_size) throw std::invalid_argument("effect-size options without a measure");
     const VantricEffectFunction& measure = *options.effect_size;
+    const EffectMeasure* entry = find_effect_measure(measure);
+    if (entry == nullptr) throw std::invalid_argument("effect-size measure not in the catalogue");
 
     EffectCalculationResult result;
-    result.blocks = std::move(choices.blocks);
-    result.citations = std::move(choices.citations);
+    result.measure_key = std::string(entry->key);
+    result.measure_name = measure.name;
+    result.citations = measure.citations;
+    // The data type is read off the measure, so columns left over from another data type never
+    // show up.
+    for (const EffectRole* role : roles_in_report_order(entry->data_type))
+        result.input_columns.push_back(input_column(*role, options));
+    if (options.polarity != nullptr)
+        result.input_columns.push_back(input_column(effect_polarity_role(), options));
 
     const std::string label = free_effect_label(data, measure.name);
     VantricCol* effect_col = data.add_col(label);
@@ -35,38 +50,21 @@ EffectCalculationResult do_effect_calculations(VantricData& data, const EffectSi
     effect_col->effect_var = var_col;
     result.effect_column = effect_col;
     result.variance_column = var_col;
+    result.effect_label = effect_col->label();
+    result.variance_label = var_col->label();
 
     const int effect_index = effect_col->position();
     const int var_index = var_col->position();
     const int nrows = data.nrows();
-    std::vector<TableRow> table_data;
-    std::vector<bool> error_rows;
-    table_data.reserve(static_cast<std::size_t>(nrows));
-    error_rows.reserve(static_cast<std::size_t>(nrows));
+    result.rows.reserve(static_cast<std::size_t>(nrows));
     for (int r = 0; r < nrows; ++r) {
-        // The table escapes text cells itself and measures them unescaped.
-        const std::string& row_label = data.row(r)->label();
-        const auto estimate = measure.calculate(data, r, options);
-        if (!estimate) {
-            table_data.push_back({row_label, TableCell{}, TableCell{}});
-            error_rows.push_back(true);
-            continue;
+        EffectOutcome outcome = measure.calculate(data, r, options);
+        if (outcome.estimate) {
+            data.add_value(r, effect_index, outcome.estimate->effect);
+            data.add_value(r, var_index, outcome.estimate->variance);
         }
-        data.add_value(r, effect_index, estimate->effect);
-        data.add_value(r, var_index, estimate->variance);
-        table_data.push_back({row_label, estimate->effect, estimate->variance});
-        error_rows.push_back(false);
+        result.rows.push_back({data.row(r)->label(), outcome});
     }
-
-    OutputBlock table;
-    create_output_table(table, table_data,
-                        {get_text("Study"), measure.name, "var(" + measure.name + ")"},
-                        {"", "f", "f"}, decimal_places, 3, error_rows,
-                        get_text("No effect size could be calculated"));
-    result.blocks.push_back(std::move(table));
-
-    for (OutputBlock& block : create_reference_list(result.citations))
-        result.blocks.push_back(std::move(block));
     return result;
 }
 

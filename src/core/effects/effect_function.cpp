@@ -39,70 +39,70 @@ std::optional<CountsInput> read_counts(const VantricData& data, int row,
 }
 
 // Polarity is applied after the variance, which never changes with the sign.
-std::optional<EffectEstimate> with_polarity(std::optional<EffectEstimate> estimate,
-                                            const VantricData& data, int row,
-                                            const EffectSizeOptions& options) {
-    if (estimate) estimate->effect = check_polarity(estimate->effect, data, row, options);
-    return estimate;
+EffectOutcome outcome_of(const std::optional<EffectEstimate>& estimate, const VantricData& data,
+                         int row, const EffectSizeOptions& options) {
+    if (!estimate) return EffectOutcome::failed(EffectRowError::undefined);
+    return EffectOutcome::of(
+        {check_polarity(estimate->effect, data, row, options), estimate->variance});
 }
 
+constexpr EffectOutcome MISSING_INPUT{std::nullopt, EffectRowError::missing_input};
+
 template <auto Formula>
-std::optional<EffectEstimate> from_means(const VantricData& data, int row,
-                                         const EffectSizeOptions& options) {
+EffectOutcome from_means(const VantricData& data, int row, const EffectSizeOptions& options) {
     const auto in = read_means(data, row, options);
-    if (!in) return std::nullopt;
-    return with_polarity(Formula(*in), data, row, options);
+    if (!in) return MISSING_INPUT;
+    return outcome_of(Formula(*in), data, row, options);
 }
 
 template <auto Formula>
-std::optional<EffectEstimate> from_counts(const VantricData& data, int row,
-                                          const EffectSizeOptions& options) {
+EffectOutcome from_counts(const VantricData& data, int row, const EffectSizeOptions& options) {
     const auto in = read_counts(data, row, options);
-    if (!in) return std::nullopt;
-    return with_polarity(Formula(*in), data, row, options);
+    if (!in) return MISSING_INPUT;
+    return outcome_of(Formula(*in), data, row, options);
 }
 
 }  // namespace
 
-std::optional<EffectEstimate> calculate_hedges_d(const VantricData& data, int row,
-                                                 const EffectSizeOptions& options) {
+EffectOutcome calculate_hedges_d(const VantricData& data, int row,
+                                 const EffectSizeOptions& options) {
     return from_means<hedges_d_estimate>(data, row, options);
 }
 
-std::optional<EffectEstimate> calculate_ln_rr(const VantricData& data, int row,
-                                              const EffectSizeOptions& options) {
+EffectOutcome calculate_ln_rr(const VantricData& data, int row,
+                              const EffectSizeOptions& options) {
     return from_means<ln_rr_estimate>(data, row, options);
 }
 
-std::optional<EffectEstimate> calculate_odds_ratio(const VantricData& data, int row,
-                                                   const EffectSizeOptions& options) {
+EffectOutcome calculate_odds_ratio(const VantricData& data, int row,
+                                   const EffectSizeOptions& options) {
     return from_counts<odds_ratio_estimate>(data, row, options);
 }
 
-std::optional<EffectEstimate> calculate_rate_difference(const VantricData& data, int row,
-                                                        const EffectSizeOptions& options) {
+EffectOutcome calculate_rate_difference(const VantricData& data, int row,
+                                        const EffectSizeOptions& options) {
     return from_counts<rate_difference_estimate>(data, row, options);
 }
 
-std::optional<EffectEstimate> calculate_relative_rate(const VantricData& data, int row,
-                                                      const EffectSizeOptions& options) {
+EffectOutcome calculate_relative_rate(const VantricData& data, int row,
+                                      const EffectSizeOptions& options) {
     return from_counts<relative_rate_estimate>(data, row, options);
 }
 
-std::optional<EffectEstimate> calculate_fishers_z(const VantricData& data, int row,
-                                                  const EffectSizeOptions& options) {
+EffectOutcome calculate_fishers_z(const VantricData& data, int row,
+                                  const EffectSizeOptions& options) {
     const auto r = number_at(data, row, options.correlation);
     const auto n = number_at(data, row, options.correlation_n);
-    if (!r || !n) return std::nullopt;
-    return with_polarity(fishers_z_estimate(*r, *n), data, row, options);
+    if (!r || !n) return MISSING_INPUT;
+    return outcome_of(fishers_z_estimate(*r, *n), data, row, options);
 }
 
-std::optional<EffectEstimate> calculate_logit(const VantricData& data, int row,
-                                              const EffectSizeOptions& options) {
+EffectOutcome calculate_logit(const VantricData& data, int row,
+                              const EffectSizeOptions& options) {
     const auto p = number_at(data, row, options.probability);
     const auto n = number_at(data, row, options.probability_n);
-    if (!p || !n) return std::nullopt;
-    return with_polarity(logit_estimate(*p, *n), data, row, options);
+    if (!p || !n) return MISSING_INPUT;
+    return outcome_of(logit_estimate(*p, *n), data, row, options);
 }
 
 double check_polarity(double e, const VantricData& data, int row,

@@ -13,10 +13,25 @@ namespace vantric {
 
 struct EffectSizeOptions;
 
-// Reads the raw numbers of row `row` from the columns named in the options and returns the effect
-// (polarity applied) and its variance, or nothing when the row's effect cannot be computed.
-using EffectCalculation = std::optional<EffectEstimate> (*)(const VantricData& data, int row,
-                                                            const EffectSizeOptions& options);
+// Why a row has no effect. Both show as the same error row in the report; the difference tells a
+// gap in the table from numbers the measure cannot take.
+enum class EffectRowError {
+    missing_input,  // a column the measure reads is not chosen, or holds no number in this row
+    undefined,      // the measure is undefined for the row's numbers
+};
+
+// One row's effect (polarity applied) and its variance, or the reason there is none.
+struct EffectOutcome {
+    std::optional<EffectEstimate> estimate;
+    std::optional<EffectRowError> error;  // set exactly when `estimate` is not
+
+    static EffectOutcome of(EffectEstimate estimate) { return {estimate, std::nullopt}; }
+    static EffectOutcome failed(EffectRowError error) { return {std::nullopt, error}; }
+};
+
+// Reads the raw numbers of row `row` from the columns named in the options and computes its effect.
+using EffectCalculation = EffectOutcome (*)(const VantricData& data, int row,
+                                            const EffectSizeOptions& options);
 
 struct VantricEffectFunction {
     std::string name;
@@ -37,20 +52,20 @@ VantricEffectFunction relative_rate_function();
 VantricEffectFunction fishers_z_function();
 VantricEffectFunction logit_function();
 
-std::optional<EffectEstimate> calculate_hedges_d(const VantricData& data, int row,
-                                                 const EffectSizeOptions& options);
-std::optional<EffectEstimate> calculate_ln_rr(const VantricData& data, int row,
-                                              const EffectSizeOptions& options);
-std::optional<EffectEstimate> calculate_odds_ratio(const VantricData& data, int row,
-                                                   const EffectSizeOptions& options);
-std::optional<EffectEstimate> calculate_rate_difference(const VantricData& data, int row,
-                                                        const EffectSizeOptions& options);
-std::optional<EffectEstimate> calculate_relative_rate(const VantricData& data, int row,
-                                                      const EffectSizeOptions& options);
-std::optional<EffectEstimate> calculate_fishers_z(const VantricData& data, int row,
-                                                  const EffectSizeOptions& options);
-std::optional<EffectEstimate> calculate_logit(const VantricData& data, int row,
-                                              const EffectSizeOptions& options);
+EffectOutcome calculate_hedges_d(const VantricData& data, int row,
+                                 const EffectSizeOptions& options);
+EffectOutcome calculate_ln_rr(const VantricData& data, int row,
+                              const EffectSizeOptions& options);
+EffectOutcome calculate_odds_ratio(const VantricData& data, int row,
+                                   const EffectSizeOptions& options);
+EffectOutcome calculate_rate_difference(const VantricData& data, int row,
+                                        const EffectSizeOptions& options);
+EffectOutcome calculate_relative_rate(const VantricData& data, int row,
+                                      const EffectSizeOptions& options);
+EffectOutcome calculate_fishers_z(const VantricData& data, int row,
+                                  const EffectSizeOptions& options);
+EffectOutcome calculate_logit(const VantricData& data, int row,
+                              const EffectSizeOptions& options);
 
 // The effect with its sign reversed when the row's polarity cell holds a negative number or the
 // text "-"; unchanged when no polarity column was chosen, the cell is empty, or it holds anything

@@ -1,22 +1,15 @@
 #pragma once
-// The choices of one Effect Sizes command: the measure and the columns holding its raw data.
+// The choices of one Effect Sizes command: the measure and the columns holding its raw data. Which
+// of the columns a measure reads, and under which names the dialog and the command line offer
+// them, is in effect_measures.h.
 
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "core/effects/effect_function.h"
-#include "core/report/output_block.h"
 
 namespace vantric {
 
 class VantricCol;
-
-// The report of choices: the heading, the measure with its citations, and the input columns.
-struct EffectChoicesReport {
-    OutputBlocks blocks;
-    std::vector<std::string> citations;
-};
 
 struct EffectSizeOptions {
     std::optional<VantricEffectFunction> effect_size;
@@ -41,11 +34,6 @@ struct EffectSizeOptions {
     const VantricCol* probability_n = nullptr;
     // Optional for every measure: a negative number or "-" in this column flips the sign.
     const VantricCol* polarity = nullptr;
-
-    // Three blocks (heading; measure and citations; the input columns of the measure's data type
-    // with their roles) and the measure's citation keys. Requires `effect_size`
-    // (std::invalid_argument otherwise).
-    EffectChoicesReport report_choices() const;
 };
 
 }  // namespace vantric

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/text/number_text.h"
 #include "core/text/text.h"
 #include "gui/calculator/ostrell_about.h"
 #include "gui/shell/icons.h"
@@ -140,22 +139,18 @@ void Ostrell::compute() {
     for (QLineEdit* edit : edits_) texts.push_back(edit->text().toStdString());
     const CalculationResult result = do_calculation(function, texts);
     if (!result.value) {
-        report_critical(this, text("Error"), qt(result.error));
+        report_critical(this, text("Error"), qt(error_message(result)));
         return;
     }
 
-    const QString value_text = qt(fixed_text(*result.value, decimal_places_));
-    append_line(qt(function.name), true);
-    for (int i = 0; i < function.n_inputs(); ++i) {
-        append_line(QStringLiteral("» %1 = %2")
-                        .arg(qt(function.input_fields[static_cast<std::size_t>(i)].field_name),
-                             edits_[static_cast<std::size_t>(i)]->text()));
-    }
-    append_line(QStringLiteral("→ %1 = %2").arg(qt(function.output_text), value_text));
+    const CalculatorLogLines lines = log_lines(result, decimal_places_);
+    append_line(qt(lines.title), true);
+    for (const std::string& line : lines.inputs) append_line(qt(line));
+    append_line(qt(lines.result));
     append_line(QString());
     output_->moveCursor(QTextCursor::End);
     output_->ensureCursorVisible();
-    QGuiApplication::clipboard()->setText(value_text);
+    QGuiApplication::clipboard()->setText(qt(lines.value_text));
 }
 
 // Each log line is its own paragraph. Typed texts go in as plain text, so blanks stay as typed
@@ -171,8 +166,8 @@ void Ostrell::append_line(const QString& line, bool bold) {
 
 void Ostrell::set_decimal_places() {
     if (const auto value = get_int(this, QStringLiteral("Decimals"),
-                                   QStringLiteral("Number of Decimal Places"), decimal_places_, 0,
-                                   15, 1)) {
+                                   QStringLiteral("Number of Decimal Places"), decimal_places_,
+                                   CALCULATOR_MIN_DECIMALS, CALCULATOR_MAX_DECIMALS, 1)) {
         decimal_places_ = *value;
     }
 }

@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "core/calculator/ostrell_function.h"
+#include "core/calculator/calculation.h"
 #include "gui/calculator/ostrell_about.h"
 
 class QLabel;
@@ -45,7 +45,7 @@ private:
     void add_toolbar();
     void append_line(const QString& text, bool bold = false);
 
-    int decimal_places_ = 6;
+    int decimal_places_ = CALCULATOR_DEFAULT_DECIMALS;
     std::vector<OstrellFunction> functions_;
     QListWidget* function_list_ = nullptr;
     std::array<QLabel*, MAX_CALCULATOR_INPUTS> labels_{};

@@ -1,6 +1,7 @@
 #include "gui/effects/effect_sizes_dialog.h"
 
 #include "core/data/table.h"
+#include "core/effects/effect_calculations.h"
 #include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
 
@@ -20,42 +21,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
-
-// The measures offered for each data type, in button order.
-std::vector<VantricEffectFunction> measures_for(EffectSizesDialog::DataType type) {
-    switch (type) {
-        case EffectSizesDialog::PAIRS_OF_MEANS:
-            return {hedges_d_function(), ln_rr_function()};
-        case EffectSizesDialog::TWO_BY_TWO:
-            return {odds_ratio_function(), rate_difference_function(), relative_rate_function()};
-        case EffectSizesDialog::CORRELATIONS:
-            return {fishers_z_function()};
-        case EffectSizesDialog::PROBABILITIES:
-            return {logit_function()};
-    }
-    return {};
-}
-
-struct LocationLayout {
-    const char* left_head;
-    const char* right_head;
-    const char* row_label[3];  // nullptr: no label shown
-    int visible_rows;
-};
-
-LocationLayout location_layout(EffectSizesDialog::DataType type) {
-    switch (type) {
-        case EffectSizesDialog::PAIRS_OF_MEANS:
-            return {"Control", "Treatment", {"Mean", "Standard Deviation", "Sample Size"}, 3};
-        case EffectSizesDialog::TWO_BY_TWO:
-            return {"Control", "Treatment", {"Response", "No Response", nullptr}, 2};
-        case EffectSizesDialog::CORRELATIONS:
-            return {"Correlation", "Sample Size", {nullptr, nullptr, nullptr}, 1};
-        case EffectSizesDialog::PROBABILITIES:
-            return {"Probability", "Sample Size", {nullptr, nullptr, nullptr}, 1};
-    }
-    return {"", "", {nullptr, nullptr, nullptr}, 0};
+// Empty keys stand for labels that are not shown.
+QString text(std::string_view key) {
+    return key.empty() ? QString() : QString::fromStdString(get_text(key));
 }
 
 }  // namespace
@@ -72,10 +40,9 @@ void EffectSizesDialog::init_ui() {
     // Data type
     auto* type_box = new QGroupBox(text("Data Type"));
     auto* type_layout = new QVBoxLayout(type_box);
-    const char* type_names[] = {"Pairs of Means", "Two x Two Contingency Table",
-                                "Correlation Coefficients", "Probabilities"};
-    for (int i = 0; i < 4; ++i) {
-        data_type_buttons[i] = new QRadioButton(text(type_names[i]));
+    const std::vector<EffectDataLayout>& data_types = effect_data_layouts();
+    for (std::size_t i = 0; i < data_type_buttons.size(); ++i) {
+        data_type_buttons[i] = new QRadioButton(text(data_types.at(i).name));
         type_layout->addWidget(data_type_buttons[i]);
         connect(data_type_buttons[i], &QRadioButton::toggled, this, [this](bool checked) {
             if (checked) change_data_type();
@@ -100,7 +67,7 @@ void EffectSizesDialog::init_ui() {
         column_heads[side]->setAlignment(Qt::AlignCenter);
         location_layout->addWidget(column_heads[side], 0, side + 1);
     }
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < MAX_EFFECT_LOCATION_ROWS; ++row) {
         row_labels[row] = new QLabel;
         location_layout->addWidget(row_labels[row], row + 1, 0);
         for (int side = 0; side < 2; ++side) {
@@ -110,7 +77,7 @@ void EffectSizesDialog::init_ui() {
             location_layout->addWidget(box, row + 1, side + 1);
         }
     }
-    location_layout->setRowStretch(4, 1);
+    location_layout->setRowStretch(MAX_EFFECT_LOCATION_ROWS + 1, 1);
 
     // Polarity
     auto* polarity_group = new QGroupBox(text("Effect Size Polarity"));
@@ -139,33 +106,33 @@ void EffectSizesDialog::init_ui() {
     main_layout->addLayout(buttons.layout);
 
     setWindowTitle(text("Calculate Effect Sizes"));
-    data_type_buttons[PAIRS_OF_MEANS]->setChecked(true);  // fills the other controls
+    data_type_buttons[0]->setChecked(true);  // fills the other controls
 }
 
-EffectSizesDialog::DataType EffectSizesDialog::data_type() const {
-    for (int i = 0; i < 4; ++i)
-        if (data_type_buttons[i]->isChecked()) return static_cast<DataType>(i);
-    return PAIRS_OF_MEANS;
+EffectDataType EffectSizesDialog::data_type() const {
+    const std::vector<EffectDataLayout>& data_types = effect_data_layouts();
+    for (std::size_t i = 0; i < data_type_buttons.size(); ++i)
+        if (data_type_buttons[i]->isChecked()) return data_types.at(i).type;
+    return data_types.front().type;
 }
 
 void EffectSizesDialog::change_data_type() {
-    const DataType type = data_type();
-    const auto measures = measures_for(type);
+    const EffectDataLayout& layout = effect_data_layout(data_type());
+    const auto measures = effect_measures_of(layout.type);
     for (std::size_t i = 0; i < effect_buttons.size(); ++i) {
         const bool shown = i < measures.size();
-        if (shown) effect_buttons[i]->setText(QString::fromStdString(measures[i].name));
+        if (shown) effect_buttons[i]->setText(QString::fromStdString(measures[i]->function().name));
         effect_buttons[i]->setVisible(shown);
     }
     effect_buttons[0]->setChecked(true);
 
-    const LocationLayout layout = location_layout(type);
-    column_heads[0]->setText(text(layout.left_head));
-    column_heads[1]->setText(text(layout.right_head));
-    for (int row = 0; row < 3; ++row) {
-        const bool shown = row < layout.visible_rows;
-        const char* label = layout.row_label[row];
-        row_labels[row]->setText(label != nullptr ? text(label) : QString());
-        row_labels[row]->setVisible(shown && label != nullptr);
+    column_heads[0]->setText(text(layout.heads[0]));
+    column_heads[1]->setText(text(layout.heads[1]));
+    for (int row = 0; row < MAX_EFFECT_LOCATION_ROWS; ++row) {
+        const bool shown = row < layout.rows;
+        const std::string_view label = layout.row_labels[static_cast<std::size_t>(row)];
+        row_labels[row]->setText(text(label));
+        row_labels[row]->setVisible(shown && !label.empty());
         for (QComboBox* box : location_boxes[row]) box->setVisible(shown);
     }
 }
@@ -178,48 +145,26 @@ const VantricCol* EffectSizesDialog::column_at(const QComboBox* box) const {
 
 EffectSizeOptions EffectSizesDialog::return_options() const {
     EffectSizeOptions options;
-    const DataType type = data_type();
-    const auto measures = measures_for(type);
+    const EffectDataLayout& layout = effect_data_layout(data_type());
+    const auto measures = effect_measures_of(layout.type);
     std::size_t chosen = 0;
     for (std::size_t i = 0; i < measures.size(); ++i)
         if (effect_buttons[i]->isChecked()) chosen = i;
-    options.effect_size = measures[chosen];
-
-    auto at = [this](int row, int side) { return column_at(location_boxes[row][side]); };
-    switch (type) {
-        case PAIRS_OF_MEANS:
-            options.control_means = at(0, 0);
-            options.treatment_means = at(0, 1);
-            options.control_sd = at(1, 0);
-            options.treatment_sd = at(1, 1);
-            options.control_n = at(2, 0);
-            options.treatment_n = at(2, 1);
-            break;
-        case TWO_BY_TWO:
-            // Each count comes from the list under its own group head and in its own row.
-            options.control_response = at(0, 0);
-            options.treatment_response = at(0, 1);
-            options.control_no_response = at(1, 0);
-            options.treatment_no_response = at(1, 1);
-            break;
-        case CORRELATIONS:
-            options.correlation = at(0, 0);
-            options.correlation_n = at(0, 1);
-            break;
-        case PROBABILITIES:
-            options.probability = at(0, 0);
-            options.probability_n = at(0, 1);
-            break;
-    }
-    if (polarity_check->isChecked()) options.polarity = column_at(polarity_box);
+    options.effect_size = measures[chosen]->function();
+    // Only the chosen data type's columns are set.
+    for (const EffectRole& role : layout.roles)
+        options.*role.column = column_at(location_boxes[role.row][role.side]);
+    if (polarity_check->isChecked()) options.*effect_polarity_role().column = column_at(polarity_box);
     return options;
 }
 
-std::optional<EffectCalculationResult> calculate_effect_sizes(QWidget* sender, VantricData& data,
-                                                              int decimal_places) {
+std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data,
+                                                         int decimal_places) {
     EffectSizesDialog dialog(data, sender);
     if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
-    return do_effect_calculations(data, dialog.return_options(), decimal_places);
+    const EffectCalculationResult result = do_effect_calculations(data, dialog.return_options());
+    return EffectSizesCommand{report(result, decimal_places), result.effect_column,
+                              result.variance_column};
 }
 
 }  // namespace vantric

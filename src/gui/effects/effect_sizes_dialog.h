@@ -2,8 +2,9 @@
 // The Effect Sizes command: choose the kind of raw data, the measure, the columns that hold the
 // raw data and optionally a polarity column; then compute and report.
 
-#include "core/effects/effect_calculations.h"
+#include "core/effects/effect_measures.h"
 #include "core/effects/effect_size_options.h"
+#include "core/report/output_block.h"
 #include "gui/shell/buttons.h"
 
 #include <array>
@@ -21,24 +22,23 @@ class VantricData;
 class EffectSizesDialog : public HelpDialog {
     Q_OBJECT
 public:
-    enum DataType { PAIRS_OF_MEANS = 0, TWO_BY_TWO = 1, CORRELATIONS = 2, PROBABILITIES = 3 };
-
     explicit EffectSizesDialog(const VantricData& data, QWidget* parent = nullptr);
 
     // The choices as they stand; call after the dialog was accepted.
     EffectSizeOptions return_options() const;
 
-    DataType data_type() const;
+    EffectDataType data_type() const;
 
-    // "Pairs of Means", "Two x Two Contingency Table", "Correlation Coefficients", "Probabilities".
-    std::array<QRadioButton*, 4> data_type_buttons{};
+    // One per kind of data, in the catalogue's order: "Pairs of Means", "Two x Two Contingency
+    // Table", "Correlation Coefficients", "Probabilities".
+    std::array<QRadioButton*, EFFECT_DATA_TYPES> data_type_buttons{};
     // The measure choices; their texts and visibility follow the data type.
-    std::array<QRadioButton*, 3> effect_buttons{};
+    std::array<QRadioButton*, MAX_MEASURES_PER_DATA_TYPE> effect_buttons{};
     // Heads over the left and right drop-downs, and the labels of rows 1 to 3.
     std::array<QLabel*, 2> column_heads{};
-    std::array<QLabel*, 3> row_labels{};
+    std::array<QLabel*, MAX_EFFECT_LOCATION_ROWS> row_labels{};
     // location_boxes[row][side]: side 0 under the first head, side 1 under the second.
-    std::array<std::array<QComboBox*, 2>, 3> location_boxes{};
+    std::array<std::array<QComboBox*, 2>, MAX_EFFECT_LOCATION_ROWS> location_boxes{};
     QCheckBox* polarity_check = nullptr;
     QComboBox* polarity_box = nullptr;
 
@@ -53,9 +53,16 @@ private:
     const VantricData& data_;
 };
 
-// Shows the dialog modally over `sender`; on OK computes the effect sizes with `decimal_places`
-// decimals in the report and appends the two new columns to `data`. Nothing when cancelled.
-std::optional<EffectCalculationResult> calculate_effect_sizes(QWidget* sender, VantricData& data,
-                                                              int decimal_places);
+// What the main window takes from an accepted dialog.
+struct EffectSizesCommand {
+    OutputBlocks blocks;  // the report
+    VantricCol* effect_column = nullptr;
+    VantricCol* variance_column = nullptr;
+};
+
+// Shows the dialog modally over `sender`; on OK computes the effect sizes, appends the two new
+// columns to `data` and makes the report with `decimal_places` decimals. Nothing when cancelled.
+std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data,
+                                                         int decimal_places);
 
 }  // namespace vantric

@@ -1,0 +1,25 @@
+#include "core/effects/effect_calculations.h"
+#include "core/report/json_writer.h"
+
+namespace vantric {
+
+void to_json(JsonWriter& json, const EffectCalculationResult& result) {
+    json.begin_object();
+    json.key("command").value("effect-sizes");
+    json.key("measure").value(result.measure_key);
+    json.key("effect_column").value(result.effect_label);
+    json.key("variance_column").value(result.variance_label);
+    json.key("rows").begin_array();
+    for (const EffectRowResult& row : result.rows) {
+        const auto& estimate = row.outcome.estimate;
+        json.begin_object();
+        json.key("label").value(row.label);
+        json.key("effect").value(estimate ? std::optional(estimate->effect) : std::nullopt);
+        json.key("variance").value(estimate ? std::optional(estimate->variance) : std::nullopt);
+        json.end_object();
+    }
+    json.end_array();
+    json.end_object();
+}
+
+}  // namespace vantric
