@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "core/settings/config.h"
-#include "gui/data/data_grid_model.h"
 #include "gui/data/import_text_dialog.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
@@ -13,6 +12,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -70,13 +70,14 @@ void BM_LoadAndShowLargeTable(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         window.load_data();
-        window.main_area->setCurrentIndex(vantric::MainWindow::data_tab);
-        window.data_area->scrollToBottom();
+        window.findChild<QTabWidget*>(QStringLiteral("main_area"))->setCurrentIndex(vantric::MainWindow::data_tab);
+        auto* grid = window.findChild<QTableView*>(QStringLiteral("data_area"));
+        grid->scrollToBottom();
         QCoreApplication::processEvents();
-        window.data_area->scrollToTop();
+        grid->scrollToTop();
         QCoreApplication::processEvents();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
-        if (window.data_model->rowCount() != 100'000 || window.data_model->columnCount() != 20)
+        if (grid->model()->rowCount() != 100'000 || grid->model()->columnCount() != 20)
             state.SkipWithError("the table did not load whole");
     }
 }

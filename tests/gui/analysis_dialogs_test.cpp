@@ -5,6 +5,7 @@
 #include "gui/analysis/meta_analysis.h"
 #include "gui/analysis/structure_dialogs.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,7 +138,7 @@ TEST(AnalysisDialogs, meta_analysis_cancel_paths_return_nothing) {
         DialogSeam seam;
         seam.dialog = [chain](QDialog& d) { return (*chain)(d); };
         ScopedDialogSeam scoped(seam);
-        EXPECT_FALSE(meta_analysis(nullptr, *data, data->col(1), data->col(2)).has_value());
+        EXPECT_FALSE(meta_analysis(nullptr, *data, {data->col(1), data->col(2)}).has_value());
     }
 }
 
@@ -152,7 +153,7 @@ TEST(AnalysisDialogs, meta_analysis_runs_the_chosen_analysis) {
     DialogSeam seam;
     seam.dialog = [chain](QDialog& d) { return (*chain)(d); };
     ScopedDialogSeam scoped(seam);
-    const auto run = meta_analysis(nullptr, *data, data->col(1), data->col(2), 3);
+    const auto run = meta_analysis(nullptr, *data, {data->col(1), data->col(2)}, 3);
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->effect_data, data->col(1));
     EXPECT_EQ(run->effect_vars, data->col(2));

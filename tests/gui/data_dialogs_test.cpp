@@ -112,8 +112,8 @@ TEST_F(DataDialogs, import_options_become_the_table_and_the_report) {
     ScopedDialogSeam seam(user.seam());
     window->load_data();
 
-    ASSERT_NE(window->data, nullptr);
-    const VantricData& table = *window->data;
+    ASSERT_NE(window->workspace().data(), nullptr);
+    const VantricData& table = *window->workspace().data();
     ASSERT_EQ(table.column_labels(), (std::vector<std::string>{"A", "B"}));
     ASSERT_EQ(table.nrows(), 2);
     EXPECT_EQ(table.row(1)->label(), "s2");
@@ -121,9 +121,10 @@ TEST_F(DataDialogs, import_options_become_the_table_and_the_report) {
     EXPECT_EQ(table.check_value(0, 1, VALUE_ANY), CellContent(2.5));
     EXPECT_EQ(table.check_value(1, 0, VALUE_ANY), CellContent(std::string("x")));
     EXPECT_EQ(table.value(1, 1), nullptr);
-    EXPECT_EQ(window->data_model->data(window->data_model->index(0, 1)).toString(), "2.50");
+    const DataGridModel& model = test::part<DataGridModel>(*window, "data_model");
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "2.50");
 
-    const QString report = window->output_area->toPlainText();
+    const QString report = test::part<QTextEdit>(*window, "output_area").toPlainText();
     EXPECT_TRUE(report.contains("Load Data\nLoaded data from " + file +
                                 "\n\u2192 Delimiters: commas\n\u2192 Column headers in first "
                                 "row\n\u2192 Row labels in first column"))
@@ -143,10 +144,10 @@ TEST_F(DataDialogs, empty_file_with_headers_gives_an_empty_preview_and_an_empty_
     });
     ScopedDialogSeam seam(user.seam());
     window->load_data();
-    ASSERT_NE(window->data, nullptr);
-    EXPECT_EQ(window->data->nrows(), 0);
-    EXPECT_EQ(window->data->ncols(), 0);
-    EXPECT_EQ(window->data_model->rowCount(), 0);
+    ASSERT_NE(window->workspace().data(), nullptr);
+    EXPECT_EQ(window->workspace().data()->nrows(), 0);
+    EXPECT_EQ(window->workspace().data()->ncols(), 0);
+    EXPECT_EQ(test::part<DataGridModel>(*window, "data_model").rowCount(), 0);
     EXPECT_TRUE(user.titles.isEmpty());
 }
 
@@ -157,10 +158,10 @@ TEST_F(DataDialogs, unreadable_or_binary_files_report_and_keep_the_table) {
     ScopedDialogSeam seam(user.seam());
     window->load_data();
     window->load_data();
-    EXPECT_EQ(window->data, nullptr);
+    EXPECT_EQ(window->workspace().data(), nullptr);
     EXPECT_EQ(user.titles, (QStringList{"Import Error", "Input/Output Error"}));
     EXPECT_EQ(user.texts.value(0), binary + " does not appear to be a text file.");
-    EXPECT_TRUE(window->output_saved);
+    EXPECT_TRUE(window->workspace().output_saved);
 }
 
 TEST_F(DataDialogs, cancelled_import_changes_nothing) {
@@ -169,8 +170,8 @@ TEST_F(DataDialogs, cancelled_import_changes_nothing) {
     user.files = {file};
     ScopedDialogSeam seam(user.seam());  // the options dialog is cancelled
     window->load_data();
-    EXPECT_EQ(window->data, nullptr);
-    EXPECT_TRUE(window->output_saved);
+    EXPECT_EQ(window->workspace().data(), nullptr);
+    EXPECT_TRUE(window->workspace().output_saved);
 }
 
 std::unique_ptr<VantricData> labelled_table(const std::string& b_label) {
@@ -197,13 +198,13 @@ std::function<int(QDialog&)> choose_data_format(QRadioButton* SaveDataDialog::*b
 
 TEST_F(DataDialogs, saved_data_reads_back_with_headers_and_labels) {
     window->set_data(labelled_table("B"));
-    window->data_saved = false;
+    window->workspace().data_saved = false;
     Recorder user;
     user.dialogs.push_back(choose_data_format(&SaveDataDialog::comma_button, "2"));
     user.files = {path("out.csv")};
     ScopedDialogSeam seam(user.seam());
     ASSERT_TRUE(window->save_data());
-    EXPECT_TRUE(window->data_saved);
+    EXPECT_TRUE(window->workspace().data_saved);
     // hand-derived: header with an empty first field, 2.5 at 2 decimals, empty cell as empty
     // field, nothing quoted.
     EXPECT_EQ(read_file(path("out.csv")), QByteArray(",A,B\ns1,1,2.50\ns2,x,\n"));
@@ -218,11 +219,11 @@ TEST_F(DataDialogs, saved_data_reads_back_with_headers_and_labels) {
         return accept(d);
     });
     window->load_data();
-    ASSERT_NE(window->data, nullptr);
-    EXPECT_EQ(window->data->column_labels(), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(window->data->check_value(0, 0, VALUE_ANY), CellContent(1LL));
-    EXPECT_EQ(window->data->check_value(0, 1, VALUE_ANY), CellContent(2.5));
-    EXPECT_EQ(window->data->value(1, 1), nullptr);
+    ASSERT_NE(window->workspace().data(), nullptr);
+    EXPECT_EQ(window->workspace().data()->column_labels(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(window->workspace().data()->check_value(0, 0, VALUE_ANY), CellContent(1LL));
+    EXPECT_EQ(window->workspace().data()->check_value(0, 1, VALUE_ANY), CellContent(2.5));
+    EXPECT_EQ(window->workspace().data()->value(1, 1), nullptr);
 }
 
 TEST_F(DataDialogs, separator_inside_a_label_lets_the_user_pick_another) {
@@ -271,7 +272,7 @@ TEST_F(DataDialogs, output_is_saved_whole_in_each_format_and_replaced_on_resave)
     ScopedDialogSeam seam(user.seam());
 
     ASSERT_TRUE(window->save_output());
-    EXPECT_TRUE(window->output_saved);
+    EXPECT_TRUE(window->workspace().output_saved);
     window->write_output_block({"second"});
     ASSERT_TRUE(window->save_output());
     const QString text = QString::fromUtf8(read_file(path("report.txt")));
@@ -311,7 +312,7 @@ TEST_F(DataDialogs, failed_writes_keep_the_old_file_say_so_and_keep_flags) {
     if (!make_read_only(locked)) GTEST_SKIP() << "no way to make a folder read-only here";
 
     window->set_data(labelled_table("B"));
-    window->data_saved = false;
+    window->workspace().data_saved = false;
     window->write_output_block({"unsaved"});
     Recorder user;
     user.dialogs = {choose_data_format(&SaveDataDialog::tab_button, "4"),
@@ -329,8 +330,8 @@ TEST_F(DataDialogs, failed_writes_keep_the_old_file_say_so_and_keep_flags) {
                                        "Unable to write to " + old_report}));
     EXPECT_EQ(read_file(old_data), QByteArray("old data\n"));
     EXPECT_EQ(read_file(old_report), QByteArray("old report\n"));
-    EXPECT_FALSE(window->data_saved);
-    EXPECT_FALSE(window->output_saved);
+    EXPECT_FALSE(window->workspace().data_saved);
+    EXPECT_FALSE(window->workspace().output_saved);
 }
 
 TEST_F(DataDialogs, save_data_with_no_table_succeeds_without_dialogs) {

@@ -6,6 +6,9 @@
 
 #include "core/settings/config.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace vantric::test {
 
 QApplication& gui_test_app();
@@ -15,6 +18,15 @@ inline Config offline_config() {
     Config config = default_config();
     config.set(CONFIG_AUTO_UPDATE_CHECK, false);
     return config;
+}
+
+// A part of a window found by its object name (the main window names its widgets and entries after
+// their fields). A missing part throws, which fails the test that asked for it.
+template <class T>
+T& part(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found) throw std::logic_error(std::string("no part named ") + name);
+    return *found;
 }
 
 }  // namespace vantric::test

@@ -5,6 +5,7 @@
 #include "core/data/table.h"
 #include "core/settings/config.h"
 #include "gui/data/data_grid_model.h"
+#include "gui/analysis/structure_dialogs.h"
 #include "gui/data/save_dialogs.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/main_window.h"
@@ -71,6 +72,11 @@ protected:
         window = std::make_unique<MainWindow>(test::offline_config(), config_path);
     }
 
+    Workspace& workspace() { return window->workspace(); }
+    QTextEdit& output() { return test::part<QTextEdit>(*window, "output_area"); }
+    QTabWidget& tabs() { return test::part<QTabWidget>(*window, "main_area"); }
+    QAction& action(const char* name) { return test::part<QAction>(*window, name); }
+
     // Sends a close event as the window manager would; true when the window agreed to close.
     bool try_close() {
         QCloseEvent event;
@@ -96,17 +102,17 @@ protected:
 };
 
 TEST_F(MainWindowTest, start_up_report_holds_title_citation_version_and_start_time) {
-    const QString report = window->output_area->toPlainText();
+    const QString report = output().toPlainText();
     EXPECT_TRUE(report.startsWith("Vantric\n")) << report.toStdString();
     EXPECT_TRUE(report.contains("Vantric: software for meta-analysis"));
     EXPECT_TRUE(report.contains("\nVersion 3.0.17\nStarted at "));
-    EXPECT_TRUE(window->output_area->toHtml().contains(QStringLiteral(VANTRIC_WEBSITE_URL)));
-    EXPECT_TRUE(window->output_saved);
-    EXPECT_TRUE(window->data_saved);
-    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::data_tab));
-    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::output_tab));
-    EXPECT_FALSE(window->main_area->isTabVisible(MainWindow::graph_tab));
-    EXPECT_FALSE(window->main_area->isTabVisible(MainWindow::tree_tab));
+    EXPECT_TRUE(output().toHtml().contains(QStringLiteral(VANTRIC_WEBSITE_URL)));
+    EXPECT_TRUE(workspace().output_saved);
+    EXPECT_TRUE(workspace().data_saved);
+    EXPECT_TRUE(tabs().isTabVisible(MainWindow::data_tab));
+    EXPECT_TRUE(tabs().isTabVisible(MainWindow::output_tab));
+    EXPECT_FALSE(tabs().isTabVisible(MainWindow::graph_tab));
+    EXPECT_FALSE(tabs().isTabVisible(MainWindow::tree_tab));
 }
 
 TEST(StartedAtText, twelve_hour_clock_with_english_month_and_zero_padding) {
@@ -121,9 +127,9 @@ TEST_F(MainWindowTest, quitting_at_once_asks_nothing_and_writes_nine_settings_li
     ScriptedUser user;
     ScopedDialogSeam seam(user.seam());
     window->change_conf_int_distribution();
-    window->color_name_space_actions->actions().at(1)->trigger();  // X11/CSS4
-    window->alpha = 0.1;
-    window->data_decimals = 5;
+    test::part<QActionGroup>(*window, "color_name_space_actions").actions().at(1)->trigger();  // X11/CSS4
+    workspace().settings.alpha = 0.1;
+    workspace().settings.data_decimals = 5;
 
     EXPECT_TRUE(try_close());
     EXPECT_TRUE(user.titles.isEmpty());
@@ -159,8 +165,8 @@ TEST_P(CloseQuestions, asks_output_then_data_and_honours_cancel) {
     user.answers.assign(c.answers.begin(), c.answers.end());
     ScopedDialogSeam seam(user.seam());  // every save dialog is cancelled
     window->set_data(small_table());
-    window->output_saved = c.output_saved;
-    window->data_saved = c.data_saved;
+    workspace().output_saved = c.output_saved;
+    workspace().data_saved = c.data_saved;
 
     EXPECT_EQ(try_close(), c.closes);
     EXPECT_EQ(user.titles, c.expected_titles);
@@ -189,11 +195,11 @@ TEST_F(MainWindowTest, clearing_with_no_then_quitting_saves_nothing_and_ends) {
     user.answers = {VANTRIC_NO, VANTRIC_YES};
     ScopedDialogSeam seam(user.seam());
     window->set_data(small_table());
-    window->data_saved = false;
+    workspace().data_saved = false;
 
     window->clear_data();
-    EXPECT_EQ(window->data, nullptr);
-    EXPECT_FALSE(window->data_saved);  // clearing leaves the flag alone
+    EXPECT_EQ(workspace().data(), nullptr);
+    EXPECT_FALSE(workspace().data_saved);  // clearing leaves the flag alone
     // The data question comes again; Yes "saves" the absent table, which succeeds at once.
     EXPECT_TRUE(try_close());
     EXPECT_EQ(user.titles, (QStringList{data_q, data_q}));
@@ -205,16 +211,17 @@ TEST_F(MainWindowTest, clear_cancel_keeps_data_and_failed_save_keeps_data) {
     user.answers = {VANTRIC_CANCEL, VANTRIC_YES};
     ScopedDialogSeam seam(user.seam());
     window->set_data(small_table());
-    window->data_saved = false;
+    workspace().data_saved = false;
     window->clear_data();
-    EXPECT_NE(window->data, nullptr);
+    EXPECT_NE(workspace().data(), nullptr);
     window->clear_data();  // Yes, then the save dialog is cancelled
-    EXPECT_NE(window->data, nullptr);
+    EXPECT_NE(workspace().data(), nullptr);
 }
 
-// Loading over computed columns that were never saved asks first; the remembered effect columns
-// keep their table alive, so the next dialog reads their log flag but preselects nothing new.
-TEST_F(MainWindowTest, loading_over_unsaved_columns_asks_and_remembered_columns_stay_readable) {
+// Loading over computed columns that were never saved asks first. The old table goes with the
+// load: what is remembered of its effect columns selects nothing in the next dialog, but their
+// log flag still ticks the box.
+TEST_F(MainWindowTest, loading_over_unsaved_columns_asks_and_remembered_columns_keep_only_their_log_flag) {
     const QString file = dir.path() + "/next.txt";
     {
         QFile out(file);
@@ -231,24 +238,25 @@ TEST_F(MainWindowTest, loading_over_unsaved_columns_asks_and_remembered_columns_
     ScopedDialogSeam seam(user.seam());
 
     window->set_data(small_table());
-    VantricCol* effect = window->data->col(0);
+    VantricCol* effect = workspace().data()->col(0);
     effect->effect_size = EffectSizeKind{"ln Response Ratio", true, false};
-    window->remember_effect_columns(effect, window->data->col(1));
-    window->data_saved = false;
-    const VantricData* first = window->data.get();
+    workspace().remember_effect_columns(effect, workspace().data()->col(1));
+    workspace().data_saved = false;
+    const VantricData* first = workspace().data();
 
     window->load_data();  // Cancel: the unsaved table stays
-    EXPECT_EQ(window->data.get(), first);
+    EXPECT_EQ(workspace().data(), first);
+    EXPECT_EQ(workspace().last_effect_columns().effect, effect);
     window->load_data();  // No: replaced without saving
-    ASSERT_NE(window->data.get(), first);
+    ASSERT_NE(workspace().data(), first);
     EXPECT_EQ(user.titles, (QStringList{data_q, data_q}));
-    EXPECT_EQ(window->data->ncols(), 2);
+    EXPECT_EQ(workspace().data()->ncols(), 2);
 
-    // The old columns are still alive and still remembered.
-    ASSERT_EQ(window->last_effect, effect);
-    EXPECT_EQ(window->last_effect->data(), window->retired_data.get());
-    EffectChoice choice = add_effect_choice_to_dialog(window.get(), window->data.get(), window->last_effect,
-                                                      window->last_var, true);
+    const LastEffectColumns last = workspace().last_effect_columns();
+    EXPECT_EQ(last.effect, nullptr);
+    EXPECT_EQ(last.variance, nullptr);
+    EXPECT_TRUE(last.log_transformed);
+    EffectChoice choice = add_effect_choice_to_dialog(window.get(), workspace().data(), last, true);
     EXPECT_TRUE(choice.log_transform_box->isChecked());
     EXPECT_EQ(choice.effect_size_box->currentIndex(), 0);
     EXPECT_EQ(choice.variance_box->currentIndex(), 0);
@@ -258,12 +266,64 @@ TEST_F(MainWindowTest, loading_over_unsaved_columns_asks_and_remembered_columns_
     user.answers = {};
     window->load_data();
     EXPECT_EQ(user.titles.size(), 2);
-    EXPECT_FALSE(window->data_saved);
+    EXPECT_FALSE(workspace().data_saved);
+    EXPECT_TRUE(workspace().last_effect_columns().log_transformed);
 
-    // Clearing keeps them too; remembering columns of the current table releases the old one.
-    window->clear_data();  // answered Cancel by the empty script: nothing cleared
-    window->remember_effect_columns(window->data->col(0), window->data->col(1));
-    EXPECT_EQ(window->retired_data, nullptr);
+    // Remembering columns of the current table replaces the flag with theirs.
+    workspace().remember_effect_columns(workspace().data()->col(0), workspace().data()->col(1));
+    EXPECT_EQ(workspace().last_effect_columns().effect, workspace().data()->col(0));
+    EXPECT_FALSE(workspace().last_effect_columns().log_transformed);
+}
+
+// The Analysis command after the table was replaced, under the dialog seam: the remembered
+// columns belonged to a table that no longer exists (held by address they would be read after
+// being freed). A new table with the same labels must not be mistaken for the old one.
+TEST_F(MainWindowTest, analysis_after_a_new_table_preselects_nothing_but_follows_the_old_log_flag) {
+    const auto studies = [] {
+        auto table = std::make_unique<VantricData>();
+        for (const char* label : {"group", "lnRR", "Var(lnRR)"}) table->add_col(label);
+        table->add_row("s1");
+        table->add_value(0, 1, 0.5);
+        table->add_value(0, 2, 0.1);
+        table->col(1)->effect_size = EffectSizeKind{"ln Response Ratio", true, false};
+        table->col(1)->effect_var = table->col(2);
+        return table;
+    };
+    struct Seen {
+        int effect;
+        int variance;
+        bool log;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    ScriptedUser user;
+    user.on_dialog = [&seen](QDialog& dialog) {
+        if (auto* choice = dynamic_cast<MetaAnalysisStructureDialog*>(&dialog)) {
+            choice->buttons[0]->click();  // basic analysis
+            return choice->result();
+        }
+        if (auto* basic = dynamic_cast<MetaAnalysisSimpleStructureDialog*>(&dialog)) {
+            const EffectChoice& c = basic->effect_choice;
+            seen.push_back({c.effect_size_box->currentIndex(), c.variance_box->currentIndex(),
+                            c.log_transform_box->isChecked()});
+        }
+        dialog.reject();
+        return int(QDialog::Rejected);
+    };
+    ScopedDialogSeam seam(user.seam());
+
+    window->set_data(studies());
+    workspace().remember_effect_columns(workspace().data()->col(1), nullptr);
+    window->meta_analysis();
+    window->set_data(studies());
+    window->meta_analysis();
+    window->set_data(nullptr);
+    window->meta_analysis();  // no table: a warning, no dialog
+    window->set_data(studies());
+    window->meta_analysis();
+
+    EXPECT_EQ(seen, (std::vector<Seen>{{1, 2, true}, {0, 0, true}, {0, 0, true}}));
+    EXPECT_EQ(user.titles, QStringList{"Warning"});
 }
 
 TEST_F(MainWindowTest, toolbar_entries_return_to_hide_after_two_toggles) {
@@ -279,11 +339,10 @@ TEST_F(MainWindowTest, toolbar_entries_return_to_hide_after_two_toggles) {
         const char* hide_text;
     };
     for (const Toggle& t :
-         {Toggle{window->data_toolbar_action, window->data_toolbar, &MainWindow::show_data_toolbar_click,
-                 "Show Data Toolbar", "Hide Data Toolbar"},
-          Toggle{window->output_toolbar_action, window->output_toolbar,
-                 &MainWindow::show_output_toolbar_click, "Show Output Toolbar",
-                 "Hide Output Toolbar"}}) {
+         {Toggle{&action("data_toolbar_action"), &test::part<QToolBar>(*window, "data_toolbar"),
+                 &MainWindow::show_data_toolbar_click, "Show Data Toolbar", "Hide Data Toolbar"},
+          Toggle{&action("output_toolbar_action"), &test::part<QToolBar>(*window, "output_toolbar"),
+                 &MainWindow::show_output_toolbar_click, "Show Output Toolbar", "Hide Output Toolbar"}}) {
         (window.get()->*t.click)();
         EXPECT_EQ(t.action->text(), t.show_text);
         EXPECT_EQ(t.action->icon().pixmap(32).toImage(), show);
@@ -296,29 +355,29 @@ TEST_F(MainWindowTest, toolbar_entries_return_to_hide_after_two_toggles) {
 }
 
 TEST_F(MainWindowTest, phylogeny_tab_toggle_shows_and_hides_tab) {
-    EXPECT_EQ(window->tree_area_action->text(), "Show Phylogeny Tab");
+    EXPECT_EQ(action("tree_area_action").text(), "Show Phylogeny Tab");
     window->show_tree_area_action_clicked();
-    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::tree_tab));
-    EXPECT_EQ(window->tree_area_action->text(), "Hide Phylogeny Tab");
+    EXPECT_TRUE(tabs().isTabVisible(MainWindow::tree_tab));
+    EXPECT_EQ(action("tree_area_action").text(), "Hide Phylogeny Tab");
     window->show_tree_area_action_clicked();
-    EXPECT_FALSE(window->main_area->isTabVisible(MainWindow::tree_tab));
+    EXPECT_FALSE(tabs().isTabVisible(MainWindow::tree_tab));
 }
 
 TEST_F(MainWindowTest, interval_distribution_entry_follows_the_setting) {
     const QImage z = get_icon("norm_dist_icon").pixmap(32).toImage();
     const QImage t = get_icon("t_dist_icon").pixmap(32).toImage();
     ASSERT_NE(z, t);
-    EXPECT_EQ(window->confidence_interval_dist, "Normal");
-    EXPECT_EQ(window->conf_int_action->text(),
-              "Change Confidence Interval Distribution from Normal to Student's t");
-    EXPECT_EQ(window->conf_int_action->icon().pixmap(32).toImage(), z);
+    const IntervalDistribution& distribution = workspace().settings.interval_distribution;
+    QAction& entry = action("conf_int_action");
+    EXPECT_EQ(distribution, IntervalDistribution::normal);
+    EXPECT_EQ(entry.text(), "Change Confidence Interval Distribution from Normal to Student's t");
+    EXPECT_EQ(entry.icon().pixmap(32).toImage(), z);
     window->change_conf_int_distribution();
-    EXPECT_EQ(window->confidence_interval_dist, "Students t");
-    EXPECT_EQ(window->conf_int_action->text(),
-              "Change Confidence Interval Distribution from Student's t to Normal");
-    EXPECT_EQ(window->conf_int_action->icon().pixmap(32).toImage(), t);
+    EXPECT_EQ(distribution, IntervalDistribution::student_t);
+    EXPECT_EQ(entry.text(), "Change Confidence Interval Distribution from Student's t to Normal");
+    EXPECT_EQ(entry.icon().pixmap(32).toImage(), t);
     window->change_conf_int_distribution();
-    EXPECT_EQ(window->confidence_interval_dist, "Normal");
+    EXPECT_EQ(distribution, IntervalDistribution::normal);
 }
 
 TEST_F(MainWindowTest, a_window_built_from_students_t_settings_starts_with_t) {
@@ -326,23 +385,24 @@ TEST_F(MainWindowTest, a_window_built_from_students_t_settings_starts_with_t) {
     config.set(CONFIG_CI_DISTRIBUTION, std::string("Students t"));
     config.set(CONFIG_AUTO_UPDATE_CHECK, false);
     MainWindow other(config);
-    EXPECT_EQ(other.conf_int_action->text(),
+    EXPECT_EQ(other.workspace().settings.interval_distribution, IntervalDistribution::student_t);
+    EXPECT_EQ(test::part<QAction>(other, "conf_int_action").text(),
               "Change Confidence Interval Distribution from Student's t to Normal");
-    EXPECT_FALSE(other.auto_update_check_action->isChecked());
+    EXPECT_FALSE(test::part<QAction>(other, "auto_update_check_action").isChecked());
 }
 
 TEST_F(MainWindowTest, output_blocks_are_paragraphs_of_lines_and_mark_output_unsaved) {
-    const QString before = window->output_area->toPlainText();
+    const QString before = output().toPlainText();
     window->write_multi_output_blocks({{"<h3>Load Data</h3>"}, {"first", "second &amp; third"}});
-    EXPECT_FALSE(window->output_saved);
-    EXPECT_EQ(window->output_area->toPlainText(), before + "\nLoad Data\nfirst\nsecond & third");
+    EXPECT_FALSE(workspace().output_saved);
+    EXPECT_EQ(output().toPlainText(), before + "\nLoad Data\nfirst\nsecond & third");
     // The cursor sits at the first new line so that the pane shows it.
-    EXPECT_EQ(window->output_area->textCursor().block().text(), "Load Data");
-    EXPECT_EQ(window->output_area->textCursor().positionInBlock(), 0);
+    EXPECT_EQ(output().textCursor().block().text(), "Load Data");
+    EXPECT_EQ(output().textCursor().positionInBlock(), 0);
 }
 
 TEST_F(MainWindowTest, empty_grid_has_fifteen_rows_and_ten_columns) {
-    const DataGridModel& model = *window->data_model;
+    const DataGridModel& model = test::part<DataGridModel>(*window, "data_model");
     ASSERT_EQ(model.rowCount(), 15);
     ASSERT_EQ(model.columnCount(), 10);
     EXPECT_EQ(model.headerData(0, Qt::Vertical).toString(), "Row 1");
@@ -353,7 +413,7 @@ TEST_F(MainWindowTest, empty_grid_has_fifteen_rows_and_ten_columns) {
 
 TEST_F(MainWindowTest, grid_shows_cells_with_data_decimals_and_redraws_when_they_change) {
     window->set_data(small_table());
-    const DataGridModel& model = *window->data_model;
+    const DataGridModel& model = test::part<DataGridModel>(*window, "data_model");
     ASSERT_EQ(model.rowCount(), 2);
     ASSERT_EQ(model.columnCount(), 2);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "B");
@@ -368,18 +428,18 @@ TEST_F(MainWindowTest, grid_shows_cells_with_data_decimals_and_redraws_when_they
     DialogSeam s = user.seam();
     s.number = [](const QString&, const QString&, double) { return std::optional<double>(3); };
     ScopedDialogSeam seam(s);
-    const int output_decimals = window->output_decimals;
+    const int output_decimals = workspace().settings.output_decimals;
     window->set_data_decimal_places();
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "3.000");
-    EXPECT_EQ(window->output_decimals, output_decimals);
+    EXPECT_EQ(workspace().settings.output_decimals, output_decimals);
 }
 
 TEST_F(MainWindowTest, filtered_rows_are_painted_in_row_and_column_colours) {
     window->set_data(small_table());
-    window->data->col(0)->set_group_filter({"marine"});
-    window->clicked_row = window->data->row(0);
-    window->toggle_row();  // s1 off by hand
-    const DataGridModel& model = *window->data_model;
+    workspace().data()->col(0)->set_group_filter({"marine"});
+    window->toggle_row(0);  // s1 off by hand
+    window->toggle_row(2);  // past the last row: nothing
+    const DataGridModel& model = test::part<DataGridModel>(*window, "data_model");
     const QColor row_color("lightpink");
     const QColor col_color("red");
     const auto background = [&](int r, int c) {
@@ -393,32 +453,30 @@ TEST_F(MainWindowTest, filtered_rows_are_painted_in_row_and_column_colours) {
     window->clear_filters();
     EXPECT_FALSE(model.data(model.index(0, 0), Qt::BackgroundRole).isValid());
     EXPECT_FALSE(model.data(model.index(1, 0), Qt::BackgroundRole).isValid());
-    EXPECT_TRUE(window->data_saved);  // filtering never marks the data unsaved
+    EXPECT_TRUE(workspace().data_saved);  // filtering never marks the data unsaved
 }
 
 TEST_F(MainWindowTest, chosen_filter_colour_is_kept_as_hex_and_repaints) {
     window->set_data(small_table());
-    window->clicked_row = window->data->row(0);
-    window->toggle_row();
+    window->toggle_row(0);
     ScriptedUser user;
     DialogSeam s = user.seam();
     s.color = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
     ScopedDialogSeam seam(s);
     window->set_filter_row_color();
-    EXPECT_EQ(window->filtered_row_color, "#123456");
-    EXPECT_EQ(window->data_model->data(window->data_model->index(0, 0), Qt::BackgroundRole)
-                  .value<QColor>(),
-              QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(workspace().settings.filtered_row_color, "#123456");
+    const DataGridModel& model = test::part<DataGridModel>(*window, "data_model");
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(0x12, 0x34, 0x56));
 }
 
 TEST_F(MainWindowTest, a_chart_reveals_the_graph_tab_without_switching_to_it) {
-    window->main_area->setCurrentIndex(MainWindow::output_tab);
+    tabs().setCurrentIndex(MainWindow::output_tab);
     window->show_figure(std::make_unique<ChartData>());
-    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::graph_tab));
-    EXPECT_EQ(window->main_area->currentIndex(), MainWindow::output_tab);
-    ASSERT_NE(window->chart_data, nullptr);
+    EXPECT_TRUE(tabs().isTabVisible(MainWindow::graph_tab));
+    EXPECT_EQ(tabs().currentIndex(), MainWindow::output_tab);
+    ASSERT_NE(workspace().chart(), nullptr);
     window->show_figure(std::make_unique<ChartData>());
-    EXPECT_TRUE(window->main_area->isTabVisible(MainWindow::graph_tab));
+    EXPECT_TRUE(tabs().isTabVisible(MainWindow::graph_tab));
 
     // Exporting the figure data into a folder that does not exist says which file failed.
     ScriptedUser user;

@@ -2,16 +2,14 @@
 
 #include "core/phylogeny/newick.h"
 #include "core/settings/config.h"
-#include "gui/phylogeny/load_phylogeny.h"
+#include "core/phylogeny/node.h"
 #include "gui/phylogeny/tree_canvas.h"
+#include "gui/phylogeny/tree_panel.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
 
 #include <QFile>
-#include <QFrame>
 #include <QImage>
-#include <QLabel>
-#include <QLayout>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -54,14 +52,13 @@ protected:
     void load(const QString& file) {
         user.file = file;
         ScopedDialogSeam seam(user.seam());
-        load_phylogeny(*window);
+        window->load_phylogeny();
     }
 
-    // The widgets placed in the tree area (the drawings).
-    int drawings() const {
-        QLayout* layout = window->tree_area->layout();
-        return layout ? layout->count() : 0;
-    }
+    const Node* tree() const { return window->workspace().phylogeny(); }
+    const TreePanel& panel() const { return test::part<TreePanel>(*window, "tree_panel"); }
+    QTabWidget& tabs() const { return test::part<QTabWidget>(*window, "main_area"); }
+    QString report() const { return test::part<QTextEdit>(*window, "output_area").toPlainText(); }
 
     QString write_file(const QString& name, const QByteArray& content) {
         const QString path = dir.filePath(name);
@@ -77,26 +74,26 @@ protected:
 };
 
 TEST_F(PhylogenyTab, loading_replaces_tree_label_and_drawing_and_reports_without_switching_tab) {
-    window->main_area->setCurrentIndex(MainWindow::data_tab);
+    tabs().setCurrentIndex(MainWindow::data_tab);
     load(fixtures + "/two_trees.nwk");
-    ASSERT_TRUE(window->phylogeny);
-    EXPECT_EQ(window->phylogeny->n_tips(), 3u);  // only the first of the file's two trees
-    EXPECT_EQ(window->tree_info_label->text(), "Phylogeny contains 3 tips");
-    EXPECT_EQ(drawings(), 1);
-    EXPECT_EQ(window->main_area->currentIndex(), MainWindow::data_tab);
-    const QString report = window->output_area->toPlainText();
-    EXPECT_TRUE(report.contains("Load Phylogeny")) << report.toStdString();
-    EXPECT_TRUE(report.contains("Imported phylogeny from " + fixtures + "/two_trees.nwk"));
-    EXPECT_TRUE(report.contains("Imported phylogeny contains 3 tips"));
-    EXPECT_FALSE(window->output_saved);
+    ASSERT_TRUE(tree());
+    EXPECT_EQ(tree()->n_tips(), 3u);  // only the first of the file's two trees
+    EXPECT_EQ(panel().info_text(), "Phylogeny contains 3 tips");
+    EXPECT_EQ(panel().drawing_count(), 1);
+    EXPECT_EQ(tabs().currentIndex(), MainWindow::data_tab);
+    const QString text = report();
+    EXPECT_TRUE(text.contains("Load Phylogeny")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Imported phylogeny from " + fixtures + "/two_trees.nwk"));
+    EXPECT_TRUE(text.contains("Imported phylogeny contains 3 tips"));
+    EXPECT_FALSE(window->workspace().output_saved);
     EXPECT_TRUE(user.titles.isEmpty());
 
     // A second tree replaces the first drawing instead of stacking under it.
     load(fixtures + "/random_300_tips.nwk");
-    EXPECT_EQ(window->phylogeny->n_tips(), 300u);
-    EXPECT_EQ(window->tree_info_label->text(), "Phylogeny contains 300 tips");
-    EXPECT_EQ(drawings(), 1);
-    TreeCanvas* canvas = tree_canvas_of(window->tree_area->layout()->itemAt(0)->widget());
+    EXPECT_EQ(tree()->n_tips(), 300u);
+    EXPECT_EQ(panel().info_text(), "Phylogeny contains 300 tips");
+    EXPECT_EQ(panel().drawing_count(), 1);
+    TreeCanvas* canvas = tree_canvas_of(panel().drawing());
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->drawing().labels.size(), 300u);
     // 300 names need 300 rows of 12 points: the canvas grows and scrolls rather than overprint.
@@ -105,9 +102,9 @@ TEST_F(PhylogenyTab, loading_replaces_tree_label_and_drawing_and_reports_without
 
 TEST_F(PhylogenyTab, failures_show_one_box_and_keep_everything_as_it_was) {
     load(fixtures + "/two_trees.nwk");
-    const Node* before = window->phylogeny.get();
-    QWidget* drawing = window->tree_area->layout()->itemAt(0)->widget();
-    const QString report = window->output_area->toPlainText();
+    const Node* before = tree();
+    QWidget* drawing = panel().drawing();
+    const QString text = report();
 
     struct Case {
         QString file;
@@ -128,22 +125,23 @@ TEST_F(PhylogenyTab, failures_show_one_box_and_keep_everything_as_it_was) {
         load(c.file);
         EXPECT_EQ(user.titles, QStringList{c.title});
         EXPECT_EQ(user.texts, QStringList{c.text});
-        EXPECT_EQ(window->phylogeny.get(), before);
-        EXPECT_EQ(window->tree_info_label->text(), "Phylogeny contains 3 tips");
-        EXPECT_EQ(window->tree_area->layout()->itemAt(0)->widget(), drawing);
-        EXPECT_EQ(window->output_area->toPlainText(), report);
+        EXPECT_EQ(tree(), before);
+        EXPECT_EQ(panel().info_text(), "Phylogeny contains 3 tips");
+        EXPECT_EQ(panel().drawing(), drawing);
+        EXPECT_EQ(report(), text);
     }
 
     user.titles.clear();
     load(QString());  // the file dialog cancelled
     EXPECT_TRUE(user.titles.isEmpty());
-    EXPECT_EQ(window->phylogeny.get(), before);
+    EXPECT_EQ(tree(), before);
 }
 
-TEST_F(PhylogenyTab, refresh_without_a_tree_draws_nothing) {
-    refresh_tree_panel(*window);
-    EXPECT_EQ(drawings(), 0);
-    EXPECT_EQ(window->tree_info_label->text(), "No phylogney has been loaded");
+TEST_F(PhylogenyTab, without_a_tree_the_panel_draws_nothing) {
+    EXPECT_EQ(tree(), nullptr);
+    EXPECT_EQ(panel().drawing_count(), 0);
+    EXPECT_EQ(panel().drawing(), nullptr);
+    EXPECT_EQ(panel().info_text(), "No phylogney has been loaded");
 }
 
 // Draws `text` on a canvas of 600 x 450 pixels and returns the image with the canvas' frame.

@@ -79,7 +79,7 @@ protected:
     // The basic analysis as the Analysis command runs it with the window's settings, its blocks
     // written to the Output pane the way the command writes them.
     void run_analysis_in_window() {
-        const VantricData& data = *window->data;
+        const VantricData& data = *window->workspace().data();
         MetaAnalysisOptions options;
         options.structure = SIMPLE_MA;
         options.effect_data = data.col(0);
@@ -88,14 +88,14 @@ protected:
         options.bootstrap_mean = 199;
         options.rosenthal_failsafe = 0.05;
         AnalysisRun run;
-        run.alpha = window->alpha;
+        run.alpha = window->workspace().settings.alpha;
         run.interval = norm_ci() ? IntervalDistribution::normal : IntervalDistribution::student_t;
         run.seed = SEED;
         const MetaAnalysisResult result = do_meta_analysis(data, options, run);
-        window->write_multi_output_blocks(report(result, {window->output_decimals}));
+        window->write_multi_output_blocks(report(result, {window->workspace().settings.output_decimals}));
     }
 
-    bool norm_ci() const { return window->confidence_interval_dist != QStringLiteral("Students t"); }
+    bool norm_ci() const { return window->workspace().settings.interval_distribution == IntervalDistribution::normal; }
 
     QString run_cli_report(const QString& name) {
         const QString file = dir.filePath(name);
@@ -103,8 +103,8 @@ protected:
         cli.start(QStringLiteral(VANTRIC_CLI_PATH),
                   {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "basic", "--effect", "e",
                    "--variance", "v", "--random", "--bootstrap", "199", "--rosenthal", "0.05", "--seed",
-                   QString::number(SEED), "--decimals", QString::number(window->output_decimals), "--alpha",
-                   QString::number(window->alpha, 'g', 17), "--ci", norm_ci() ? "normal" : "t", "--report", file});
+                   QString::number(SEED), "--decimals", QString::number(window->workspace().settings.output_decimals), "--alpha",
+                   QString::number(window->workspace().settings.alpha, 'g', 17), "--ci", norm_ci() ? "normal" : "t", "--report", file});
         EXPECT_TRUE(cli.waitForFinished(60000));
         EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         return read_file(file);

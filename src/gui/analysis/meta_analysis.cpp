@@ -3,10 +3,11 @@
 #include "core/data/table.h"
 #include "gui/analysis/extra_dialogs.h"
 #include "gui/analysis/structure_dialogs.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
 #include "gui/shell/widgets.h"
+#include "gui/shell/workspace.h"
 
+#include <QCheckBox>
 #include <QDialog>
 
 #include <algorithm>
@@ -51,17 +52,26 @@ struct DialogPair {
     std::unique_ptr<AnalysisOptionsDialog> extra;
 };
 
-DialogPair dialogs_for(Structure structure, QWidget* window, const VantricData& data, const VantricCol* last_effect,
-                       const VantricCol* last_var) {
+// The structure dialogs take the remembered columns as two pointers, null once their table was
+// replaced; the remembered log flag still ticks the log box.
+template <class Dialog>
+std::unique_ptr<Dialog> structure_dialog(const VantricData& data, const LastEffectColumns& last, QWidget* window) {
+    auto dialog = std::make_unique<Dialog>(data, last.effect, last.variance, window);
+    if (last.log_transformed && dialog->effect_choice.log_transform_box)
+        dialog->effect_choice.log_transform_box->setChecked(true);
+    return dialog;
+}
+
+DialogPair dialogs_for(Structure structure, QWidget* window, const VantricData& data, const LastEffectColumns& last) {
     switch (structure) {
         case SIMPLE_MA:
-            return {std::make_unique<MetaAnalysisSimpleStructureDialog>(data, last_effect, last_var, window),
+            return {structure_dialog<MetaAnalysisSimpleStructureDialog>(data, last, window),
                     std::make_unique<MetaAnalysisSimpleStructureExtraDialog>(window)};
         case JACKKNIFE:
-            return {std::make_unique<MetaAnalysisJackknifeDialog>(data, last_effect, last_var, window),
+            return {structure_dialog<MetaAnalysisJackknifeDialog>(data, last, window),
                     std::make_unique<MetaAnalysisJackknifeExtraDialog>(window)};
         case CUMULATIVE_MA:
-            return {std::make_unique<MetaAnalysisCumulativeStructureDialog>(data, last_effect, last_var, window),
+            return {structure_dialog<MetaAnalysisCumulativeStructureDialog>(data, last, window),
                     std::make_unique<MetaAnalysisCumulativeStructureExtraDialog>(window)};
         default: return {};
     }
@@ -70,15 +80,14 @@ DialogPair dialogs_for(Structure structure, QWidget* window, const VantricData& 
 }  // namespace
 
 std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricData& data,
-                                                 const VantricCol* last_effect, const VantricCol* last_var,
-                                                 int decimal_places, double alpha, const Node* tree,
-                                                 IntervalDistribution interval) {
+                                                 const LastEffectColumns& last, int decimal_places, double alpha,
+                                                 const Node* tree, IntervalDistribution interval) {
     MetaAnalysisOptions options;
     {
         MetaAnalysisStructureDialog choice(options, tree, window);
         if (exec_dialog(choice) != QDialog::Accepted || !options.structure) return std::nullopt;
     }
-    DialogPair dialogs = dialogs_for(*options.structure, window, data, last_effect, last_var);
+    DialogPair dialogs = dialogs_for(*options.structure, window, data, last);
     // Structures without dialogs in this build have their buttons disabled; nothing to run.
     if (!dialogs.structure) return std::nullopt;
     if (exec_dialog(*dialogs.structure) != QDialog::Accepted) return std::nullopt;

@@ -10,6 +10,7 @@ class QWidget;
 
 namespace vantric {
 
+struct LastEffectColumns;
 class Node;
 class VantricCol;
 class VantricData;
@@ -22,12 +23,12 @@ struct MetaAnalysisCommand {
     VantricCol* effect_vars = nullptr;
 };
 
-// Shows the structure-choice dialog, then the chosen structure's dialog (pre-selecting
-// `last_effect` and `last_var`) and its extra dialog, and runs the analysis with a progress
-// dialog owned by `window`. Absent when the user cancels any dialog: nothing has changed then.
-// When `window` is the main window, its last effect and variance columns are updated after a run.
+// Shows the structure-choice dialog, then the chosen structure's dialog (pre-selecting the
+// `last` columns and following their log flag) and its extra dialog, and runs the analysis with a
+// progress dialog owned by `window`. Absent when the user cancels any dialog: nothing has changed
+// then. When `window` is the main window, its last effect and variance columns are updated after a run.
 std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricData& data,
-                                                 const VantricCol* last_effect, const VantricCol* last_var,
+                                                 const LastEffectColumns& last,
                                                  int decimal_places = 4, double alpha = 0.05,
                                                  const Node* tree = nullptr,
                                                  IntervalDistribution interval = IntervalDistribution::normal);

@@ -1,26 +1,14 @@
 #include "gui/phylogeny/load_phylogeny.h"
 
 #include <QFile>
-#include <QFrame>
-#include <QLabel>
-#include <QLayoutItem>
-#include <QVBoxLayout>
 
 #include "core/phylogeny/node.h"
 #include "core/phylogeny/phylogeny_import.h"
-#include "core/text/format.h"
 #include "core/text/text.h"
-#include "gui/phylogeny/tree_canvas.h"
-#include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/workspace.h"
 
 namespace vantric {
-
-namespace {
-
-QString text(std::string_view key) { return QString::fromStdString(get_text(key)); }
-
-}  // namespace
 
 ImportedPhylogeny import_phylogeny(QWidget* sender, const QString& filename) {
     PhylogenyImport loaded = import_phylogeny_file(QFile::encodeName(filename).toStdString());
@@ -32,35 +20,13 @@ ImportedPhylogeny import_phylogeny(QWidget* sender, const QString& filename) {
     return {std::move(loaded.root), std::move(loaded.blocks)};
 }
 
-void refresh_tree_panel(MainWindow& window) {
-    if (!window.phylogeny || window.tree_area == nullptr) return;
-    auto* layout = qobject_cast<QVBoxLayout*>(window.tree_area->layout());
-    if (layout == nullptr) {
-        delete window.tree_area->layout();
-        layout = new QVBoxLayout(window.tree_area);
-    }
-    // One drawing at a time: an earlier tree's canvas goes before the new one is placed, so
-    // loading trees one after another never stacks their drawings.
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    layout->addWidget(chart_phylogeny(*window.phylogeny, window.tree_area));
-}
-
-void load_phylogeny(MainWindow& window) {
-    const QString filename = get_open_file_name(&window, text("Load Phylogeny"));
-    if (filename.isEmpty()) return;
-    ImportedPhylogeny imported = import_phylogeny(&window, filename);
-    if (!imported.root) return;
-    const auto tips = static_cast<long long>(imported.root->n_tips());
-    window.phylogeny = std::move(imported.root);
-    if (window.tree_info_label != nullptr) {
-        window.tree_info_label->setText(
-            QString::fromStdString(format_text(get_text("Phylogeny contains {} tips"), {tips})));
-    }
-    refresh_tree_panel(window);
-    window.write_multi_output_blocks(imported.blocks);
+std::optional<OutputBlocks> load_phylogeny(QWidget* sender, Workspace& workspace) {
+    const QString filename = get_open_file_name(sender, QString::fromStdString(get_text("Load Phylogeny")));
+    if (filename.isEmpty()) return std::nullopt;
+    ImportedPhylogeny imported = import_phylogeny(sender, filename);
+    if (!imported.root) return std::nullopt;
+    workspace.set_phylogeny(std::move(imported.root));
+    return std::move(imported.blocks);
 }
 
 }  // namespace vantric

@@ -1,8 +1,10 @@
 #pragma once
-// The Phylogeny tab's command: choose a Newick file, make its tree the window's phylogeny, report
-// it, and draw it in the tab.
+// The Phylogeny tab's command: choose a Newick file and make its tree the workspace's phylogeny.
+
+#include "core/report/output_block.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,8 @@ class QWidget;
 
 namespace vantric {
 
-class MainWindow;
 class Node;
+class Workspace;
 
 struct ImportedPhylogeny {
     std::unique_ptr<Node> root;                   // null after an error was shown
@@ -24,14 +26,9 @@ struct ImportedPhylogeny {
 // critical box owned by `sender`, and nothing comes back.
 ImportedPhylogeny import_phylogeny(QWidget* sender, const QString& filename);
 
-// Handler of "Load Phylogeny": after a file dialog, a tree read without error replaces the
-// window's phylogeny, the information label gives its tip count, the tab shows its drawing and
-// the report goes to the Output tab. The current tab does not change. Cancel or failure change
-// nothing.
-void load_phylogeny(MainWindow& window);
-
-// Draws the window's phylogeny into its tree area, replacing any earlier drawing; without a
-// phylogeny nothing changes.
-void refresh_tree_panel(MainWindow& window);
+// "Load Phylogeny": after a file dialog over `sender`, a tree read without error replaces the
+// workspace's phylogeny and its report comes back, for the window to write and to draw the tree.
+// Cancel or failure change nothing and give nothing.
+std::optional<OutputBlocks> load_phylogeny(QWidget* sender, Workspace& workspace);
 
 }  // namespace vantric

@@ -1,13 +1,15 @@
 #pragma once
-// The program's one main window: owns the table, the report, the current chart and the settings
-// the user changes while the program runs; every menu and toolbar command is one of its slots.
+// The program's one main window: owns the workspace (the table, the current chart, the settings
+// the user changes while the program runs) and the report; every menu and toolbar command is one
+// of its slots.
 
+#include "core/report/output_block.h"
 #include "core/settings/config.h"
+#include "gui/shell/workspace.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <filesystem>
 #include <memory>
@@ -18,29 +20,19 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QDateTime;
-class QFrame;
-class QLabel;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
 class QToolBar;
 
 namespace vantric {
-class Ostrell;
-}
-
-namespace vantric {
 
 class ChartData;
 class DataGridModel;
 class FigureCanvas;
-class Node;
-class VantricCol;
+class Ostrell;
+class TreePanel;
 class VantricData;
-class VantricRow;
-
-// An output block: lines of text (HTML allowed) written as one paragraph.
-using OutputBlock = std::vector<std::string>;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -49,6 +41,11 @@ public:
     explicit MainWindow(const Config& config, std::filesystem::path config_path = {},
                         QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // What the window shows and the commands work on. Replace the table and the chart through
+    // set_data and show_figure, which keep the grid and the figure in step.
+    Workspace& workspace() { return workspace_; }
+    const Workspace& workspace() const { return workspace_; }
 
     // The Output pane.
     void write_output(const QString& html);
@@ -62,8 +59,6 @@ public:
 
     // Replaces the table (no question about unsaved data) and redraws the grid.
     void set_data(std::unique_ptr<VantricData> table);
-    // Sets `last_effect` and `last_var` to columns of the current table.
-    void remember_effect_columns(VantricCol* effect, VantricCol* variance);
 
     // Saves; true when written (or, for data, when there is no table), false on cancel or
     // failure (a critical box says which file could not be written).
@@ -72,92 +67,6 @@ public:
 
     // The settings as they stand now, as written to the settings file on close.
     Config current_config() const;
-
-    // ---- state (read by the dialogs and dispatchers of other commands) ----
-    std::unique_ptr<VantricData> data;
-    std::unique_ptr<Node> phylogeny;
-    std::unique_ptr<ChartData> chart_data;
-    VantricCol* last_effect = nullptr;
-    VantricCol* last_var = nullptr;
-    // The table the remembered columns belong to after a load or clear replaced it; released as
-    // soon as they are remembered anew.
-    std::unique_ptr<VantricData> retired_data;
-    // The latest calculator window; it deletes itself when closed.
-    QPointer<Ostrell> ostrell;
-
-    int output_decimals = 4;
-    int data_decimals = 2;
-    QString filtered_row_color;
-    QString filtered_col_color;
-    bool auto_update_check = true;
-    double alpha = 0.05;
-    QString confidence_interval_dist;  // "Normal" or "Students t"
-    QString help;               // address of the main help page
-    QString localization_help;  // address of the localization topic
-
-    bool show_data_toolbar = true;
-    bool show_output_toolbar = true;
-    bool show_tree_area = false;
-    bool output_saved = true;
-    bool data_saved = true;
-    // The row or column whose header was last right-clicked.
-    VantricCol* clicked_col = nullptr;
-    VantricRow* clicked_row = nullptr;
-
-    // ---- widgets ----
-    QTabWidget* main_area = nullptr;
-    QTableView* data_area = nullptr;
-    DataGridModel* data_model = nullptr;
-    QTextEdit* output_area = nullptr;
-    QFrame* graph_area = nullptr;
-    QWidget* figure_canvas = nullptr;  // container of the drawn figure
-    FigureCanvas* figure_view = nullptr;
-    QTextEdit* caption_box = nullptr;
-    QFrame* tree_area = nullptr;
-    QLabel* tree_info_label = nullptr;
-
-    QToolBar* main_toolbar = nullptr;
-    QToolBar* data_toolbar = nullptr;
-    QToolBar* output_toolbar = nullptr;
-    QToolBar* graph_toolbar = nullptr;
-    QToolBar* tree_toolbar = nullptr;
-
-    QAction* load_data_action = nullptr;
-    QAction* save_data_action = nullptr;
-    QAction* clear_data_action = nullptr;
-    QAction* save_output_action = nullptr;
-    QAction* exit_action = nullptr;
-    QAction* effect_sizes_action = nullptr;
-    QAction* pub_bias_action = nullptr;
-    QAction* analysis_action = nullptr;
-    QAction* calculator_action = nullptr;
-    QAction* scatter_action = nullptr;
-    QAction* histogram_action = nullptr;
-    QAction* forest_action = nullptr;
-    QAction* normal_quantile_action = nullptr;
-    QAction* radial_action = nullptr;
-    QAction* data_decimal_action = nullptr;
-    QAction* row_color_action = nullptr;
-    QAction* col_color_action = nullptr;
-    QAction* clear_filters_action = nullptr;
-    QAction* data_toolbar_action = nullptr;
-    QAction* alpha_action = nullptr;
-    QAction* conf_int_action = nullptr;
-    QAction* output_decimal_action = nullptr;
-    QAction* font_action = nullptr;
-    QAction* output_toolbar_action = nullptr;
-    QAction* tree_area_action = nullptr;
-    QAction* auto_update_check_action = nullptr;
-    QAction* localization_action = nullptr;
-    QActionGroup* color_name_space_actions = nullptr;
-    QAction* help_action = nullptr;
-    QAction* about_action = nullptr;
-    QAction* check_update_action = nullptr;
-    QAction* save_graph_action = nullptr;
-    QAction* export_graph_action = nullptr;
-    QAction* edit_graph_action = nullptr;
-    QAction* load_phylogeny_action = nullptr;
-    QComboBox* language_box = nullptr;
 
     static constexpr int data_tab = 0;
     static constexpr int output_tab = 1;
@@ -199,11 +108,12 @@ public slots:
     void export_graph_data();
     void edit_graph();
     void load_phylogeny();
-    // Filtering from the grid's header menus.
+    // Filtering from the grid's header menus. The menus pass the row or column by its position
+    // in the current table; a position outside it does nothing.
     void row_header_popup(const QPoint& pos);
     void column_header_popup(const QPoint& pos);
-    void toggle_row();
-    void filter_by_column();
+    void toggle_row(int row);
+    void filter_by_column(int column);
     void clear_filters();
 
 protected:
@@ -220,10 +130,65 @@ private:
     QWidget* create_tree_tab();
     void write_start_text();
     void update_conf_int_action();
+    // Redraws the current chart and its caption (after an edit or a change of colour names).
+    void redraw_figure();
     // The closing questions; true when the window may close.
     bool may_close();
 
+    Workspace workspace_;
     std::filesystem::path config_path_;
+    // The latest calculator window; it deletes itself when closed.
+    QPointer<Ostrell> ostrell_;
+
+    // Widgets and actions. Each carries its name, without the underscore, as object name, so that a
+    // test can find it the way the user sees it.
+    QTabWidget* main_area_ = nullptr;
+    QTableView* data_area_ = nullptr;
+    DataGridModel* data_model_ = nullptr;
+    QTextEdit* output_area_ = nullptr;
+    FigureCanvas* figure_view_ = nullptr;
+    QTextEdit* caption_box_ = nullptr;
+    TreePanel* tree_panel_ = nullptr;
+
+    QToolBar* data_toolbar_ = nullptr;
+    QToolBar* output_toolbar_ = nullptr;
+
+    QAction* load_data_action_ = nullptr;
+    QAction* save_data_action_ = nullptr;
+    QAction* clear_data_action_ = nullptr;
+    QAction* save_output_action_ = nullptr;
+    QAction* exit_action_ = nullptr;
+    QAction* effect_sizes_action_ = nullptr;
+    QAction* pub_bias_action_ = nullptr;
+    QAction* analysis_action_ = nullptr;
+    QAction* calculator_action_ = nullptr;
+    QAction* scatter_action_ = nullptr;
+    QAction* histogram_action_ = nullptr;
+    QAction* forest_action_ = nullptr;
+    QAction* normal_quantile_action_ = nullptr;
+    QAction* radial_action_ = nullptr;
+    QAction* data_decimal_action_ = nullptr;
+    QAction* row_color_action_ = nullptr;
+    QAction* col_color_action_ = nullptr;
+    QAction* clear_filters_action_ = nullptr;
+    QAction* data_toolbar_action_ = nullptr;
+    QAction* alpha_action_ = nullptr;
+    QAction* conf_int_action_ = nullptr;
+    QAction* output_decimal_action_ = nullptr;
+    QAction* font_action_ = nullptr;
+    QAction* output_toolbar_action_ = nullptr;
+    QAction* tree_area_action_ = nullptr;
+    QAction* auto_update_check_action_ = nullptr;
+    QAction* localization_action_ = nullptr;
+    QActionGroup* color_name_space_actions_ = nullptr;
+    QAction* help_action_ = nullptr;
+    QAction* about_action_ = nullptr;
+    QAction* check_update_action_ = nullptr;
+    QAction* save_graph_action_ = nullptr;
+    QAction* export_graph_action_ = nullptr;
+    QAction* edit_graph_action_ = nullptr;
+    QAction* load_phylogeny_action_ = nullptr;
+    QComboBox* language_box_ = nullptr;  // in the Language menu
 };
 
 // The citation paragraph of the program (HTML), written at the top of the report.

@@ -30,34 +30,21 @@ QString text(const char* key) { return QString::fromStdString(get_text(key)); }
 }  // namespace
 
 void MainWindow::refresh_data() {
-    data_model->set_table(data.get());
-    data_model->set_decimals(data_decimals);
-    data_model->set_filter_colors(filtered_row_color, filtered_col_color);
-    data_model->refresh();
-    data_area->resizeColumnsToContents();
+    const WorkspaceSettings& settings = workspace_.settings;
+    data_model_->set_table(workspace_.data());
+    data_model_->set_decimals(settings.data_decimals);
+    data_model_->set_filter_colors(QString::fromStdString(settings.filtered_row_color),
+                                   QString::fromStdString(settings.filtered_col_color));
+    data_model_->refresh();
+    data_area_->resizeColumnsToContents();
 }
 
 void MainWindow::set_data(std::unique_ptr<VantricData> table) {
-    // The model drops its view of the old table before that table is destroyed.
-    data_model->set_table(nullptr);
-    clicked_row = nullptr;
-    clicked_col = nullptr;
-    // The remembered effect columns outlive a new or cleared table: the next dialog preselects
-    // nothing from them but still reads their log flag. Keep their table until they are replaced.
-    const auto remembered_in = [](const VantricCol* column, const VantricData* table) {
-        return column && table && column->data() == table;
-    };
-    if (remembered_in(last_effect, data.get()) || remembered_in(last_var, data.get()))
-        retired_data = std::move(data);
-    data = std::move(table);
+    // The remembered effect columns do not keep the old table alive: the next dialog preselects
+    // nothing from them but still reads their log flag, which the workspace keeps. The old table
+    // goes only once the grid shows the new one.
+    const std::unique_ptr<VantricData> old = workspace_.replace_data(std::move(table));
     refresh_data();
-}
-
-void MainWindow::remember_effect_columns(VantricCol* effect, VantricCol* variance) {
-    last_effect = effect;
-    last_var = variance;
-    // Both now belong to the current table (the dialogs list only its columns).
-    retired_data.reset();
 }
 
 void MainWindow::load_data() {
@@ -72,7 +59,7 @@ void MainWindow::load_data() {
         return std::any_of(columns.begin(), columns.end(),
                            [](const VantricCol* column) { return column->effect_size.has_value(); });
     };
-    if (data && !data_saved && computed(*data)) {
+    if (const VantricData* data = workspace_.data(); data && !workspace_.data_saved && computed(*data)) {
         const int answer = query_yes_no_cancel(this, text("Data has not been saved"),
                                                text("prompt_data_save_load"));
         if (answer == VANTRIC_CANCEL) return;
@@ -83,7 +70,7 @@ void MainWindow::load_data() {
 }
 
 void MainWindow::clear_data() {
-    if (!data_saved) {
+    if (!workspace_.data_saved) {
         const int answer = query_yes_no_cancel(this, text("Data has not been saved"),
                                                text("prompt_data_save_clear"));
         if (answer == VANTRIC_CANCEL) return;
@@ -101,15 +88,16 @@ bool MainWindow::save_output() {
     if (!format) return false;
     const QString name = get_save_file_name(this, text("Save Output"));
     if (name.isEmpty()) return false;
-    if (!write_text_file(name, output_document_text(*output_area->document(), *format))) {
+    if (!write_text_file(name, output_document_text(*output_area_->document(), *format))) {
         report_critical(this, text("Error writing to file"), text("Unable to write to ") + name);
         return false;
     }
-    output_saved = true;
+    workspace_.output_saved = true;
     return true;
 }
 
 bool MainWindow::save_data() {
+    const VantricData* data = workspace_.data();
     if (!data) return true;
     DataFileFormat format;
     while (true) {
@@ -137,44 +125,47 @@ bool MainWindow::save_data() {
         report_critical(this, text("Error writing to file"), text("Unable to write to ") + name);
         return false;
     }
-    data_saved = true;
+    workspace_.data_saved = true;
     return true;
 }
 
 // ---- filters ----
 
 void MainWindow::row_header_popup(const QPoint& pos) {
+    const VantricData* data = workspace_.data();
     if (!data) return;
-    const int index = data_area->verticalHeader()->logicalIndexAt(pos);
+    const int index = data_area_->verticalHeader()->logicalIndexAt(pos);
     if (index < 0 || index >= data->nrows()) return;
-    clicked_row = data->row(index);
     QMenu menu(this);
-    menu.addAction(text("Toggle Row Filter"), this, &MainWindow::toggle_row);
-    menu.exec(data_area->verticalHeader()->viewport()->mapToGlobal(pos));
+    menu.addAction(text("Toggle Row Filter"), this, [this, index] { toggle_row(index); });
+    menu.exec(data_area_->verticalHeader()->viewport()->mapToGlobal(pos));
 }
 
 void MainWindow::column_header_popup(const QPoint& pos) {
+    const VantricData* data = workspace_.data();
     if (!data) return;
-    const int index = data_area->horizontalHeader()->logicalIndexAt(pos);
+    const int index = data_area_->horizontalHeader()->logicalIndexAt(pos);
     if (index < 0 || index >= data->ncols()) return;
-    clicked_col = data->col(index);
     QMenu menu(this);
-    menu.addAction(text("Filter within Column"), this, &MainWindow::filter_by_column);
-    menu.exec(data_area->horizontalHeader()->viewport()->mapToGlobal(pos));
+    menu.addAction(text("Filter within Column"), this, [this, index] { filter_by_column(index); });
+    menu.exec(data_area_->horizontalHeader()->viewport()->mapToGlobal(pos));
 }
 
-void MainWindow::toggle_row() {
-    if (!data || !clicked_row) return;
-    vantric::toggle_row(*clicked_row);
+void MainWindow::toggle_row(int row) {
+    VantricData* data = workspace_.data();
+    if (!data || row < 0 || row >= data->nrows()) return;
+    vantric::toggle_row(*data->row(row));
     refresh_data();
 }
 
-void MainWindow::filter_by_column() {
-    if (!data || !clicked_col) return;
-    if (filter_within_column(this, *data, *clicked_col)) refresh_data();
+void MainWindow::filter_by_column(int column) {
+    VantricData* data = workspace_.data();
+    if (!data || column < 0 || column >= data->ncols()) return;
+    if (filter_within_column(this, *data, *data->col(column))) refresh_data();
 }
 
 void MainWindow::clear_filters() {
+    VantricData* data = workspace_.data();
     if (!data) return;
     vantric::clear_filters(*data);
     refresh_data();

@@ -2,6 +2,7 @@
 
 #include "core/data/table.h"
 #include "core/text/text.h"
+#include "gui/shell/workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +86,15 @@ VantricCol* EffectChoice::variance_column() const { return column_at(columns, va
 EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data,
                                          const VantricCol* last_effect, const VantricCol* last_var,
                                          bool include_log) {
+    return add_effect_choice_to_dialog(
+        sender, data, LastEffectColumns{last_effect, last_var, last_effect && last_effect->log_transformed()},
+        include_log);
+}
+
+EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data, const LastEffectColumns& last,
+                                         bool include_log) {
+    const VantricCol* last_effect = last.effect;
+    const VantricCol* last_var = last.variance;
     EffectChoice choice;
     choice.effect_size_box = new QComboBox(sender);
     choice.variance_box = new QComboBox(sender);
@@ -97,8 +107,7 @@ EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* dat
     if (include_log) {
         choice.log_transform_box =
             new QCheckBox(QString::fromStdString(get_text("Log Transformed Measure")), sender);
-        if (last_effect && last_effect->log_transformed())
-            choice.log_transform_box->setChecked(true);
+        if (last.log_transformed) choice.log_transform_box->setChecked(true);
     }
     if (last_effect) {
         const VantricCol* variance = last_var ? last_var : last_effect->effect_var;

@@ -17,6 +17,7 @@ class QLabel;
 
 namespace vantric {
 
+struct LastEffectColumns;
 class VantricCol;
 class VantricData;
 
@@ -66,8 +67,13 @@ struct EffectChoice {
 };
 
 // Builds the two combo boxes (every column label, table order) and preselects the last effect
-// column and its variance column (the effect column's own variance column when `last_var` is
-// null). Columns are matched by identity: a column of an earlier table selects nothing.
+// column and its variance column (the effect column's own variance column when `last.variance`
+// is null). Columns are matched by identity: a column of another table selects nothing. The log
+// box is ticked when the remembered effect column was log-transformed, even when its table was
+// replaced since.
+EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data, const LastEffectColumns& last,
+                                         bool include_log = true);
+// The same for two live columns; the log box follows `last_effect`.
 EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data,
                                          const VantricCol* last_effect, const VantricCol* last_var,
                                          bool include_log = true);
