@@ -142,8 +142,10 @@ Reported basic_analysis(const StudyTable& t, bool random_effects, bool norm_ci) 
             .table_df = r.heterogeneity->df};
 }
 
-// Each study's effect and variance. Both measures are closed formulas on a handful of numbers,
-// so anything beyond a few units in the last place is a different formula.
+// Each study's effect and variance. Both measures are closed formulas on a handful of numbers, so
+// anything beyond rounding is a different formula. Relative 1e-12: the log relative risk of a trial
+// whose two risks nearly agree (TPT Madras, 0.012) keeps fewer digits than the others (5.6e-14
+// here); a different small-sample correction of d would differ by about 1e-3.
 class ReferenceEffects : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ReferenceEffects, every_study_matches_metafor) {
@@ -158,8 +160,8 @@ TEST_P(ReferenceEffects, every_study_matches_metafor) {
         const std::optional<double> e = t.data->check_number(r, t.effect->position());
         const std::optional<double> v = t.data->check_number(r, t.variance->position());
         ASSERT_TRUE(e && v) << row.at("study");
-        EXPECT_RELATIVE(*e, number(row, "effect"), 1e-13) << " " << row.at("study");
-        EXPECT_RELATIVE(*v, number(row, "variance"), 1e-13) << " " << row.at("study");
+        EXPECT_RELATIVE(*e, number(row, "effect"), 1e-12) << " " << row.at("study");
+        EXPECT_RELATIVE(*v, number(row, "variance"), 1e-12) << " " << row.at("study");
     }
     EXPECT_EQ(checked, t.data->nrows());
 }
@@ -175,9 +177,10 @@ struct AnalysisCase {
 
 class ReferenceAnalysis : public ::testing::TestWithParam<AnalysisCase> {};
 
-// Tolerances, relative: sums of a dozen terms agree to about 1e-15, so 1e-12 leaves room for a
-// different order of summation and nothing more. The limits and p go through quantile and
-// chi-square tail functions of two libraries (Boost here, R's nmath there): 1e-10.
+// Tolerances, relative: sums of a dozen terms agree to about 1e-15 (I² to 7e-15), so 1e-12 leaves
+// room for a different order of summation and nothing more. The limits and p go through quantile
+// and chi-square tail functions of two libraries (Boost here, R's nmath there; p agrees to 4e-14):
+// 1e-10.
 TEST_P(ReferenceAnalysis, summary_matches_metafor) {
     const AnalysisCase& c = GetParam();
     const CsvRow* expected = nullptr;
