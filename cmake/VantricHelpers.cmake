@@ -58,6 +58,9 @@ function(vantric_add_test name)
     DISCOVERY_TIMEOUT 60
     TEST_PREFIX "${ARG_LABEL}."
     TEST_LIST ${name}_CASES
+    # Names as GoogleTest gives them ("Suite/Fixture.case/0" or the case's own parameter name):
+    # a printed parameter value can hold addresses, which would rename the case at every listing.
+    NO_PRETTY_VALUES NO_PRETTY_TYPES
     EXTRA_ARGS --gtest_color=no)
 
   # gtest_discover_tests splits property values at every semicolon on their way into the generated
