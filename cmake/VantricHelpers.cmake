@@ -25,9 +25,16 @@ function(vantric_add_library name)
   endif()
 endfunction()
 
-# vantric_add_test(name FOLDER dir DEPS libs... [LABELS labels...] [TIMEOUT seconds])
+# vantric_add_test(name FOLDER dir DEPS libs... LABEL label [TIMEOUT seconds]
+#                  [SLOW case-regex... [SLOW_TIMEOUT seconds]])
+# Every GoogleTest case becomes its own CTest test named "<label>.<Suite>.<case>", so that a failure
+# or a hang names its case and `ctest -j` spreads the cases over the cores. The cases are listed
+# when ctest runs (PRE_TEST), so building runs nothing. Each case gets the label, the time-out
+# (default 60 s) and the offscreen platform; cases whose name (without the label) matches one of
+# the SLOW regular expressions also get the label `slow`, SLOW_TIMEOUT (default 300 s) and an
+# early start.
 function(vantric_add_test name)
-  cmake_parse_arguments(ARG "" "FOLDER;TIMEOUT" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER;LABEL;TIMEOUT;SLOW_TIMEOUT" "DEPS;SLOW" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_FOLDER}/*.cpp" "${ARG_FOLDER}/*.h")
   if(NOT sources)
     return()
@@ -39,11 +46,52 @@ function(vantric_add_test name)
     VANTRIC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   vantric_set_warnings(${name})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 60)
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
-  set_tests_properties(${name} PROPERTIES
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTRIC_TEST_DATA_DIR=${PROJECT_SOURCE_DIR}/tests/data"
-    LABELS "${ARG_LABELS}")
+  if(NOT ARG_SLOW_TIMEOUT)
+    set(ARG_SLOW_TIMEOUT 300)
+  endif()
+
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    TEST_PREFIX "${ARG_LABEL}."
+    TEST_LIST ${name}_CASES
+    # Names as GoogleTest gives them ("Suite/Fixture.case/0" or the case's own parameter name):
+    # a printed parameter value can hold addresses, which would rename the case at every listing.
+    NO_PRETTY_VALUES NO_PRETTY_TYPES
+    EXTRA_ARGS --gtest_color=no)
+
+  # gtest_discover_tests splits property values at every semicolon on their way into the generated
+  # file, so a list (two environment variables, two labels) cannot pass through its PROPERTIES.
+  # The properties are set instead by a file that CTest reads after the listed cases.
+  set(label "${ARG_LABEL}")
+  set(timeout ${ARG_TIMEOUT})
+  set(slow_timeout ${ARG_SLOW_TIMEOUT})
+  set(environment "QT_QPA_PLATFORM=offscreen;VANTRIC_TEST_DATA_DIR=${PROJECT_SOURCE_DIR}/tests/data")
+  set(slow_patterns "${ARG_SLOW}")
+  string(CONFIGURE [==[
+foreach(test IN LISTS @name@_CASES)
+  set_tests_properties("${test}" PROPERTIES
+    LABELS [=[@label@]=] TIMEOUT @timeout@ ENVIRONMENT [=[@environment@]=])
+endforeach()
+# A slow pattern that no longer names a case (renamed, removed) says so instead of going quiet.
+set(slow_patterns [=[@slow_patterns@]=])
+foreach(pattern IN LISTS slow_patterns)
+  set(found FALSE)
+  foreach(test IN LISTS @name@_CASES)
+    if(test MATCHES "^@label@[.](${pattern})$")
+      # A high cost starts it early, so that it does not run alone at the end of a parallel run.
+      set_tests_properties("${test}" PROPERTIES LABELS [=[@label@;slow]=] TIMEOUT @slow_timeout@ COST 1000)
+      set(found TRUE)
+    endif()
+  endforeach()
+  if(@name@_CASES AND NOT found)
+    message(WARNING "@name@: no test case matches the slow pattern '${pattern}'")
+  endif()
+endforeach()
+]==] properties @ONLY)
+  file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake" "${properties}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
 endfunction()

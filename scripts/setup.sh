@@ -12,10 +12,15 @@ packages=(
   xvfb xauth
 )
 
-# `setup.sh test` adds the independent readers that the figure-file tests open saved figures with,
-# and the locale sources a test builds a decimal-comma locale from.
+# `setup.sh test` adds what the tests run besides the built programs: the independent readers that
+# the figure-file tests open saved figures with (ImageMagick for PNG, librsvg for SVG, poppler for
+# PDF, Ghostscript for PS and EPS, and pdflatex with pgf for PGF: texlive-pictures holds pgf and
+# brings texlive-latex-recommended; texlive-latex-base brings pdflatex, T1 fonts and kpsewhich),
+# the locale sources a test builds a decimal-comma locale from, and chattr, with which a test
+# makes a folder read-only even for root. Without one of them the test that needs it skips.
 if [ "${1:-}" = "test" ]; then
-  packages+=(imagemagick librsvg2-bin poppler-utils ghostscript locales)
+  packages+=(imagemagick librsvg2-bin poppler-utils ghostscript texlive-latex-base texlive-pictures
+             locales e2fsprogs)
 fi
 
 missing=()

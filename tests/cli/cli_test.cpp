@@ -2,6 +2,15 @@
 // figures and saved tables.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+
 #include <sys/wait.h>
 
 #include <unistd.h>
@@ -36,6 +45,42 @@ std::string read_file(const fs::path& path) {
     return s.str();
 }
 
+// The JSON the program wrote, parsed in this process: text that is not one JSON object fails the
+// test.
+QJsonObject parse_json(const std::string& text) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << text;
+    EXPECT_TRUE(doc.isObject()) << text;
+    return doc.object();
+}
+
+QJsonObject read_json(const fs::path& file) { return parse_json(read_file(file)); }
+
+// A value as compact JSON text, so that a comparison reads like the file and a failure shows it.
+std::string json_text(const QJsonValue& value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2).toStdString();
+}
+
+// A number, or a failure naming what was there instead.
+double num(const QJsonValue& value) {
+    EXPECT_TRUE(value.isDouble()) << json_text(value);
+    return value.toDouble();
+}
+
+std::string str(const QJsonValue& value) {
+    EXPECT_TRUE(value.isString()) << json_text(value);
+    return value.toString().toStdString();
+}
+
+std::vector<std::string> keys(const QJsonValue& value) {
+    EXPECT_TRUE(value.isObject()) << json_text(value);
+    std::vector<std::string> out;
+    for (const QString& key : value.toObject().keys()) out.push_back(key.toStdString());
+    return out;
+}
+
 struct CliRun {
     int status = -1;
     std::string out;
@@ -61,19 +106,6 @@ protected:
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
     }
-
-    // A value from a JSON file, printed by Python (which also proves the file is valid JSON).
-    std::string py(const fs::path& json, const std::string& expr) {
-        const fs::path out = dir / "py.txt";
-        const std::string cmd = "python3 -c " +
-                                quote("import json,sys; d=json.load(open(sys.argv[1])); print(" + expr + ")") + " " +
-                                quote(json.string()) + " >" + quote(out.string());
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << expr;
-        std::string text = read_file(out);
-        while (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    }
-    double num(const fs::path& json, const std::string& expr) { return std::stod(py(json, expr)); }
 
     std::vector<std::string> basic(std::vector<std::string> extra) {
         std::vector<std::string> args{"analyze", "--data",   STUDIES, "--headers", "--row-labels", "--structure",
@@ -317,18 +349,26 @@ TEST_F(CliTest, BasicFixedEffectsMatchHandSums) {
     ASSERT_EQ(r.status, 0) << r.err;
     // hand-derived: weights 1, 1, 0.5; Σw = 2.5, Σwe = 4.5 -> mean 1.8, variance 1/2.5 = 0.4;
     // Q = 1(0.8²) + 1(0.2²) + 0.5(1.2²) = 1.4 on 2 df, P = exp(-0.7).
-    EXPECT_EQ(py(json, "d['n']"), "3");
-    EXPECT_EQ(py(json, "d['invalid']"), "['D']");
-    EXPECT_EQ(num(json, "d['global']['mean']"), 1.8);  // exact: every step above is exact in binary
-    EXPECT_DOUBLE_EQ(num(json, "d['global']['variance']"), 0.4);
+    const QJsonObject d = read_json(json);
+    EXPECT_EQ(json_text(d["n"]), "3");
+    EXPECT_EQ(json_text(d["invalid"]), R"(["D"])");
+    EXPECT_EQ(num(d["global"]["mean"]), 1.8);  // exact: every step above is exact in binary
+    EXPECT_DOUBLE_EQ(num(d["global"]["variance"]), 0.4);
     // Full precision, not report decimals: 1.8 - z(0.975) sqrt(0.4).
-    EXPECT_NEAR(num(json, "d['global']['lower_ci']"), 0.5604099353908769, 1e-13);
-    EXPECT_NEAR(num(json, "d['heterogeneity'][0]['q']"), 1.4, 1e-12);
-    EXPECT_NEAR(num(json, "d['heterogeneity'][0]['p_chi']"), std::exp(-0.7), 1e-12);
-    EXPECT_EQ(py(json, "d['heterogeneity'][0]['df']"), "2");
-    EXPECT_EQ(py(json, "d['global']['lower_bs_ci'] is None and d['pooled_var'] == 0.0"), "True");
-    EXPECT_EQ(py(json, "d['failsafe']"), "{'dovrin': None, 'rosenthal': None, 'orwin': None}");
-    EXPECT_EQ(py(json, "d['citations'] == sorted(set(d['citations'])) and len(d['citations']) > 0"), "True");
+    EXPECT_NEAR(num(d["global"]["lower_ci"]), 0.5604099353908769, 1e-13);
+    EXPECT_NEAR(num(d["heterogeneity"][0]["q"]), 1.4, 1e-12);
+    EXPECT_NEAR(num(d["heterogeneity"][0]["p_chi"]), std::exp(-0.7), 1e-12);
+    EXPECT_EQ(json_text(d["heterogeneity"][0]["df"]), "2");
+    EXPECT_TRUE(d["global"]["lower_bs_ci"].isNull()) << json_text(d["global"]["lower_bs_ci"]);
+    EXPECT_EQ(num(d["pooled_var"]), 0.0);
+    EXPECT_EQ(json_text(d["failsafe"]), R"({"dovrin":null,"orwin":null,"rosenthal":null})");
+    std::vector<std::string> citations;
+    for (const QJsonValue& c : d["citations"].toArray()) citations.push_back(str(c));
+    std::vector<std::string> unique = citations;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    EXPECT_EQ(citations, unique);  // sorted, without repeats
+    EXPECT_FALSE(citations.empty());
 }
 
 TEST_F(CliTest, FailsafeNumbersAndNegativeOptionValues) {
@@ -336,22 +376,24 @@ TEST_F(CliTest, FailsafeNumbersAndNegativeOptionValues) {
     const CliRun r = run(basic({"--orwin", "-0.2", "--rosenthal", "0.05", "--dovrin", "0.05", "--json", json.string()}));
     ASSERT_EQ(r.status, 0) << r.err;
     // hand-derived: Orwin n (mean - m) / m = 3 (1.8 + 0.2) / -0.2 < 0 -> 0.
-    EXPECT_EQ(num(json, "d['failsafe']['orwin']"), 0.0);
+    const QJsonObject d = read_json(json);
+    EXPECT_EQ(num(d["failsafe"]["orwin"]), 0.0);
     // hand-derived: Rosenthal (Σ e/√v)² / z² - n = (1 + 2 + 3/√2)² / 1.959964² - 3.
     const double s = 3.0 + 3.0 / std::sqrt(2.0);
-    EXPECT_NEAR(num(json, "d['failsafe']['rosenthal']"), s * s / (1.959963984540054 * 1.959963984540054) - 3.0,
+    EXPECT_NEAR(num(d["failsafe"]["rosenthal"]), s * s / (1.959963984540054 * 1.959963984540054) - 3.0,
                 1e-9);
-    EXPECT_EQ(py(json, "sorted(d['failsafe']['dovrin'])"), "['normal', 't_n_studies', 't_one_study']");
+    EXPECT_EQ(keys(d["failsafe"]["dovrin"]), (std::vector<std::string>{"normal", "t_n_studies", "t_one_study"}));
 }
 
 TEST_F(CliTest, FewerThanTwoStudiesIsAResult) {
     const fs::path json = dir / "one.json";
     const CliRun r = run(basic({"--exclude-row", "B", "--exclude-value", "year=2003", "--json", json.string()}));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(py(json, "d['n']"), "1");
-    EXPECT_EQ(py(json, "d['global']"), "None");
-    EXPECT_EQ(py(json, "d['filtered']"), "['B', 'C']");
-    EXPECT_EQ(py(json, "d['messages']"), "['Fewer than two studies were valid for analysis']");
+    const QJsonObject d = read_json(json);
+    EXPECT_EQ(json_text(d["n"]), "1");
+    EXPECT_EQ(json_text(d["global"]), "null");
+    EXPECT_EQ(json_text(d["filtered"]), R"(["B","C"])");
+    EXPECT_EQ(json_text(d["messages"]), R"(["Fewer than two studies were valid for analysis"])");
 }
 
 TEST_F(CliTest, SeedRepeatsBootstrapExactly) {
@@ -365,11 +407,10 @@ TEST_F(CliTest, SeedRepeatsBootstrapExactly) {
     const std::string a = boot("11"), b = boot("11"), c = boot("12");
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
-    const fs::path ja = dir / "a.json", jc = dir / "c.json";
-    std::ofstream(ja) << a;
-    std::ofstream(jc) << c;
-    EXPECT_NE(py(ja, "d['global']['lower_bs_ci']"), py(jc, "d['global']['lower_bs_ci']"));
-    EXPECT_EQ(py(ja, "d['global']['lower_bs_ci'] is not None"), "True");
+    const QJsonObject ja = parse_json(a), jc = parse_json(c);
+    const QJsonValue lower_a = ja["global"]["lower_bs_ci"], lower_c = jc["global"]["lower_bs_ci"];
+    EXPECT_NE(json_text(lower_a), json_text(lower_c));
+    EXPECT_TRUE(lower_a.isDouble()) << json_text(lower_a);
     // Seeds above the signed range are seeds of their own, not clamped or wrapped onto smaller ones.
     const std::string top = boot("18446744073709551615");
     EXPECT_EQ(top, boot("18446744073709551615"));
@@ -384,18 +425,23 @@ TEST_F(CliTest, JackknifeAndCumulativeListTablesInReportOrder) {
                   .status,
               0);
     // Three leave-one-out rows, then the global row; without C (weights 1, 1) the mean is 1.5.
-    EXPECT_EQ(py(jk, "[m['name'] for m in d['means']]"), "['w/o A<b>', 'w/o B', 'w/o C', '']");
-    EXPECT_DOUBLE_EQ(num(jk, "d['means'][2]['mean']"), 1.5);
-    EXPECT_EQ(py(jk, "d['heterogeneity'][-1]['source']"), "Total");
-    EXPECT_EQ(num(jk, "d['global']['mean']"), 1.8);
+    const QJsonObject j = read_json(jk);
+    std::vector<std::string> names;
+    for (const QJsonValue& m : j["means"].toArray()) names.push_back(str(m["name"]));
+    EXPECT_EQ(names, (std::vector<std::string>{"w/o A<b>", "w/o B", "w/o C", ""}));
+    EXPECT_DOUBLE_EQ(num(j["means"][2]["mean"]), 1.5);
+    ASSERT_FALSE(j["heterogeneity"].toArray().isEmpty());
+    EXPECT_EQ(str(j["heterogeneity"].toArray().last()["source"]), "Total");
+    EXPECT_EQ(num(j["global"]["mean"]), 1.8);
 
     ASSERT_EQ(run({"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "cumulative",
                    "--effect", "e", "--variance", "v", "--order", "year", "--json", cu.string()})
                   .status,
               0);
     // hand-derived: 2 studies (weights 1, 1) -> 1.5; 3 studies -> 1.8.
-    EXPECT_DOUBLE_EQ(num(cu, "d['means'][0]['mean']"), 1.5);
-    EXPECT_EQ(num(cu, "d['global']['mean']"), 1.8);
+    const QJsonObject u = read_json(cu);
+    EXPECT_DOUBLE_EQ(num(u["means"][0]["mean"]), 1.5);
+    EXPECT_EQ(num(u["global"]["mean"]), 1.8);
 }
 
 TEST_F(CliTest, HtmlReportEscapesLabelsAndTextReportsAgree) {
@@ -436,10 +482,13 @@ TEST_F(CliTest, EffectSizesJsonAndSavedTable) {
                        saved.string(), "--separator", "comma", "--save-decimals", "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     // hand-derived: s_p = sqrt((19·3.1² + 20·3.3²)/39), d = 1.8 / s_p · (1 - 3/155).
-    EXPECT_NEAR(num(json, "d['rows'][0]['effect']"), 0.5509029364950704, 1e-12);
-    EXPECT_EQ(py(json, "d['rows'][1]['effect'], d['rows'][1]['variance'], d['rows'][1]['label']"),
-              "None None NoSD");
-    EXPECT_EQ(py(json, "d['effect_column'], d['variance_column']"), "Hedges' d Var(Hedges' d)");
+    const QJsonObject d = read_json(json);
+    EXPECT_NEAR(num(d["rows"][0]["effect"]), 0.5509029364950704, 1e-12);
+    EXPECT_EQ(json_text(d["rows"][1]["effect"]), "null");
+    EXPECT_EQ(json_text(d["rows"][1]["variance"]), "null");
+    EXPECT_EQ(str(d["rows"][1]["label"]), "NoSD");
+    EXPECT_EQ(str(d["effect_column"]), "Hedges' d");
+    EXPECT_EQ(str(d["variance_column"]), "Var(Hedges' d)");
     const std::string table = read_file(saved);
     EXPECT_EQ(table.rfind(",cm,csd,cn,tm,tsd,tn,Hedges' d,Var(Hedges' d)\n", 0), 0u) << table;
     EXPECT_NE(table.find("Arden,10.20,3.10,20,12.00,3.30,21,0.55,"), std::string::npos) << table;
@@ -451,14 +500,16 @@ TEST_F(CliTest, CalculatorResultAndRefusal) {
     CliRun r = run({"calc", "--conversion", "Z-score (Standard Normal Deviate)", "2", "-1", "-4", "--json",
                  json.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(num(json, "d['result']"), -1.5);
-    EXPECT_EQ(py(json, "d['output']"), "Z-score");
+    const QJsonObject d = read_json(json);
+    EXPECT_EQ(num(d["result"]), -1.5);
+    EXPECT_EQ(str(d["output"]), "Z-score");
 
     r = run({"calc", "--conversion", "1", "-4", "--json", json.string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
-    EXPECT_EQ(py(json, "list(d)"), "['error']");
-    EXPECT_NE(py(json, "d['error']").find("Variance"), std::string::npos);
+    const QJsonObject refusal = read_json(json);
+    EXPECT_EQ(keys(refusal), std::vector<std::string>{"error"});
+    EXPECT_NE(str(refusal["error"]).find("Variance"), std::string::npos);
 }
 
 }  // namespace
@@ -473,9 +524,12 @@ TEST_F(CliTest, DrawForestOfUsableStudies) {
     ASSERT_EQ(r.status, 0) << r.err;
     // D's effect is not a number: three rows. hand-derived: z(0.75) = 0.6744897501960817, so study A
     // (e 1, v 1) spans 0.3255102498... to 1.6744897501...
-    EXPECT_EQ(py(json, "[(e['kind'], e['points']) for e in d['elements'] if e['kind'] == 'forest_ci']"),
-              "[('forest_ci', 3)]");
-    EXPECT_EQ(py(json, "d['caption'].startswith('Forest plot of individual effect sizes for each study.')"), "True");
+    const QJsonObject d = read_json(json);
+    std::vector<std::string> intervals;  // the points of every forest_ci element
+    for (const QJsonValue& e : d["elements"].toArray())
+        if (str(e["kind"]) == "forest_ci") intervals.push_back(json_text(e["points"]));
+    EXPECT_EQ(intervals, std::vector<std::string>{"3"});
+    EXPECT_EQ(str(d["caption"]).rfind("Forest plot of individual effect sizes for each study.", 0), 0u);
     const std::string figure = read_file(data);
     EXPECT_NE(figure.find("0.325510249803918"), std::string::npos) << figure;
     EXPECT_NE(figure.find("1.674489750196081"), std::string::npos) << figure;
@@ -491,7 +545,9 @@ TEST_F(CliTest, DrawForestOfUsableStudies) {
     EXPECT_NE(none.err.find("No valid data found for given options."), std::string::npos) << none.err;
     EXPECT_EQ(none.err.find("report"), std::string::npos) << none.err;
     EXPECT_FALSE(fs::exists(none_figure));
-    EXPECT_EQ(py(json, "d['caption'], d['messages']"), "None ['No valid data found for given options.']");
+    const QJsonObject empty = read_json(json);
+    EXPECT_EQ(json_text(empty["caption"]), "null");
+    EXPECT_EQ(json_text(empty["messages"]), R"(["No valid data found for given options."])");
     EXPECT_EQ(run({"draw", "--data", STUDIES, "--plot", "radial", "--effect", "@1", "--variance", "@2"}).status, 2);
 }
 

@@ -51,6 +51,9 @@ protected:
         effect->effect_size = EffectSizeKind{"ln Response Ratio", true, false};
         effect->effect_var = table.col(2);
     }
+    // Members are built before SetUp runs: the application must exist before the dialog, also
+    // when this case runs alone in its own process.
+    QApplication& app = test::gui_test_app();
     VantricData table;
     VantricCol* effect = nullptr;
     QDialog dialog;
