@@ -148,11 +148,22 @@ int save_decimals(const ParsedArgs& args) {
     return args.get_int("save-decimals", 0, MAX_SAVE_DECIMALS).value_or(DEFAULT_SAVE_DECIMALS);
 }
 
+// ".png, .svg, .pdf, .ps, .eps or .pgf": the renderer's formats, in the order it lists them.
+std::string figure_extensions_text() {
+    const std::vector<render::FigureFormatInfo>& formats = render::figure_formats();
+    std::string text;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0) text += i + 1 == formats.size() ? " or " : ", ";
+        text += std::string(".") + formats[i].extension;
+    }
+    return text;
+}
+
 }  // namespace
 
 void check_output_options(const ParsedArgs& args) {
     if (const auto target = args.get("figure"); target && !render::figure_format_for(*target))
-        throw UsageError("--figure: the file name must end in .png, .svg, .pdf, .ps, .eps or .pgf");
+        throw UsageError("--figure: the file name must end in " + figure_extensions_text());
     if (!args.has("save-data") && (args.has("separator") || args.has("save-decimals")))
         throw UsageError("--separator and --save-decimals go with --save-data");
     // Found here, not when the table is saved: by then the JSON, report and figure are on disk.
