@@ -76,11 +76,9 @@ LoadedData load_data(const ParsedArgs& args) {
         if (exclusion.find('=') == std::string::npos)
             throw UsageError("--exclude-value needs COLUMN=TEXT, not \"" + exclusion + "\"");
 
-    FileImport imported = import_file(options.filename, options);
-    if (imported.read.status != TextFileStatus::ok || !imported.result.data)
-        throw InputError(imported.read.error_message.empty() ? "cannot read " + options.filename
-                                                             : imported.read.error_message);
-    LoadedData loaded{std::move(imported.result.data), std::move(imported.result.blocks)};
+    Expected<ImportResult> imported = import_file(options.filename, options);
+    if (!imported) throw InputError(imported.error().message);
+    LoadedData loaded{std::move(imported->data), std::move(imported->blocks)};
     VantricData& data = *loaded.data;
 
     for (const std::string& label : args.all("exclude-row")) {
@@ -128,29 +126,40 @@ void write_output(const std::string& target, const std::string& content) {
         std::fflush(stdout);
         return;
     }
-    if (!write_file_atomically(target, content)) throw InputError("cannot write " + target);
+    if (const Expected<void> written = write_file_atomically(target, content); !written)
+        throw InputError("cannot write " + target + ": " + written.error().message);
 }
 
 namespace {
 
 // The --save-data separator; the value was checked before anything ran.
-std::string save_separator(const ParsedArgs& args) {
-    const std::optional<std::string> sep = args.get("separator");
-    if (!sep || *sep == "tab") return "\t";
-    if (*sep == "comma") return ",";
-    if (*sep == "space") return " ";
-    throw UsageError("--separator must be tab, comma or space, not \"" + *sep + "\"");
+DataSeparator save_separator(const ParsedArgs& args) {
+    const std::optional<std::string> name = args.get("separator");
+    if (!name) return DataSeparator::tab;
+    if (const std::optional<DataSeparator> separator = data_separator_named(*name)) return *separator;
+    throw UsageError("--separator must be tab, comma or space, not \"" + *name + "\"");
 }
 
 int save_decimals(const ParsedArgs& args) {
     return args.get_int("save-decimals", 0, MAX_SAVE_DECIMALS).value_or(DEFAULT_SAVE_DECIMALS);
 }
 
+// ".png, .svg, .pdf, .ps, .eps or .pgf": the renderer's formats, in the order it lists them.
+std::string figure_extensions_text() {
+    const std::vector<render::FigureFormatInfo>& formats = render::figure_formats();
+    std::string text;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        if (i > 0) text += i + 1 == formats.size() ? " or " : ", ";
+        text += std::string(".") + formats[i].extension;
+    }
+    return text;
+}
+
 }  // namespace
 
 void check_output_options(const ParsedArgs& args) {
     if (const auto target = args.get("figure"); target && !render::figure_format_for(*target))
-        throw UsageError("--figure: the file name must end in .png, .svg, .pdf, .ps, .eps or .pgf");
+        throw UsageError("--figure: the file name must end in " + figure_extensions_text());
     if (!args.has("save-data") && (args.has("separator") || args.has("save-decimals")))
         throw UsageError("--separator and --save-decimals go with --save-data");
     // Found here, not when the table is saved: by then the JSON, report and figure are on disk.
@@ -198,8 +207,8 @@ void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>
     if (chart) {
         if (const auto target = args.get("figure")) {
             ensure_gui_application();
-            const render::SaveFigureResult saved = render::save_figure(*chart, *target);
-            if (!saved.ok) throw InputError("cannot write figure " + *target + ": " + saved.error);
+            if (const Expected<void> saved = render::save_figure(*chart, *target); !saved)
+                throw InputError("cannot write figure " + *target + ": " + saved.error().message);
         }
         if (const auto target = args.get("figure-data")) {
             std::string text;
@@ -209,10 +218,10 @@ void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>
     }
     if (const auto target = args.get("save-data")) {
         if (!data) throw UsageError("--save-data needs a table");
-        const std::string separator = save_separator(args);
+        const DataSeparator separator = save_separator(args);
         const int decimals = save_decimals(args);
         std::string text;
-        for (const std::string& line : data->export_to_list(separator, decimals)) text += line;
+        for (const std::string& line : data->export_to_list(separator_text(separator), decimals)) text += line;
         write_output(*target, text);
     }
 }

@@ -2,16 +2,19 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
 #include <cmath>
+#include <filesystem>
+#include <string_view>
 
+#include "core/data/file_write.h"
 #include "render/painter_surface.h"
 #include "render/pgf_surface.h"
-#include "render/file_output.h"
 #include "render/postscript_surface.h"
 
 namespace vantric::render {
@@ -19,12 +22,11 @@ namespace {
 
 // Every format is drawn into memory first and then written in one piece, so a file is never left
 // half-drawn.
-SaveFigureResult write_bytes(const QString& name, const QByteArray& bytes) {
-    const FileWriteResult written = write_file_bytes(name, bytes);
-    return {written.ok, written.error.toStdString()};
+Expected<void> write_bytes(const std::filesystem::path& path, const QByteArray& bytes) {
+    return write_file_atomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-SaveFigureResult save_png(const ChartData& chart, const QString& name, double dpi) {
+Expected<void> save_png(const ChartData& chart, const std::filesystem::path& path, double dpi) {
     const double scale = dpi / 72.0;
     QImage image(static_cast<int>(std::lround(FIGURE_WIDTH * scale)), static_cast<int>(std::lround(FIGURE_HEIGHT * scale)),
                  QImage::Format_ARGB32_Premultiplied);
@@ -38,11 +40,11 @@ SaveFigureResult save_png(const ChartData& chart, const QString& name, double dp
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) return {false, "PNG encoding failed"};
-    return write_bytes(name, buffer.data());
+    if (!image.save(&buffer, "PNG")) return Failure{"PNG encoding failed"};
+    return write_bytes(path, buffer.data());
 }
 
-SaveFigureResult save_svg(const ChartData& chart, const QString& name) {
+Expected<void> save_svg(const ChartData& chart, const std::filesystem::path& path) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -56,10 +58,10 @@ SaveFigureResult save_svg(const ChartData& chart, const QString& name) {
         PainterSurface surface(painter, 1.0);
         create_figure(chart, surface);
     }
-    return write_bytes(name, buffer.data());
+    return write_bytes(path, buffer.data());
 }
 
-SaveFigureResult save_pdf(const ChartData& chart, const QString& name) {
+Expected<void> save_pdf(const ChartData& chart, const std::filesystem::path& path) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     {
@@ -70,21 +72,22 @@ SaveFigureResult save_pdf(const ChartData& chart, const QString& name) {
                                      QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
-        if (!painter.isActive()) return {false, "PDF output could not start"};
+        if (!painter.isActive()) return Failure{"PDF output could not start"};
         PainterSurface surface(painter, 1200.0 / 72.0);
         create_figure(chart, surface);
     }
-    return write_bytes(name, buffer.data());
+    return write_bytes(path, buffer.data());
 }
 
-SaveFigureResult save_postscript(const ChartData& chart, const QString& name, bool encapsulated) {
+Expected<void> save_postscript(const ChartData& chart, const std::filesystem::path& path, bool encapsulated) {
     PostScriptSurface surface(encapsulated);
     create_figure(chart, surface);
-    return write_bytes(name, QByteArray::fromStdString(surface.result()));
+    return write_file_atomically(path, surface.result());
 }
 
-SaveFigureResult save_pgf(const ChartData& chart, const QString& name) {
-    const QFileInfo info(name);
+Expected<void> save_pgf(const ChartData& chart, const std::filesystem::path& path) {
+    // The pictures of shaded grids go beside the PGF file, named after it.
+    const QFileInfo info(QFile::decodeName(path.c_str()));
     std::vector<std::pair<QString, QByteArray>> images;
     PgfSurface surface([&](const QImage& image, int index) {
         const QString image_name = info.completeBaseName() + QStringLiteral("-img%1.png").arg(index);
@@ -96,10 +99,10 @@ SaveFigureResult save_pgf(const ChartData& chart, const QString& name) {
     });
     create_figure(chart, surface);
     for (const auto& [image_name, bytes] : images) {
-        const SaveFigureResult r = write_bytes(image_name, bytes);
-        if (!r.ok) return r;
+        if (Expected<void> written = write_bytes(QFile::encodeName(image_name).toStdString(), bytes); !written)
+            return written;
     }
-    return write_bytes(name, QByteArray::fromStdString(surface.result()));
+    return write_file_atomically(path, surface.result());
 }
 
 }  // namespace
@@ -123,20 +126,20 @@ std::optional<FigureFormat> figure_format_for(const std::string& file_name) {
     return std::nullopt;
 }
 
-SaveFigureResult save_figure(const ChartData& chart, const std::string& file_name, std::optional<FigureFormat> format,
-                             double png_dpi) {
+Expected<void> save_figure(const ChartData& chart, const std::string& file_name, std::optional<FigureFormat> format,
+                           double png_dpi) {
     if (!format) format = figure_format_for(file_name);
-    if (!format) return {false, "unknown figure format"};
-    const QString name = QString::fromStdString(file_name);
+    if (!format) return Failure{"unknown figure format"};
+    const std::filesystem::path path(file_name);
     switch (*format) {
-        case FigureFormat::png: return save_png(chart, name, png_dpi);
-        case FigureFormat::svg: return save_svg(chart, name);
-        case FigureFormat::pdf: return save_pdf(chart, name);
-        case FigureFormat::ps: return save_postscript(chart, name, false);
-        case FigureFormat::eps: return save_postscript(chart, name, true);
-        case FigureFormat::pgf: return save_pgf(chart, name);
+        case FigureFormat::png: return save_png(chart, path, png_dpi);
+        case FigureFormat::svg: return save_svg(chart, path);
+        case FigureFormat::pdf: return save_pdf(chart, path);
+        case FigureFormat::ps: return save_postscript(chart, path, false);
+        case FigureFormat::eps: return save_postscript(chart, path, true);
+        case FigureFormat::pgf: return save_pgf(chart, path);
     }
-    return {false, "unknown figure format"};
+    return Failure{"unknown figure format"};
 }
 
 QImage render_figure_image(const ChartData& chart, int width, int height, FigureLayout* layout) {

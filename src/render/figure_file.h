@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "core/charts/chart_data.h"
+#include "core/data/expected.h"
 #include "render/chart_renderer.h"
 
 namespace vantric::render {
@@ -26,17 +27,15 @@ const std::vector<FigureFormatInfo>& figure_formats();
 // The format of a file name's extension (any case), or nothing.
 std::optional<FigureFormat> figure_format_for(const std::string& file_name);
 
-struct SaveFigureResult {
-    bool ok = false;
-    std::string error;  // why it failed, for the message box
-};
-
 // Resolution of saved PNG files, in dots per inch.
 inline constexpr double PNG_DPI = 300.0;
 
-// Writes `chart` as an 8 x 6 inch figure in `format` (by default the file name's extension).
-SaveFigureResult save_figure(const ChartData& chart, const std::string& file_name,
-                             std::optional<FigureFormat> format = std::nullopt, double png_dpi = PNG_DPI);
+// Writes `chart` as an 8 x 6 inch figure in `format` (by default the file name's extension). A
+// failure says why in a few words (the system's reason when the file could not be written), for
+// the caller to put after its own.
+[[nodiscard]] Expected<void> save_figure(const ChartData& chart, const std::string& file_name,
+                                         std::optional<FigureFormat> format = std::nullopt,
+                                         double png_dpi = PNG_DPI);
 
 // The figure drawn into an image of `width` x `height` pixels (the figure takes the image's shape).
 QImage render_figure_image(const ChartData& chart, int width, int height, FigureLayout* layout = nullptr);

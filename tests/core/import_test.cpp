@@ -248,11 +248,11 @@ protected:
 
 TEST_F(TextFileTest, FixtureWithByteOrderMarkQuotesAndBlankLine) {
     const auto read = read_text_file(fs::path(VANTRIC_TEST_DATA_DIR) / "import_commas_bom_crlf.csv");
-    ASSERT_EQ(read.status, TextFileStatus::ok);
-    ASSERT_EQ(read.lines.size(), 6u);
-    EXPECT_EQ(read.lines[0], "Study,Habitat,n,mean");  // mark dropped, CR LF ends the line
+    ASSERT_TRUE(read) << read.error().message;
+    ASSERT_EQ(read->size(), 6u);
+    EXPECT_EQ(read->front(), "Study,Habitat,n,mean");  // mark dropped, CR LF ends the line
 
-    auto result = import_lines(read.lines, commas(true, true));
+    auto result = import_lines(*read, commas(true, true));
     const VantricData& data = *result.data;
     EXPECT_EQ(data.column_labels(), (Fields{"Habitat", "n", "mean"}));
     EXPECT_EQ(row_labels(data), (Fields{"s1", "s2", "s3", "s4"}));
@@ -274,44 +274,44 @@ TEST_F(TextFileTest, TabFixtureInOneStep) {
     options.col_headers = options.row_labels = true;
     const fs::path path = fs::path(VANTRIC_TEST_DATA_DIR) / "import_tabs_headers.txt";
     const auto imported = import_file(path, options);
-    ASSERT_NE(imported.result.data, nullptr);
-    const VantricData& data = *imported.result.data;
+    ASSERT_TRUE(imported) << imported.error().message;
+    const VantricData& data = *imported->data;
     EXPECT_EQ(data.column_labels(), (Fields{"A", "B"}));
     EXPECT_EQ(row_labels(data), Fields{"s1"});
     EXPECT_EQ(data.check_value(0, 0, VALUE_ANY), CellContent{1LL});
     EXPECT_EQ(data.check_value(0, 1, VALUE_ANY), CellContent{2LL});
-    EXPECT_EQ(imported.result.blocks[1][0], "Loaded data from " + path.string());
+    EXPECT_EQ(imported->blocks[1][0], "Loaded data from " + path.string());
 
-    const auto missing = import_file(dir_ / "nothing.txt", options);
-    EXPECT_EQ(missing.result.data, nullptr);
-    EXPECT_EQ(missing.read.status, TextFileStatus::unreadable);
+    const fs::path nothing = dir_ / "nothing.txt";
+    const auto missing = import_file(nothing, options);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "Error reading file " + nothing.string());
 }
 
 TEST_F(TextFileTest, UnreadableAndNotTextFiles) {
     const fs::path missing = dir_ / "missing.txt";
     auto read = read_text_file(missing);
-    EXPECT_EQ(read.status, TextFileStatus::unreadable);
-    EXPECT_EQ(read.error_title, "Input/Output Error");
-    EXPECT_EQ(read.error_message, "Error reading file " + missing.string());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().title, "Input/Output Error");
+    EXPECT_EQ(read.error().message, "Error reading file " + missing.string());
 
-    EXPECT_EQ(read_text_file(dir_).status, TextFileStatus::unreadable);  // a folder
+    EXPECT_EQ(read_text_file(dir_).error().title, "Input/Output Error");  // a folder
 
     const fs::path utf16 = write("utf16.txt", std::string("\xFF\xFE" "a\0b\0", 6));
     read = read_text_file(utf16);
-    EXPECT_EQ(read.status, TextFileStatus::not_text);
-    EXPECT_EQ(read.error_title, "Import Error");
-    EXPECT_EQ(read.error_message, utf16.string() + " does not appear to be a text file.");
-    EXPECT_TRUE(read.lines.empty());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().title, "Import Error");
+    EXPECT_EQ(read.error().message, utf16.string() + " does not appear to be a text file.");
 
-    EXPECT_EQ(read_text_file(write("cut.txt", "ok\xE2\x82")).status, TextFileStatus::not_text);
-    EXPECT_EQ(read_text_file(write("latin1.txt", "caf\xE9\n")).status, TextFileStatus::not_text);
+    EXPECT_EQ(read_text_file(write("cut.txt", "ok\xE2\x82")).error().title, "Import Error");
+    EXPECT_EQ(read_text_file(write("latin1.txt", "caf\xE9\n")).error().title, "Import Error");
 }
 
 TEST_F(TextFileTest, LargeBinaryFileIsRefusedFromItsFirstChunk) {
     // 50 MB that look like a picture: refused at the first bad byte, without reading on.
     const fs::path big = write("big.png", "\x89PNG\r\n\x1a\n");
     fs::resize_file(big, 50u << 20);
-    EXPECT_EQ(read_text_file(big).status, TextFileStatus::not_text);
+    EXPECT_EQ(read_text_file(big).error().title, "Import Error");
 }
 
 TEST_F(TextFileTest, CharactersAndLineEndsAcrossChunkBoundaries) {
@@ -321,21 +321,21 @@ TEST_F(TextFileTest, CharactersAndLineEndsAcrossChunkBoundaries) {
     bytes += "\xC3\xA9\r";  // é straddles the boundary
     bytes += "\nb\r";
     auto read = read_text_file(write("straddle.txt", bytes));
-    ASSERT_EQ(read.status, TextFileStatus::ok);
-    ASSERT_EQ(read.lines.size(), 2u);
-    EXPECT_EQ(read.lines[0].size(), chunk + 1);
-    EXPECT_TRUE(read.lines[0].ends_with("a\xC3\xA9"));
-    EXPECT_EQ(read.lines[1], "b");
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].size(), chunk + 1);
+    EXPECT_TRUE((*read)[0].ends_with("a\xC3\xA9"));
+    EXPECT_EQ((*read)[1], "b");
 
     std::string crlf(chunk - 1, 'a');
     crlf += "\r\nb";  // CR is the last byte of the first chunk
     read = read_text_file(write("crlf.txt", crlf));
-    ASSERT_EQ(read.status, TextFileStatus::ok);
-    EXPECT_EQ(read.lines.size(), 2u);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), 2u);
 
     read = read_text_file(write("empty.txt", ""));
-    EXPECT_EQ(read.status, TextFileStatus::ok);
-    EXPECT_TRUE(read.lines.empty());
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->empty());
 }
 
 }  // namespace

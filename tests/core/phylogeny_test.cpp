@@ -22,9 +22,9 @@ namespace {
 using ::testing::ElementsAre;
 
 std::unique_ptr<Node> parse(std::string_view text) {
-    NewickReadResult result = read_newick_tree(text);
-    EXPECT_TRUE(result.valid()) << "not read: " << text;
-    return std::move(result.root);
+    auto result = read_newick_tree(text);
+    EXPECT_TRUE(result) << "not read: " << text;
+    return result ? std::move(*result) : nullptr;
 }
 
 const Node& child(const Node& node, std::size_t index) { return *node.descendants().at(index); }
@@ -201,11 +201,10 @@ class NewickFails : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(NewickFails, Case) {
     const FailCase& c = GetParam();
-    const NewickReadResult result = read_newick_tree(c.text);
-    EXPECT_FALSE(result.valid());
-    EXPECT_EQ(result.root, nullptr);
-    EXPECT_EQ(result.failure, c.failure);
-    EXPECT_EQ(result.position, c.position);
+    const auto result = read_newick_tree(c.text);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind, c.failure);
+    EXPECT_EQ(result.error().position, c.position);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"(A:1:1,B);(C);", NewickFailure::several_colons, 1}));
 
 TEST(NewickReads, ErrorsAfterTheFirstTreeAreIgnored) {
-    EXPECT_TRUE(read_newick_tree("(A,B);C,D:x:y").valid());
+    EXPECT_TRUE(read_newick_tree("(A,B);C,D:x:y"));
 }
 
 // ((A:1,B:1):1,F:2); with the root length not given (1): D = 1 + max(1 + 1, 2) = 3.
@@ -330,34 +329,33 @@ TEST(TreeLayout, EqualLengthsSingleChildAndZeroLengthTrees) {
 
 TEST(PhylogenyImport, ReportsTheFirstTreeOfAFile) {
     const std::string path = std::string(VANTRIC_TEST_DATA_DIR) + "/two_trees.nwk";
-    const PhylogenyImport loaded = import_phylogeny_file(path);
-    ASSERT_TRUE(loaded.valid()) << loaded.error_message;
-    EXPECT_THAT(loaded.root->tip_names(), ElementsAre("Homo sapiens", "Pan troglodytes", "Gorilla gorilla"));
-    ASSERT_EQ(loaded.blocks.size(), 2u);
-    EXPECT_THAT(loaded.blocks[0], ElementsAre("<h3>Load Phylogeny</h3>"));
-    EXPECT_THAT(loaded.blocks[1],
+    const auto loaded = import_phylogeny_file(path);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    EXPECT_THAT(loaded->root->tip_names(), ElementsAre("Homo sapiens", "Pan troglodytes", "Gorilla gorilla"));
+    ASSERT_EQ(loaded->blocks.size(), 2u);
+    EXPECT_THAT(loaded->blocks[0], ElementsAre("<h3>Load Phylogeny</h3>"));
+    EXPECT_THAT(loaded->blocks[1],
                 ElementsAre("Imported phylogeny from " + path, "Imported phylogeny contains 3 tips"));
 }
 
 TEST(PhylogenyImport, FailuresLeaveNoTreeAndSayWhy) {
-    const PhylogenyImport missing = import_phylogeny_file("/no/such/dir/tree.nwk");
-    EXPECT_FALSE(missing.valid());
-    EXPECT_EQ(missing.error_title, "Input/Output Error");
-    EXPECT_EQ(missing.error_message, "Error reading file /no/such/dir/tree.nwk");
-    EXPECT_EQ(import_phylogeny_file(VANTRIC_TEST_DATA_DIR).error_title, "Input/Output Error");
+    const auto missing = import_phylogeny_file("/no/such/dir/tree.nwk");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().title, "Input/Output Error");
+    EXPECT_EQ(missing.error().message, "Error reading file /no/such/dir/tree.nwk");
+    EXPECT_EQ(import_phylogeny_file(VANTRIC_TEST_DATA_DIR).error().title, "Input/Output Error");
 
-    const PhylogenyImport bad = import_phylogeny_text("A,B;", "t.nwk");
-    EXPECT_FALSE(bad.valid());
-    EXPECT_TRUE(bad.blocks.empty());
-    EXPECT_EQ(bad.error_title, "Import Error");
-    EXPECT_EQ(bad.error_message, "t.nwk does not appear to contain a phylogeny in Newick format.");
+    const auto bad = import_phylogeny_text("A,B;", "t.nwk");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().title, "Import Error");
+    EXPECT_EQ(bad.error().message, "t.nwk does not appear to contain a phylogeny in Newick format.");
 }
 
 TEST(PhylogenyImport, FileNameCannotChangeTheReportHtml) {
-    const PhylogenyImport loaded = import_phylogeny_text("\xEF\xBB\xBF(A,B);", "<b>x&y</b> \"1\".nwk");
-    ASSERT_TRUE(loaded.valid());
-    EXPECT_EQ(loaded.root->name(), "");  // the byte-order mark is not part of the root's name
-    EXPECT_EQ(loaded.blocks[1][0], "Imported phylogeny from &lt;b&gt;x&amp;y&lt;/b&gt; \"1\".nwk");
+    const auto loaded = import_phylogeny_text("\xEF\xBB\xBF(A,B);", "<b>x&y</b> \"1\".nwk");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->root->name(), "");  // the byte-order mark is not part of the root's name
+    EXPECT_EQ(loaded->blocks[1][0], "Imported phylogeny from &lt;b&gt;x&amp;y&lt;/b&gt; \"1\".nwk");
 }
 
 // (t0,(t1,(t2,...(tN-1,tN)...))); every length 1: N + 1 tips, the deepest tip N levels down.
@@ -422,15 +420,15 @@ TEST(LargeTrees, UnclosedParenthesesNeverRecurse) {
     // 100,000 "(" and nothing else is not a tree; with a ";" it is a chain of empty nodes down
     // to one tip, which must be read, drawn and freed without deep recursion.
     const std::string open(100000, '(');
-    const PhylogenyImport refused = import_phylogeny_text(open, "deep.tre");
-    EXPECT_FALSE(refused.valid());
-    EXPECT_EQ(refused.error_title, "Import Error");
-    PhylogenyImport chain = import_phylogeny_text(open + ";", "deep.tre");
-    ASSERT_TRUE(chain.valid());
-    EXPECT_EQ(chain.root->n_tips(), 1u);
+    const auto refused = import_phylogeny_text(open, "deep.tre");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().title, "Import Error");
+    auto chain = import_phylogeny_text(open + ";", "deep.tre");
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->root->n_tips(), 1u);
     // every branch has the default length 1: the root's own plus 100,000 below it
-    EXPECT_EQ(chain.root->max_node_tip_length(), 100001.0);
-    EXPECT_EQ(layout_phylogeny(*chain.root).labels.size(), 1u);
+    EXPECT_EQ(chain->root->max_node_tip_length(), 100001.0);
+    EXPECT_EQ(layout_phylogeny(*chain->root).labels.size(), 1u);
 }
 
 TEST(LargeTrees, WideBalancedTreeIsReadQueriedAndFreed) {

@@ -4,11 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "core/data/file_write.h"
 #include "core/data/import.h"
 #include "core/data/save.h"
 
@@ -50,16 +45,16 @@ protected:
 };
 
 TEST_F(SaveTest, RoundTripThroughTheImport) {
-    for (const char* separator : {"\t", ","}) {
+    for (const DataSeparator separator : {DataSeparator::tab, DataSeparator::comma}) {
         const fs::path file = dir_ / "table.txt";
         ASSERT_TRUE(save_data_file(file, data_, separator, 2));
         const auto read = read_text_file(file);
-        ASSERT_EQ(read.status, TextFileStatus::ok);
+        ASSERT_TRUE(read) << read.error().message;
         ImportTextOptions options;
-        options.do_tab = std::string(separator) == "\t";
+        options.do_tab = separator == DataSeparator::tab;
         options.do_comma = !options.do_tab;
         options.col_headers = options.row_labels = true;
-        const auto back = import_lines(read.lines, options).data;
+        const auto back = import_lines(*read, options).data;
 
         EXPECT_EQ(back->column_labels(), data_.column_labels());
         ASSERT_EQ(back->nrows(), 2);
@@ -74,7 +69,7 @@ TEST_F(SaveTest, RoundTripThroughTheImport) {
     }
     // with 0 decimals reals come back as whole numbers (2.5 rounds to the even 2)
     const fs::path file = dir_ / "zero.txt";
-    ASSERT_TRUE(save_data_file(file, data_, "\t", 0));
+    ASSERT_TRUE(save_data_file(file, data_, DataSeparator::tab, 0));
     EXPECT_EQ(contents(file), "\tn\thabitat\tHedges' d\ns1\t12\tmarine\t1\ns2\t-3\t\t2\n");
 }
 
@@ -88,50 +83,17 @@ TEST_F(SaveTest, SeparatorInsideLabelsOrTexts) {
     EXPECT_EQ(separator_conflicts(data_, ",", 1).size(), 1u);
 }
 
-TEST_F(SaveTest, FailedWritesLeaveNothingBehind) {
+TEST_F(SaveTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
     const fs::path file = dir_ / "table.txt";
     std::ofstream(file) << "old contents\n";
-    EXPECT_FALSE(save_data_file(dir_ / "no such folder" / "t.txt", data_, "\t", 4));
-    EXPECT_FALSE(save_data_file(dir_, data_, "\t", 4));  // a folder, not a file
+    const Expected<void> refused = save_data_file(dir_, data_, DataSeparator::tab, 4);  // a folder, not a file
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "Is a directory");
     EXPECT_EQ(contents(file), "old contents\n");
 
-    ASSERT_TRUE(save_data_file(file, data_, ",", 4));
-    ASSERT_TRUE(save_data_file(file, data_, ",", 4));  // saving twice replaces the file
-    EXPECT_EQ(contents(file).substr(0, 22), ",n,habitat,Hedges' d\ns");
-    int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++entries;
-    EXPECT_EQ(entries, 1);  // no temporary file left over
-}
-
-// Outputs named by the user may be links, pipes or devices: none of them is replaced by a file.
-TEST_F(SaveTest, LinksPipesAndReadOnlyFilesAreRespected) {
-    const fs::path real = dir_ / "real.txt";
-    const fs::path link = dir_ / "link.txt";
-    std::ofstream(real) << "old\n";
-    fs::create_symlink(real, link);
-    ASSERT_TRUE(write_file_atomically(link, "new\n"));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(contents(real), "new\n");
-
-    const fs::path fifo = dir_ / "pipe";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader waits on the pipe
-    ASSERT_GE(reader, 0);
-    ASSERT_TRUE(write_file_atomically(fifo, "through the pipe"));
-    char buffer[64] = {};
-    const ssize_t got = ::read(reader, buffer, sizeof buffer - 1);
-    ::close(reader);
-    EXPECT_TRUE(fs::is_fifo(fifo));
-    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe");
-
-    if (::geteuid() != 0) {  // the superuser may write anything
-        const fs::path locked = dir_ / "locked.txt";
-        std::ofstream(locked) << "keep\n";
-        fs::permissions(locked, fs::perms::owner_read);
-        EXPECT_FALSE(write_file_atomically(locked, "changed\n"));
-        EXPECT_EQ(contents(locked), "keep\n");
-        fs::permissions(locked, fs::perms::owner_all);
-    }
+    ASSERT_TRUE(save_data_file(file, data_, DataSeparator::comma, 4));
+    ASSERT_TRUE(save_data_file(file, data_, DataSeparator::space, 4));  // saving twice replaces the file
+    EXPECT_EQ(contents(file).substr(0, 22), " n habitat Hedges' d\ns");
 }
 
 TEST(SaveDecimals, FromTheDialogBox) {

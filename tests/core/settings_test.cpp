@@ -179,7 +179,9 @@ TEST_F(ConfigFileTest, BadValuesInTheRecordAreNeverWritten) {
 TEST_F(ConfigFileTest, MissingFileAndFailedWrite) {
     EXPECT_EQ(import_config(dir_ / "absent.config").entries, default_config().entries);
     EXPECT_EQ(import_config(dir_).entries, default_config().entries);  // a folder
-    EXPECT_FALSE(export_config(dir_ / "missing folder" / "vantric.config", default_config()));
+    const Expected<void> written = export_config(dir_ / "missing folder" / "vantric.config", default_config());
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, "No such file or directory");
 }
 
 TEST_F(ConfigFileTest, LocationBesideTheProgramOrInTheUserConfigFolder) {

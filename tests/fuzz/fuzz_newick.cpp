@@ -16,16 +16,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    vantric::PhylogenyImport imported = vantric::import_phylogeny_text(text, "<tree&>.tre");
-    if (!imported.valid()) {
-        if (imported.error_message.empty()) std::abort();
+    auto imported = vantric::import_phylogeny_text(text, "<tree&>.tre");
+    if (!imported) {
+        if (imported.error().message.empty()) std::abort();
         return 0;
     }
-    for (const auto& block : imported.blocks)
+    for (const auto& block : imported->blocks)
         for (const std::string& line : block)
             if (line.find("<tree&>") != std::string::npos) std::abort();
 
-    const vantric::Node& root = *imported.root;
+    const vantric::Node& root = *imported->root;
     const std::size_t tips = root.n_tips();
     if (tips == 0) std::abort();
     (void)root.max_node_name();

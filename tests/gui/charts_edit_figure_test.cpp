@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "core/charts/colors.h"
 #include "core/charts/forest_plot.h"
 #include "gui/charts/color_button.h"
@@ -293,7 +296,9 @@ TEST_F(ChartsEditFigure, save_figure_writes_chosen_format_and_reports_failure) {
 
     asked = dir.filePath("missing/figure.pdf");
     EXPECT_TRUE(save_figure_dialog(nullptr, chart).isEmpty());
-    EXPECT_EQ(messages, (QStringList{"Error writing to file", "Unable to write to " + asked}));
+    // The system's reason for the missing folder follows in its own paragraph, in the desktop's language.
+    const QString reason = QString::fromStdString(std::generic_category().message(ENOENT));
+    EXPECT_EQ(messages, (QStringList{"Error writing to file", "Unable to write to " + asked + "\n\n" + reason}));
 
     asked.clear();  // cancelled
     EXPECT_TRUE(save_figure_dialog(nullptr, chart).isEmpty());

@@ -326,8 +326,13 @@ TEST_F(DataDialogs, failed_writes_keep_the_old_file_say_so_and_keep_flags) {
     make_writable(locked);
 
     EXPECT_EQ(user.titles, (QStringList{"Error writing to file", "Error writing to file"}));
-    EXPECT_EQ(user.texts, (QStringList{"Unable to write to " + old_data,
-                                       "Unable to write to " + old_report}));
+    // The file name, then the system's reason (which depends on how the folder was locked).
+    ASSERT_EQ(user.texts.size(), 2);
+    const std::pair<QString, QString> shown[] = {{user.texts[0], old_data}, {user.texts[1], old_report}};
+    for (const auto& [text, name] : shown) {
+        EXPECT_TRUE(text.startsWith("Unable to write to " + name + "\n\n")) << text.toStdString();
+        EXPECT_GT(text.size(), ("Unable to write to " + name + "\n\n").size()) << text.toStdString();
+    }
     EXPECT_EQ(read_file(old_data), QByteArray("old data\n"));
     EXPECT_EQ(read_file(old_report), QByteArray("old report\n"));
     EXPECT_FALSE(window->workspace().data_saved);

@@ -147,9 +147,9 @@ TEST_F(PhylogenyTab, without_a_tree_the_panel_draws_nothing) {
 // Draws `text` on a canvas of 600 x 450 pixels and returns the image with the canvas' frame.
 QImage render_tree(const char* text, TreeFigureFrame& frame, double& points_per_pixel) {
     test::gui_test_app();
-    NewickReadResult tree = read_newick_tree(text);
-    EXPECT_TRUE(tree.valid());
-    TreeCanvas canvas(layout_phylogeny(*tree.root));
+    auto tree = read_newick_tree(text);
+    EXPECT_TRUE(tree);
+    TreeCanvas canvas(layout_phylogeny(**tree));
     canvas.resize(600, 450);
     frame = canvas.frame();
     points_per_pixel = canvas.points_per_pixel();

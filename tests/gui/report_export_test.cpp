@@ -57,9 +57,9 @@ protected:
         ImportTextOptions options;
         options.col_headers = true;
         options.row_labels = true;
-        FileImport imported = import_file(STUDIES.toStdString(), options);
-        ASSERT_TRUE(imported.result.data);
-        window->set_data(std::move(imported.result.data));
+        auto imported = import_file(STUDIES.toStdString(), options);
+        ASSERT_TRUE(imported);
+        window->set_data(std::move(imported->data));
     }
 
     // "Save Output" with the format button the user would press and the file name they would give.

@@ -83,12 +83,12 @@ TEST_F(FigureFile, formats_follow_extension) {
     EXPECT_EQ(render::figure_format_for("figure.eps"), render::FigureFormat::eps);
     EXPECT_EQ(render::figure_format_for("figure.pgf"), render::FigureFormat::pgf);
     EXPECT_FALSE(render::figure_format_for("figure.bmpx"));
-    EXPECT_FALSE(render::save_figure(sample_chart(), path("figure.unknown").toStdString()).ok);
+    EXPECT_FALSE(render::save_figure(sample_chart(), path("figure.unknown").toStdString()));
 }
 
 TEST_F(FigureFile, png_opens_in_imagemagick_at_eight_by_six_inches) {
     const QString file = path("figure.png");
-    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString(), std::nullopt, 100.0).ok);
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString(), std::nullopt, 100.0));
     if (!have("identify")) GTEST_SKIP() << "ImageMagick not installed";
     const ToolRun r = run("identify", {"-format", "%m %w %h", file});
     EXPECT_EQ(r.exit_code, 0) << r.output.toStdString();
@@ -97,7 +97,7 @@ TEST_F(FigureFile, png_opens_in_imagemagick_at_eight_by_six_inches) {
 
 TEST_F(FigureFile, svg_renders_in_librsvg) {
     const QString file = path("figure.svg");
-    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()).ok);
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()));
     if (!have("rsvg-convert")) GTEST_SKIP() << "rsvg-convert not installed";
     const ToolRun r = run("rsvg-convert", {"-o", path("from_svg.png"), file});
     EXPECT_EQ(r.exit_code, 0) << r.output.toStdString();
@@ -109,7 +109,7 @@ TEST_F(FigureFile, svg_renders_in_librsvg) {
 
 TEST_F(FigureFile, pdf_has_one_page_of_figure_size) {
     const QString file = path("figure.pdf");
-    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()).ok);
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()));
     if (!have("pdfinfo") || !have("pdftoppm")) GTEST_SKIP() << "poppler tools not installed";
     const ToolRun info = run("pdfinfo", {file});
     EXPECT_EQ(info.exit_code, 0) << info.output.toStdString();
@@ -130,7 +130,7 @@ TEST_F(FigureFile, postscript_and_eps_run_in_ghostscript) {
     if (!have("gs")) GTEST_SKIP() << "Ghostscript not installed";
     for (const char* name : {"figure.ps", "figure.eps"}) {
         const QString file = path(name);
-        ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()).ok);
+        ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()));
         const QString out = path(QString::fromLatin1(name) + ".png");
         QStringList args = {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", "-sOutputFile=" + out};
         if (QString::fromLatin1(name).endsWith("eps")) args << "-dEPSCrop";
@@ -148,7 +148,7 @@ TEST_F(FigureFile, postscript_and_eps_run_in_ghostscript) {
 
 TEST_F(FigureFile, pgf_compiles_with_pdflatex) {
     const QString file = path("figure.pgf");
-    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()).ok);
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString()));
     EXPECT_TRUE(QFileInfo::exists(path("figure-img0.png")));  // the shaded grid beside the picture
     if (!have("pdflatex") || !have("kpsewhich") || run("kpsewhich", {"pgf.sty"}).exit_code != 0)
         GTEST_SKIP() << "pdflatex with pgf not installed";
@@ -169,11 +169,13 @@ TEST_F(FigureFile, latex_text_escapes_specials_and_maps_symbols) {
 }
 
 TEST_F(FigureFile, failed_write_reports_and_keeps_no_partial_file) {
-    const QString missing = path("no such folder/figure.png");
-    const render::SaveFigureResult r = render::save_figure(sample_chart(), missing.toStdString());
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.error.empty());
-    EXPECT_FALSE(QFileInfo::exists(missing));
+    for (const char* name : {"no such folder/figure.png", "no such folder/figure.pgf"}) {
+        const QString missing = path(name);
+        const Expected<void> r = render::save_figure(sample_chart(), missing.toStdString());
+        ASSERT_FALSE(r) << name;
+        EXPECT_EQ(r.error().message, "No such file or directory") << name;
+        EXPECT_FALSE(QFileInfo::exists(missing)) << name;
+    }
 }
 
 }  // namespace

@@ -3,18 +3,23 @@
 // then renamed over the target, so a failed write never leaves a half-written file behind.
 // A symbolic link keeps pointing where it did (its target is replaced), a read-only file is
 // refused, and a device or pipe under the name (/dev/stdout, a FIFO) is written straight into.
+// The desktop program, the figures and the command line all write through here.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
-#include <string>
+
+#include "core/data/expected.h"
 
 namespace vantric {
 
-// Writes `content` to `path`. False (and the old file untouched) when the folder is missing or
-// not writable, the disk is full, or the rename fails.
-bool write_file_atomically(const std::filesystem::path& path, std::string_view content);
+// Writes `content` to `path`. On failure the old file is untouched and the failure's message is
+// the system's reason ("Permission denied", "No space left on device", "Is a directory"), for
+// the caller to put after its own words.
+[[nodiscard]] Expected<void> write_file_atomically(const std::filesystem::path& path, std::string_view content);
 // The same for a list of lines that already carry their line ends.
-bool write_lines_atomically(const std::filesystem::path& path, const std::vector<std::string>& lines);
+[[nodiscard]] Expected<void> write_lines_atomically(const std::filesystem::path& path,
+                                                    const std::vector<std::string>& lines);
 
 }  // namespace vantric

@@ -205,14 +205,12 @@ ImportResult import_lines(const std::vector<std::string>& lines, const ImportTex
     return result;
 }
 
-FileImport import_file(const std::filesystem::path& path, const ImportTextOptions& options) {
-    FileImport out;
-    out.read = read_text_file(path);
-    if (out.read.status != TextFileStatus::ok) return out;
+Expected<ImportResult> import_file(const std::filesystem::path& path, const ImportTextOptions& options) {
+    Expected<std::vector<std::string>> lines = read_text_file(path);
+    if (!lines) return lines.error();
     ImportTextOptions named = options;
     if (named.filename.empty()) named.filename = path.string();
-    out.result = import_lines(out.read.lines, named);
-    return out;
+    return import_lines(*lines, named);
 }
 
 }  // namespace vantric

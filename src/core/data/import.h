@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data/expected.h"
 #include "core/data/table.h"
 
 namespace vantric {
@@ -64,21 +65,12 @@ bool is_valid_utf8(std::string_view bytes);
 // break does not start another line.
 std::vector<std::string> split_into_lines(std::string_view text);
 
-enum class TextFileStatus { ok, unreadable, not_text };
-
-struct TextFileRead {
-    TextFileStatus status = TextFileStatus::ok;
-    std::vector<std::string> lines;  // filled when status is ok; a UTF-8 byte-order mark is dropped
-    // For a failure, the message box title and text ("Input/Output Error" / "Error reading file
-    // {}", or "Import Error" / error_not_text_file), already looked up and filled.
-    std::string error_title;
-    std::string error_message;
-};
-
-// Reads a text file as UTF-8. A file that is not valid UTF-8 or holds NUL bytes is refused as
-// "not a text file" as soon as the first bad chunk is seen, so a large binary file is rejected
-// without being read whole.
-TextFileRead read_text_file(const std::filesystem::path& path);
+// Reads a text file as UTF-8 into its lines (a UTF-8 byte-order mark is dropped). A file that is
+// not valid UTF-8 or holds NUL bytes is refused as "not a text file" as soon as the first bad
+// chunk is seen, so a large binary file is rejected without being read whole. A failure carries
+// the message box's title and text, looked up and filled with the path: "Input/Output Error" with
+// "Error reading file {}", or "Import Error" with error_not_text_file.
+[[nodiscard]] Expected<std::vector<std::string>> read_text_file(const std::filesystem::path& path);
 
 struct ImportResult {
     std::unique_ptr<VantricData> data;
@@ -88,12 +80,8 @@ struct ImportResult {
 // The final import of already-read lines: split, convert numbers, and the report blocks.
 ImportResult import_lines(const std::vector<std::string>& lines, const ImportTextOptions& options);
 
-// Reading and importing in one step, for callers without a dialog (the command line). On
-// failure `data` is null and `read` holds the error title and message.
-struct FileImport {
-    TextFileRead read;
-    ImportResult result;
-};
-FileImport import_file(const std::filesystem::path& path, const ImportTextOptions& options);
+// Reading and importing in one step, for callers without a dialog (the command line); a failure
+// is read_text_file's.
+[[nodiscard]] Expected<ImportResult> import_file(const std::filesystem::path& path, const ImportTextOptions& options);
 
 }  // namespace vantric

@@ -6,6 +6,22 @@
 
 namespace vantric {
 
+std::string_view separator_text(DataSeparator separator) {
+    switch (separator) {
+        case DataSeparator::comma: return ",";
+        case DataSeparator::space: return " ";
+        case DataSeparator::tab: break;
+    }
+    return "\t";
+}
+
+std::optional<DataSeparator> data_separator_named(std::string_view name) {
+    if (name == "tab") return DataSeparator::tab;
+    if (name == "comma") return DataSeparator::comma;
+    if (name == "space") return DataSeparator::space;
+    return std::nullopt;
+}
+
 std::vector<std::string> separator_conflicts(const VantricData& data, std::string_view separator,
                                              std::size_t limit) {
     std::vector<std::string> found;
@@ -30,9 +46,9 @@ int save_decimals_from_text(std::string_view text) {
     return static_cast<int>(*value);
 }
 
-bool save_data_file(const std::filesystem::path& path, const VantricData& data,
-                    std::string_view separator, int decimals) {
-    return write_lines_atomically(path, data.export_to_list(separator, decimals));
+Expected<void> save_data_file(const std::filesystem::path& path, const VantricData& data, DataSeparator separator,
+                              int decimals) {
+    return write_lines_atomically(path, data.export_to_list(separator_text(separator), decimals));
 }
 
 }  // namespace vantric

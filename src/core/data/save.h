@@ -4,16 +4,26 @@
 // separator occurs inside a label or a text cell.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/data/expected.h"
 #include "core/data/table.h"
 
 namespace vantric {
 
 inline constexpr int DEFAULT_SAVE_DECIMALS = 4;
 inline constexpr int MAX_SAVE_DECIMALS = 10;
+
+// The field separators a saved table may use: the three the import offers by name.
+enum class DataSeparator { tab, comma, space };
+
+// The character written between fields: "\t", "," or " ".
+std::string_view separator_text(DataSeparator separator);
+// The separator of a name the command line takes ("tab", "comma", "space"), or nothing.
+std::optional<DataSeparator> data_separator_named(std::string_view name);
 
 // Labels and text cells that contain `separator` and would therefore split into extra fields
 // when the file is read back; at most `limit` of them, column labels first, then row by row.
@@ -24,9 +34,9 @@ std::vector<std::string> separator_conflicts(const VantricData& data, std::strin
 // default of 4 (an empty box must not end the program).
 int save_decimals_from_text(std::string_view text);
 
-// Writes export_to_list(separator, decimals) to `path`, replacing the file atomically.
-// False when the file could not be written (the old file is then untouched).
-bool save_data_file(const std::filesystem::path& path, const VantricData& data,
-                    std::string_view separator, int decimals);
+// Writes export_to_list(separator, decimals) to `path`, replacing the file atomically. On
+// failure the old file is untouched and the failure says why (the system's reason).
+[[nodiscard]] Expected<void> save_data_file(const std::filesystem::path& path, const VantricData& data,
+                                            DataSeparator separator, int decimals);
 
 }  // namespace vantric

@@ -102,30 +102,22 @@ std::vector<std::string> split_into_lines(std::string_view text) {
     return lines;
 }
 
-TextFileRead read_text_file(const std::filesystem::path& path) {
-    TextFileRead result;
+Expected<std::vector<std::string>> read_text_file(const std::filesystem::path& path) {
     const std::string shown_name = path.string();
-    auto fail_unreadable = [&] {
-        result = TextFileRead{};
-        result.status = TextFileStatus::unreadable;
-        result.error_title = get_text("Input/Output Error");
-        result.error_message = format_text(get_text("Error reading file {}"), {shown_name});
-        return result;
+    auto unreadable = [&] {
+        return Failure{format_text(get_text("Error reading file {}"), {shown_name}), get_text("Input/Output Error")};
     };
-    auto fail_not_text = [&] {
-        result = TextFileRead{};
-        result.status = TextFileStatus::not_text;
-        result.error_title = get_text("Import Error");
-        result.error_message = format_text(get_text("error_not_text_file"), {shown_name});
-        return result;
+    auto not_text = [&] {
+        return Failure{format_text(get_text("error_not_text_file"), {shown_name}), get_text("Import Error")};
     };
 
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return fail_unreadable();
+    if (std::filesystem::is_directory(path, ec)) return unreadable();
     std::ifstream in(path, std::ios::binary);
-    if (!in) return fail_unreadable();
+    if (!in) return unreadable();
 
-    LineCollector collector(result.lines);
+    std::vector<std::string> lines;
+    LineCollector collector(lines);
     std::string pending;  // bytes of a character split across two chunks
     std::vector<char> buffer(1 << 20);
     bool first_chunk = true;
@@ -133,7 +125,7 @@ TextFileRead read_text_file(const std::filesystem::path& path) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0) {
-            if (in.bad()) return fail_unreadable();
+            if (in.bad()) return unreadable();
             break;
         }
         std::string chunk = std::move(pending);
@@ -144,15 +136,15 @@ TextFileRead read_text_file(const std::filesystem::path& path) {
         first_chunk = false;
         bool bad = false;
         const std::size_t valid = valid_utf8_prefix(text, bad);
-        if (bad) return fail_not_text();
+        if (bad) return not_text();
         collector.add(text.substr(0, valid));
         pending.assign(text.substr(valid));
         if (in.eof()) break;
     }
-    if (in.bad()) return fail_unreadable();
-    if (!pending.empty()) return fail_not_text();  // file ends inside a character
+    if (in.bad()) return unreadable();
+    if (!pending.empty()) return not_text();  // file ends inside a character
     collector.finish();
-    return result;
+    return lines;
 }
 
 }  // namespace vantric

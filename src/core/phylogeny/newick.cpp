@@ -21,25 +21,25 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Applies one label token to `node`; returns the failure kind (none on success).
-NewickFailure apply_label(std::string_view token, Node& node) {
+// Applies one label token to `node`; the failure kind when it is not a label.
+std::optional<NewickFailure> apply_label(std::string_view token, Node& node) {
     const std::size_t colon = token.find(':');
     if (colon == std::string_view::npos) {
         node.set_name(std::string(trimmed(token)));
-        return NewickFailure::none;
+        return std::nullopt;
     }
     if (token.find(':', colon + 1) != std::string_view::npos) return NewickFailure::several_colons;
-    double length = 0.0;
-    if (!parse_branch_length(trimmed(token.substr(colon + 1)), length)) return NewickFailure::bad_branch_length;
+    const std::optional<double> length = parse_branch_length(trimmed(token.substr(colon + 1)));
+    if (!length) return NewickFailure::bad_branch_length;
     // A token that begins with ":" gives only the length and leaves the name alone.
     if (colon > 0) node.set_name(std::string(trimmed(token.substr(0, colon))));
-    node.set_branch_length(length);
-    return NewickFailure::none;
+    node.set_branch_length(*length);
+    return std::nullopt;
 }
 
 }  // namespace
 
-bool parse_branch_length(std::string_view text, double& value) {
+std::optional<double> parse_branch_length(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
@@ -50,42 +50,30 @@ bool parse_branch_length(std::string_view text, double& value) {
         ++i;
         while (i < n && is_digit(text[i])) { ++i; ++digits; }
     }
-    if (digits == 0) return false;
+    if (digits == 0) return std::nullopt;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
         const std::size_t exponent_start = i;
         while (i < n && is_digit(text[i])) ++i;
-        if (i == exponent_start) return false;
+        if (i == exponent_start) return std::nullopt;
     }
-    if (i != n) return false;
+    if (i != n) return std::nullopt;
     // from_chars takes no leading "+"; the sign is applied by hand.
     double magnitude = 0.0;
     const char* first = text.data() + mantissa_start;
     const char* last = text.data() + n;
     const auto [end, error] = std::from_chars(first, last, magnitude, std::chars_format::general);
-    if (error != std::errc() || end != last || !std::isfinite(magnitude)) return false;
-    value = (mantissa_start > 0 && text[0] == '-') ? -magnitude : magnitude;
-    return true;
+    if (error != std::errc() || end != last || !std::isfinite(magnitude)) return std::nullopt;
+    return (mantissa_start > 0 && text[0] == '-') ? -magnitude : magnitude;
 }
 
-NewickReadResult read_newick_tree(std::string_view tree_str) {
-    NewickReadResult result;
+Expected<std::unique_ptr<Node>, NewickError> read_newick_tree(std::string_view tree_str) {
     const std::size_t end = tree_str.find(';');
-    if (end == std::string_view::npos) {
-        result.failure = NewickFailure::missing_semicolon;
-        result.position = tree_str.size();
-        return result;
-    }
+    if (end == std::string_view::npos) return NewickError{NewickFailure::missing_semicolon, tree_str.size()};
 
     auto top = std::make_unique<Node>();
     Node* current = top.get();
-    auto fail = [&](NewickFailure kind, std::size_t at) {
-        result.failure = kind;
-        result.position = at;
-        return std::move(result);
-    };
-
     std::size_t i = 0;
     while (i < end) {
         const char c = tree_str[i];
@@ -94,7 +82,7 @@ NewickReadResult read_newick_tree(std::string_view tree_str) {
             ++i;
         } else if (c == ',') {
             Node* parent = current->ancestor();
-            if (parent == nullptr) return fail(NewickFailure::comma_at_top, i);
+            if (parent == nullptr) return NewickError{NewickFailure::comma_at_top, i};
             current = parent->add_child(std::make_unique<Node>());
             ++i;
         } else if (c == ')') {
@@ -104,14 +92,13 @@ NewickReadResult read_newick_tree(std::string_view tree_str) {
         } else {
             std::size_t j = i;
             while (j < end && !is_structural(tree_str[j])) ++j;
-            const NewickFailure failure = apply_label(tree_str.substr(i, j - i), *current);
-            if (failure != NewickFailure::none) return fail(failure, i);
+            if (const std::optional<NewickFailure> failure = apply_label(tree_str.substr(i, j - i), *current))
+                return NewickError{*failure, i};
             i = j;
         }
     }
     // "(" always adds below the current node, so the fresh start node is the root of everything.
-    result.root = std::move(top);
-    return result;
+    return top;
 }
 
 }  // namespace vantric

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "core/data/expected.h"
 #include "core/phylogeny/node.h"
 
 namespace vantric {
@@ -18,26 +20,24 @@ namespace vantric {
 // Why a text is not a tree. The program shows one message for all of them; the kind and the
 // offset help tests and diagnostics.
 enum class NewickFailure {
-    none,
     missing_semicolon,    // the text has no ";"
     comma_at_top,         // a "," outside all parentheses
     several_colons,       // a label token with more than one ":"
     bad_branch_length,    // a length that is not a decimal number (or overflows a double)
 };
 
-struct NewickReadResult {
-    std::unique_ptr<Node> root;  // null when the text is not a tree
-    NewickFailure failure = NewickFailure::none;
+struct NewickError {
+    NewickFailure kind;
     std::size_t position = 0;  // offset of the character where reading failed
-
-    bool valid() const { return root != nullptr; }
 };
 
-// Parses the first tree of `tree_str`. Linear in the length of the text and free of recursion.
-NewickReadResult read_newick_tree(std::string_view tree_str);
+// Parses the first tree of `tree_str` into its root. Linear in the length of the text and free
+// of recursion.
+[[nodiscard]] Expected<std::unique_ptr<Node>, NewickError> read_newick_tree(std::string_view tree_str);
 
 // A decimal number: optional sign, digits with an optional fraction (".5" and "5." included),
-// optional exponent. Nothing else: no blanks, "inf", "nan" or hexadecimal.
-bool parse_branch_length(std::string_view text, double& value);
+// optional exponent. Nothing else: no blanks, "inf", "nan" or hexadecimal, and nothing that
+// overflows a double.
+std::optional<double> parse_branch_length(std::string_view text);
 
 }  // namespace vantric

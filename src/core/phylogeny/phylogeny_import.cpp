@@ -11,25 +11,21 @@
 
 namespace vantric {
 
-PhylogenyImport import_phylogeny_text(std::string_view text, const std::string& filename) {
-    PhylogenyImport result;
+Expected<PhylogenyImport> import_phylogeny_text(std::string_view text, const std::string& filename) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    NewickReadResult tree = read_newick_tree(text);
-    if (!tree.valid()) {
-        result.error_title = get_text("Import Error");
-        result.error_message = format_text(get_text("error_not_newick"), {filename});
-        return result;
-    }
-    const auto tips = static_cast<long long>(tree.root->n_tips());
+    Expected<std::unique_ptr<Node>, NewickError> tree = read_newick_tree(text);
+    if (!tree) return Failure{format_text(get_text("error_not_newick"), {filename}), get_text("Import Error")};
+    PhylogenyImport result;
+    result.root = std::move(*tree);
+    const auto tips = static_cast<long long>(result.root->n_tips());
     result.blocks.push_back({"<h3>" + get_text("Load Phylogeny") + "</h3>"});
     // The path is outside input: it must never change what the report's HTML does.
     result.blocks.push_back({format_text(get_text("Imported phylogeny from {}"), {html_escape(filename)}),
                              format_text(get_text("Imported phylogeny contains {} tips"), {tips})});
-    result.root = std::move(tree.root);
     return result;
 }
 
-PhylogenyImport import_phylogeny_file(const std::filesystem::path& filename) {
+Expected<PhylogenyImport> import_phylogeny_file(const std::filesystem::path& filename) {
     const std::string shown = filename.string();
     std::error_code error;
     std::string text;
@@ -42,12 +38,7 @@ PhylogenyImport import_phylogeny_file(const std::filesystem::path& filename) {
             read = !file.bad();
         }
     }
-    if (!read) {
-        PhylogenyImport result;
-        result.error_title = get_text("Input/Output Error");
-        result.error_message = format_text(get_text("Error reading file {}"), {shown});
-        return result;
-    }
+    if (!read) return Failure{format_text(get_text("Error reading file {}"), {shown}), get_text("Input/Output Error")};
     return import_phylogeny_text(text, shown);
 }
 

@@ -9,27 +9,24 @@
 #include <string_view>
 #include <vector>
 
+#include "core/data/expected.h"
 #include "core/phylogeny/node.h"
 
 namespace vantric {
 
 struct PhylogenyImport {
-    std::unique_ptr<Node> root;  // null when nothing was loaded
+    std::unique_ptr<Node> root;
     // Two report blocks: the "Load Phylogeny" heading, then where the tree came from and its tip
     // count. The file name is HTML-escaped.
     std::vector<std::vector<std::string>> blocks;
-    // For a failure: "Input/Output Error" with "Error reading file {}", or "Import Error" with
-    // error_not_newick, filled with the path.
-    std::string error_title;
-    std::string error_message;
-
-    bool valid() const { return root != nullptr; }
 };
 
-// Reads the first tree of a Newick file (a leading UTF-8 byte-order mark is skipped).
-PhylogenyImport import_phylogeny_file(const std::filesystem::path& filename);
+// Reads the first tree of a Newick file (a leading UTF-8 byte-order mark is skipped). A failure
+// carries the message box's title and text, filled with the path: "Input/Output Error" with
+// "Error reading file {}", or "Import Error" with error_not_newick.
+[[nodiscard]] Expected<PhylogenyImport> import_phylogeny_file(const std::filesystem::path& filename);
 
 // The same from text already in memory; `filename` is only named in the report and messages.
-PhylogenyImport import_phylogeny_text(std::string_view text, const std::string& filename);
+[[nodiscard]] Expected<PhylogenyImport> import_phylogeny_text(std::string_view text, const std::string& filename);
 
 }  // namespace vantric

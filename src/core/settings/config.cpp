@@ -187,7 +187,7 @@ std::string config_file_text(const Config& config) {
     return out;
 }
 
-bool export_config(const std::filesystem::path& path, const Config& config) {
+Expected<void> export_config(const std::filesystem::path& path, const Config& config) {
     return write_file_atomically(path, config_file_text(config));
 }
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/data/expected.h"
+
 namespace vantric {
 
 inline constexpr std::string_view CONFIG_FILE_NAME = "vantric.config";
@@ -66,8 +68,8 @@ Config parse_config(std::string_view file_text);
 
 // The nine lines of the file, each ending with "\n", in the file's fixed order.
 std::string config_file_text(const Config& config);
-// Writes the nine lines to `path`, replacing the file atomically. False when it could not.
-bool export_config(const std::filesystem::path& path, const Config& config);
+// Writes the nine lines to `path`, replacing the file atomically; on failure, the system's reason.
+Expected<void> export_config(const std::filesystem::path& path, const Config& config);
 
 // Where the settings file lives: beside the program when that folder is writable, else
 // $XDG_CONFIG_HOME/vantric/vantric.config (or ~/.config/vantric/vantric.config).

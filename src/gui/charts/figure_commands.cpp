@@ -5,6 +5,7 @@
 
 #include "core/charts/chart_data.h"
 #include "core/text/text.h"
+#include "gui/data/save_files.h"
 #include "gui/shell/message_boxes.h"
 #include "render/figure_file.h"
 
@@ -21,10 +22,9 @@ QString save_figure_dialog(QWidget* sender, const ChartData& chart) {
     QString name = get_save_file_name(sender, QString::fromStdString(get_text("Save Figure")), figure_file_filter());
     if (name.isEmpty()) return {};
     if (!render::figure_format_for(name.toStdString())) name += QStringLiteral(".png");
-    const render::SaveFigureResult result = render::save_figure(chart, name.toStdString());
-    if (!result.ok) {
+    if (const Expected<void> saved = render::save_figure(chart, name.toStdString()); !saved) {
         report_critical(sender, QString::fromStdString(get_text("Error writing to file")),
-                        QString::fromStdString(get_text("Unable to write to ")) + name);
+                        write_failure_text(name, saved.error()));
         return {};
     }
     return name;

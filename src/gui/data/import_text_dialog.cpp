@@ -124,13 +124,13 @@ std::unique_ptr<VantricData> ImportTextDialog::take_preview_data() {
 }
 
 std::optional<ImportResult> import_data(QWidget* sender, const QString& filename) {
-    TextFileRead read = read_text_file(std::filesystem::path(filename.toStdString()));
-    if (read.status != TextFileStatus::ok) {
-        report_critical(sender, QString::fromStdString(read.error_title),
-                        QString::fromStdString(read.error_message));
+    Expected<std::vector<std::string>> read = read_text_file(std::filesystem::path(filename.toStdString()));
+    if (!read) {
+        report_critical(sender, QString::fromStdString(read.error().title),
+                        QString::fromStdString(read.error().message));
         return std::nullopt;
     }
-    ImportTextDialog dialog(filename, std::move(read.lines), sender);
+    ImportTextDialog dialog(filename, std::move(*read), sender);
     if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
     const ImportTextOptions options = dialog.return_options();
     ImportResult result;

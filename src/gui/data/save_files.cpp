@@ -1,22 +1,34 @@
 #include "gui/data/save_files.h"
 
-#include "core/settings/constants.h"
-#include "render/file_output.h"
-#include "render/report_export.h"
+#include <QFile>
 
+#include <string_view>
+
+#include "core/data/file_write.h"
+#include "core/settings/constants.h"
+#include "core/text/text.h"
+#include "render/report_export.h"
 
 namespace vantric {
 
-bool write_text_file(const QString& path, const QByteArray& bytes) { return render::write_file_bytes(path, bytes).ok; }
+namespace {
 
-bool write_lines_to_file(const QString& path, const std::vector<std::string>& lines) {
-    QByteArray bytes;
-    qsizetype total = 0;
-    for (const std::string& line : lines) total += static_cast<qsizetype>(line.size());
-    bytes.reserve(total);
-    for (const std::string& line : lines)
-        bytes.append(line.data(), static_cast<qsizetype>(line.size()));
-    return write_text_file(path, bytes);
+std::filesystem::path file_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+Expected<void> write_text_file(const QString& path, const QByteArray& bytes) {
+    return write_file_atomically(file_path(path),
+                                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+Expected<void> write_lines_to_file(const QString& path, const std::vector<std::string>& lines) {
+    return write_lines_atomically(file_path(path), lines);
+}
+
+QString write_failure_text(const QString& path, const Failure& failure) {
+    return QString::fromStdString(get_text("Unable to write to ")) + path + QStringLiteral("\n\n") +
+           QString::fromStdString(failure.message);
 }
 
 QByteArray output_document_text(const QTextDocument& document, int format) {

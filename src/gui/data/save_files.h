@@ -8,13 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "core/data/expected.h"
+
 class QTextDocument;
 
 namespace vantric {
 
-bool write_text_file(const QString& path, const QByteArray& bytes);
+// Both write through the one atomic writer; a failure carries the system's reason.
+[[nodiscard]] Expected<void> write_text_file(const QString& path, const QByteArray& bytes);
 // Lines that already carry their line ends, written one after another.
-bool write_lines_to_file(const QString& path, const std::vector<std::string>& lines);
+[[nodiscard]] Expected<void> write_lines_to_file(const QString& path, const std::vector<std::string>& lines);
+
+// The text of the "Error writing to file" box: "Unable to write to " and the file name, then the
+// reason the write failed as a paragraph of its own.
+QString write_failure_text(const QString& path, const Failure& failure);
 
 // The report in one of the save formats (SAVE_TEXT, SAVE_HTML, SAVE_MD), as UTF-8: the same
 // conversion the command line's --report uses.

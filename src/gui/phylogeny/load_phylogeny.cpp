@@ -11,13 +11,13 @@
 namespace vantric {
 
 ImportedPhylogeny import_phylogeny(QWidget* sender, const QString& filename) {
-    PhylogenyImport loaded = import_phylogeny_file(QFile::encodeName(filename).toStdString());
-    if (!loaded.valid()) {
-        report_critical(sender, QString::fromStdString(loaded.error_title),
-                        QString::fromStdString(loaded.error_message));
+    Expected<PhylogenyImport> loaded = import_phylogeny_file(QFile::encodeName(filename).toStdString());
+    if (!loaded) {
+        report_critical(sender, QString::fromStdString(loaded.error().title),
+                        QString::fromStdString(loaded.error().message));
         return {};
     }
-    return {std::move(loaded.root), std::move(loaded.blocks)};
+    return {std::move(loaded->root), std::move(loaded->blocks)};
 }
 
 std::optional<OutputBlocks> load_phylogeny(QWidget* sender, Workspace& workspace) {

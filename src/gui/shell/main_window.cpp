@@ -300,8 +300,8 @@ void MainWindow::export_graph_data() {
     if (!chart) return;
     const QString name = get_save_file_name(this, text("Export Figure Data"));
     if (name.isEmpty()) return;
-    if (!write_lines_to_file(name, chart->export_to_list()))
-        report_critical(this, text("Error writing to file"), text("Unable to write to ") + name);
+    const Expected<void> written = write_lines_to_file(name, chart->export_to_list());
+    if (!written) report_critical(this, text("Error writing to file"), write_failure_text(name, written.error()));
 }
 
 }  // namespace vantric

@@ -88,8 +88,9 @@ bool MainWindow::save_output() {
     if (!format) return false;
     const QString name = get_save_file_name(this, text("Save Output"));
     if (name.isEmpty()) return false;
-    if (!write_text_file(name, output_document_text(*output_area_->document(), *format))) {
-        report_critical(this, text("Error writing to file"), text("Unable to write to ") + name);
+    const Expected<void> written = write_text_file(name, output_document_text(*output_area_->document(), *format));
+    if (!written) {
+        report_critical(this, text("Error writing to file"), write_failure_text(name, written.error()));
         return false;
     }
     workspace_.output_saved = true;
@@ -121,8 +122,8 @@ bool MainWindow::save_data() {
     if (name.isEmpty()) return false;
     const std::vector<std::string> lines =
         data->export_to_list(format.separator->toStdString(), format.decimals);
-    if (!write_lines_to_file(name, lines)) {
-        report_critical(this, text("Error writing to file"), text("Unable to write to ") + name);
+    if (const Expected<void> written = write_lines_to_file(name, lines); !written) {
+        report_critical(this, text("Error writing to file"), write_failure_text(name, written.error()));
         return false;
     }
     workspace_.data_saved = true;
