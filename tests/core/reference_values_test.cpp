@@ -77,7 +77,9 @@ StudyTable load(const std::string& data_set) {
     StudyTable t;
     EffectSizeOptions options;
     if (data_set == "bcg") {
-        t.data = std::move(import_file(DATA / "bcg_trials.txt", import).result.data);
+        auto imported = import_file(DATA / "bcg_trials.txt", import);
+        if (!imported) return t;
+        t.data = std::move(imported->data);
         if (!t.data) return t;
         // Tuberculosis cases among vaccinated (treatment) and unvaccinated (control) people.
         options.effect_size = relative_rate_function();
@@ -86,7 +88,9 @@ StudyTable load(const std::string& data_set) {
         options.control_response = t.data->find_col("cpos");
         options.control_no_response = t.data->find_col("cneg");
     } else {
-        t.data = std::move(import_file(DATA / "normand1999_stroke_care.txt", import).result.data);
+        auto imported = import_file(DATA / "normand1999_stroke_care.txt", import);
+        if (!imported) return t;
+        t.data = std::move(imported->data);
         if (!t.data) return t;
         // Days in hospital under specialist (treatment, group 1) and routine (control, group 2) care.
         options.effect_size = hedges_d_function();
@@ -97,7 +101,7 @@ StudyTable load(const std::string& data_set) {
         options.control_sd = t.data->find_col("sd2i");
         options.control_n = t.data->find_col("n2i");
     }
-    const EffectCalculationResult effects = do_effect_calculations(*t.data, options, 4);
+    const EffectCalculationResult effects = do_effect_calculations(*t.data, options);
     t.effect = effects.effect_column;
     t.variance = effects.variance_column;
     return t;
@@ -121,9 +125,8 @@ Reported basic_analysis(const StudyTable& t, bool random_effects, bool norm_ci) 
     options.effect_data = t.effect;
     options.effect_vars = t.variance;
     options.random_effects = random_effects;
-    options.norm_ci = norm_ci;
     AnalysisRun run;
-    run.norm_ci = norm_ci;
+    run.interval = norm_ci ? IntervalDistribution::normal : IntervalDistribution::student_t;
     const SimpleMetaAnalysisResult r = simple_meta_analysis(*t.data, options, run);
     if (!r.values || !r.heterogeneity) return {};
     const simple_ma_values& v = *r.values;
