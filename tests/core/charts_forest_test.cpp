@@ -22,12 +22,7 @@ mean_data_tuple row(std::string name, int order, double mean, double lo, double 
     return r;
 }
 
-class ChartsForest : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = color_name_space(); }
-    void TearDown() override { set_color_name_space(saved_); }
-    ColorNameSpace saved_ = ColorNameSpace::xkcd;
-};
+class ChartsForest : public ::testing::Test {};
 
 TEST_F(ChartsForest, basic_analysis_rows_elements_and_line_of_no_effect) {
     mean_data_tuple mean = row("Mean", 0, 0.4, 0.2, 0.6);
@@ -100,7 +95,6 @@ TEST_F(ChartsForest, bootstrap_limits_pair_lower_then_upper_per_row) {
 }
 
 TEST_F(ChartsForest, captions_of_the_six_types) {
-    set_color_name_space(ColorNameSpace::css4);
     // hand-derived: silver stays silver, #1f77b4 is nearest steelblue in the CSS list
     const std::string base = " Effect size measured as d. The vertical dotted silver line represents no effect.";
     const std::string middle =
@@ -134,12 +128,11 @@ TEST_F(ChartsForest, captions_of_the_six_types) {
     };
     for (const Case& c : cases) {
         const ChartData chart = chart_forest_plot(c.type, "d", {row("A", 1, 0.5, 0.1, 0.9)}, 0.05, std::nullopt, "Site");
-        EXPECT_EQ(chart.caption_text(), c.text) << c.type;
+        EXPECT_EQ(chart.caption_text(ColorNameSpace::css4), c.text) << c.type;
     }
 }
 
 TEST_F(ChartsForest, caption_extra_pieces_alpha_distribution_and_bootstrap) {
-    set_color_name_space(ColorNameSpace::css4);
     mean_data_tuple global = row("Global", 0, 0.4, 0.2, 0.6);
     global.median = 0.3;
     const ChartData chart = chart_forest_plot("jackknife analysis", "d", {global}, 0.01, 10000, std::nullopt, false);
@@ -154,10 +147,10 @@ TEST_F(ChartsForest, caption_extra_pieces_alpha_distribution_and_bootstrap) {
         ", are indicated by forestgreen upward carets; the bias-corrected bootstrap interval is indicated by crimson "
         "downward carets.<h4>References</h4><ul><li>" +
         get_reference("Adams_et_1997") + "</li></ul>";
-    EXPECT_EQ(chart.caption_text(), expected);
+    EXPECT_EQ(chart.caption_text(ColorNameSpace::css4), expected);
 
     const ChartData basic = chart_forest_plot("basic analysis", "d", {global}, 0.05, std::nullopt, std::nullopt, false);
-    EXPECT_NE(basic.caption_text().find("based on Student's t distribution for the mean and the Normal distribution "
+    EXPECT_NE(basic.caption_text(ColorNameSpace::css4).find("based on Student's t distribution for the mean and the Normal distribution "
                                         "for the individual studies."),
               std::string::npos);
 }
@@ -165,17 +158,15 @@ TEST_F(ChartsForest, caption_extra_pieces_alpha_distribution_and_bootstrap) {
 TEST_F(ChartsForest, caption_follows_restyling_and_colour_name_space) {
     ChartData chart = chart_forest_plot("forest plot", "d", {row("A", 1, 0.5, 0.1, 0.9)});
     auto& means = static_cast<ScatterData&>(*chart.data[2]);
-    set_color_name_space(ColorNameSpace::css4);
-    EXPECT_NE(chart.caption_text().find("indicated by steelblue circles"), std::string::npos);
+    EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find("indicated by steelblue circles"), std::string::npos);
     means.color = "#ff0000";
     means.edgecolors = "#ff0000";
-    EXPECT_NE(chart.caption_text().find("indicated by red circles"), std::string::npos);
-    set_color_name_space(ColorNameSpace::xkcd);
+    EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find("indicated by red circles"), std::string::npos);
     // hand-derived: #ff0000 is 5 from xkcd "fire engine red"; silver #c0c0c0 is xkcd "silver"
-    EXPECT_NE(chart.caption_text().find("indicated by fire engine red circles"), std::string::npos);
+    EXPECT_NE(chart.caption_text(ColorNameSpace::xkcd).find("indicated by fire engine red circles"), std::string::npos);
     means.visible = false;  // hidden markers are still described
     means.color = "none";
-    EXPECT_NE(chart.caption_text().find("indicated by open circles with a fire engine red border"), std::string::npos);
+    EXPECT_NE(chart.caption_text(ColorNameSpace::xkcd).find("indicated by open circles with a fire engine red border"), std::string::npos);
 }
 
 TEST_F(ChartsForest, caption_escapes_labels_from_the_data_file) {

@@ -14,13 +14,7 @@
 namespace vantric {
 namespace {
 
-// Restores the process-wide colour-name space after each test.
-class ChartsModel : public ::testing::Test {
-protected:
-    void SetUp() override { saved_ = color_name_space(); }
-    void TearDown() override { set_color_name_space(saved_); }
-    ColorNameSpace saved_ = ColorNameSpace::xkcd;
-};
+class ChartsModel : public ::testing::Test {};
 
 std::string joined(const std::vector<std::string>& lines) {
     return std::accumulate(lines.begin(), lines.end(), std::string());
@@ -79,8 +73,7 @@ TEST_F(ChartsModel, find_color_name_picks_nearest_and_first_on_ties) {
         {"#003200", ColorNameSpace::css4, "black"},       // 2500 from black and from darkgreen
     };
     for (const Case& c : cases) EXPECT_EQ(find_color_name(c.color, c.space), c.name) << c.color;
-    set_color_name_space(ColorNameSpace::css4);
-    EXPECT_EQ(find_color_name("#1f77b4"), "steelblue");
+    EXPECT_EQ(find_color_name("#1f77b4", ColorNameSpace::css4), "steelblue");
 }
 
 TEST_F(ChartsModel, color_name_space_texts_round_trip) {
@@ -91,7 +84,6 @@ TEST_F(ChartsModel, color_name_space_texts_round_trip) {
 }
 
 TEST_F(ChartsModel, scatter_style_text_rules) {
-    set_color_name_space(ColorNameSpace::css4);
     struct Case {
         Marker marker;
         const char* fill;
@@ -112,7 +104,7 @@ TEST_F(ChartsModel, scatter_style_text_rules) {
     for (const Case& c : cases) {
         ChartData chart;
         ScatterData& s = chart.add_scatter("s", {0.0}, {0.0}, c.marker, "", 0, c.fill, c.edge);
-        EXPECT_EQ(s.style_text(), c.text);
+        EXPECT_EQ(s.style_text(ColorNameSpace::css4), c.text);
     }
 }
 
@@ -120,11 +112,9 @@ TEST_F(ChartsModel, line_and_fill_style_text_follow_space) {
     ChartData chart;
     LineData& line = chart.add_line("l", 0, 0, 0, -3, "dotted");
     FillDataX& fill = chart.add_fill_area_x("f", 0.0, 1.0, {0.0, 1.0});
-    set_color_name_space(ColorNameSpace::css4);
-    EXPECT_EQ(line.style_text(), "dotted silver line");
-    EXPECT_EQ(fill.style_text(), "red");
-    set_color_name_space(ColorNameSpace::xkcd);
-    EXPECT_EQ(fill.style_text(), "fire engine red");  // #ff0000 is 5 away, nearer than xkcd "red" #e50000
+    EXPECT_EQ(line.style_text(ColorNameSpace::css4), "dotted silver line");
+    EXPECT_EQ(fill.style_text(ColorNameSpace::css4), "red");
+    EXPECT_EQ(fill.style_text(ColorNameSpace::xkcd), "fire engine red");  // #ff0000 is 5 away, nearer than xkcd "red" #e50000
 }
 
 TEST_F(ChartsModel, add_operations_store_defaults) {

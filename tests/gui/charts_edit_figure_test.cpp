@@ -66,13 +66,7 @@ bool run_edit(ChartData& chart, const std::function<void(MetaAnalysisEditFigure&
 
 class ChartsEditFigure : public ::testing::Test {
 protected:
-    void SetUp() override {
-        test::gui_test_app();
-        saved_ = color_name_space();
-        set_color_name_space(ColorNameSpace::css4);
-    }
-    void TearDown() override { set_color_name_space(saved_); }
-    ColorNameSpace saved_ = ColorNameSpace::xkcd;
+    void SetUp() override { test::gui_test_app(); }
 };
 
 TEST_F(ChartsEditFigure, forest_dialog_has_no_vertical_title_and_no_label_panel) {
@@ -97,7 +91,7 @@ TEST_F(ChartsEditFigure, forest_dialog_has_no_vertical_title_and_no_label_panel)
 
 TEST_F(ChartsEditFigure, ok_writes_colour_visibility_and_titles_and_caption_follows) {
     ChartData chart = forest();
-    EXPECT_NE(chart.caption_text().find("indicated by steelblue circles"), std::string::npos);
+    EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find("indicated by steelblue circles"), std::string::npos);
     DialogSeam seam;
     seam.color = [](const QColor&) { return QColor(255, 0, 0); };
     const bool accepted = run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
@@ -112,14 +106,14 @@ TEST_F(ChartsEditFigure, ok_writes_colour_visibility_and_titles_and_caption_foll
     EXPECT_EQ(means.color, "#ff0000");
     EXPECT_EQ(means.edgecolors, "#ff0000");
     EXPECT_FALSE(chart.data[3]->visible);
-    EXPECT_NE(chart.caption_text().find("indicated by red circles"), std::string::npos);
+    EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find("indicated by red circles"), std::string::npos);
     // Hidden medians are still described.
-    EXPECT_NE(chart.caption_text().find("Medians are represented by"), std::string::npos);
+    EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find("Medians are represented by"), std::string::npos);
 }
 
 TEST_F(ChartsEditFigure, cancel_leaves_chart_and_caption_unchanged) {
     ChartData chart = forest();
-    const std::string caption = chart.caption_text();
+    const std::string caption = chart.caption_text(ColorNameSpace::css4);
     DialogSeam seam;
     seam.color = [](const QColor&) { return QColor(0, 255, 0); };
     const bool accepted = run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
@@ -133,7 +127,7 @@ TEST_F(ChartsEditFigure, cancel_leaves_chart_and_caption_unchanged) {
     EXPECT_EQ(chart.x_label, "Hedges' d");
     EXPECT_TRUE(chart.data[2]->visible);
     EXPECT_EQ(static_cast<const ScatterData&>(*chart.data[2]).marker, Marker::circle);
-    EXPECT_EQ(chart.caption_text(), caption);
+    EXPECT_EQ(chart.caption_text(ColorNameSpace::css4), caption);
 }
 
 TEST_F(ChartsEditFigure, no_fill_colour_gives_open_or_invisible_markers) {
@@ -153,7 +147,7 @@ TEST_F(ChartsEditFigure, no_fill_colour_gives_open_or_invisible_markers) {
             means->findChild<QComboBox*>()->setCurrentText(c.shape);
         }, true);
         EXPECT_EQ(static_cast<const ScatterData&>(*chart.data[2]).color, "none");
-        EXPECT_NE(chart.caption_text().find(c.words), std::string::npos) << c.shape;
+        EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find(c.words), std::string::npos) << c.shape;
     }
 }
 

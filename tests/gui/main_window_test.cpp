@@ -145,7 +145,6 @@ TEST_F(MainWindowTest, quitting_at_once_asks_nothing_and_writes_nine_settings_li
     EXPECT_EQ(back.integer(CONFIG_DATA_DECIMALS), 5);
     EXPECT_EQ(back.text(CONFIG_CI_DISTRIBUTION), "Students t");
     EXPECT_EQ(back.text(CONFIG_COLOR_NAME_SPACE), "X11/CSS4");
-    set_color_name_space(ColorNameSpace::xkcd);
 }
 
 struct CloseCase {

@@ -6,13 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "core/charts/colors.h"
+
 namespace vantric {
 
 class ChartCaption {
 public:
     virtual ~ChartCaption() = default;
-    // The caption text; it may hold HTML mark-up (a references heading and list).
-    virtual std::string text() const = 0;
+    // The caption text, colours named in `space`; it may hold HTML mark-up (a references heading
+    // and list).
+    virtual std::string text(ColorNameSpace space) const = 0;
 };
 
 // The caption object for a chart of `caption_type` ("basic analysis", "forest plot", ...), or

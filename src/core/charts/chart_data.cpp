@@ -4,7 +4,9 @@ namespace vantric {
 
 ChartData::ChartData(std::string_view caption_type) : caption(make_caption(caption_type)) {}
 
-std::string ChartData::caption_text() const { return caption ? caption->text() : std::string(); }
+std::string ChartData::caption_text(ColorNameSpace space) const {
+    return caption ? caption->text(space) : std::string();
+}
 
 std::vector<std::string> ChartData::export_to_list() const {
     std::vector<std::string> lines{"X-axis label\t" + x_label + "\n", "Y-axis label\t" + y_label + "\n", "\n\n"};

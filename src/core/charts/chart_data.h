@@ -36,7 +36,8 @@ public:
     bool invert_y = false;
     std::unique_ptr<ChartCaption> caption;  // absent: the caption is empty text
 
-    std::string caption_text() const;
+    // Colours named in `space`, xkcd unless the user chose otherwise (the settings file's default).
+    std::string caption_text(ColorNameSpace space = ColorNameSpace::xkcd) const;
     // The caption object as its concrete class, or nullptr.
     template <class Caption>
     Caption* caption_as() const {

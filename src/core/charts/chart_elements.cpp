@@ -38,18 +38,18 @@ std::vector<std::string> ScatterData::export_to_list() const {
     return lines;
 }
 
-std::string ScatterData::style_text() const {
+std::string ScatterData::style_text(ColorNameSpace space) const {
     const std::string shape(marker_display_name(marker));
     const std::string ending = shape.ends_with('s') ? "ses" : "s";
     if (is_unfilled_marker(marker)) {
         if (color == NO_COLOR) return get_text("nothing (marker is invisible)");
-        return find_color_name(color) + " " + shape + ending;
+        return find_color_name(color, space) + " " + shape + ending;
     }
-    if (color == edgecolors) return find_color_name(color) + " " + shape + ending;
+    if (color == edgecolors) return find_color_name(color, space) + " " + shape + ending;
     if (color == NO_COLOR)
-        return format_text(get_text("marker_style_open_text"), {shape, ending, find_color_name(edgecolors)});
+        return format_text(get_text("marker_style_open_text"), {shape, ending, find_color_name(edgecolors, space)});
     return format_text(get_text("marker_style_text"),
-                       {find_color_name(color), shape, ending, find_color_name(edgecolors)});
+                       {find_color_name(color, space), shape, ending, find_color_name(edgecolors, space)});
 }
 
 std::vector<std::string> HistogramData::export_to_list() const {
@@ -83,7 +83,9 @@ std::vector<std::string> LineData::export_to_list() const {
     return lines;
 }
 
-std::string LineData::style_text() const { return linestyle + " " + find_color_name(color) + " line"; }
+std::string LineData::style_text(ColorNameSpace space) const {
+    return linestyle + " " + find_color_name(color, space) + " line";
+}
 
 void LineData::link_style(LineData& other) {
     linked_style = &other;
@@ -114,7 +116,7 @@ std::vector<std::string> AnnotationData::export_to_list() const {
     return lines;
 }
 
-std::string FillDataX::style_text() const { return find_color_name(color); }
+std::string FillDataX::style_text(ColorNameSpace space) const { return find_color_name(color, space); }
 
 void FillDataX::link_style(FillDataX& other) {
     linked_style = &other;

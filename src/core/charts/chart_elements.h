@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/charts/chart_series.h"
+#include "core/charts/colors.h"
 #include "core/charts/style_vocabulary.h"
 
 namespace vantric {
@@ -35,7 +36,7 @@ public:
     ChartElementKind kind() const override { return ChartElementKind::scatter; }
     std::vector<std::string> export_to_list() const override;
     // Words for captions: "black circles", "open circles with a red border", ...
-    std::string style_text() const;
+    std::string style_text(ColorNameSpace space) const;
 
     Series x;
     Series y;
@@ -90,7 +91,7 @@ public:
     ChartElementKind kind() const override { return ChartElementKind::line; }
     std::vector<std::string> export_to_list() const override;
     // "dotted silver line"
-    std::string style_text() const;
+    std::string style_text(ColorNameSpace space) const;
     // Makes `other` the secondary of this primary: it gets no edit panel and follows this style.
     void link_style(LineData& other);
     // Copies colour, line style, width and visibility to the linked secondary, if any.
@@ -138,7 +139,7 @@ public:
     ChartElementKind kind() const override { return ChartElementKind::fill_x; }
     std::vector<std::string> export_to_list() const override { return {}; }
     // The colour's name alone.
-    std::string style_text() const;
+    std::string style_text(ColorNameSpace space) const;
     void link_style(FillDataX& other);
     // Copies colour and visibility to the linked secondary, if any.
     void update_linked();
@@ -160,7 +161,7 @@ class ColorGrid final : public BaseChartData {
 public:
     ChartElementKind kind() const override { return ChartElementKind::color_grid; }
     std::vector<std::string> export_to_list() const override { return {}; }
-    std::string style_text() const { return {}; }
+    std::string style_text(ColorNameSpace) const { return {}; }
 
     Grid x_values;
     Grid y_values;

@@ -10,7 +10,6 @@
 namespace vantric {
 namespace {
 
-ColorNameSpace g_color_name_space = ColorNameSpace::xkcd;
 
 Rgb rgb_from_packed(std::uint32_t packed) {
     return {((packed >> 16) & 0xffu) / 255.0, ((packed >> 8) & 0xffu) / 255.0, (packed & 0xffu) / 255.0};
@@ -91,10 +90,6 @@ std::string hex_color_text(const Rgb& color) {
     return out;
 }
 
-ColorNameSpace color_name_space() { return g_color_name_space; }
-
-void set_color_name_space(ColorNameSpace space) { g_color_name_space = space; }
-
 std::string_view color_name_space_text(ColorNameSpace space) {
     return space == ColorNameSpace::css4 ? CSS4_NAME_SPACE : XKCD_NAME_SPACE;
 }
@@ -104,8 +99,6 @@ std::optional<ColorNameSpace> color_name_space_from_text(std::string_view text) 
     if (text == CSS4_NAME_SPACE) return ColorNameSpace::css4;
     return std::nullopt;
 }
-
-std::string find_color_name(std::string_view color) { return find_color_name(color, g_color_name_space); }
 
 std::string find_color_name(std::string_view color, ColorNameSpace space) {
     const std::optional<Rgb> target = parse_color(color);

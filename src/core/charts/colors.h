@@ -30,16 +30,12 @@ enum class ColorNameSpace { xkcd, css4 };
 inline constexpr std::string_view XKCD_NAME_SPACE = "xkcd";
 inline constexpr std::string_view CSS4_NAME_SPACE = "X11/CSS4";
 
-// The process-wide colour-name space (xkcd until set).
-ColorNameSpace color_name_space();
-void set_color_name_space(ColorNameSpace space);
 std::string_view color_name_space_text(ColorNameSpace space);
 // "xkcd" or "X11/CSS4"; anything else gives nothing.
 std::optional<ColorNameSpace> color_name_space_from_text(std::string_view text);
 
-// Name of the nearest named colour of the current space (squared distance in RGB; on a tie the name
-// listed first wins). A text that is no colour comes back unchanged rather than failing a caption.
-std::string find_color_name(std::string_view color);
+// Name of the nearest named colour of `space` (squared distance in RGB; on a tie the name listed
+// first wins). A text that is no colour comes back unchanged rather than failing a caption.
 std::string find_color_name(std::string_view color, ColorNameSpace space);
 
 }  // namespace vantric

@@ -12,66 +12,70 @@ namespace {
 
 // Captions are asked for text only after the builder filled in every reference; an absent element
 // still must not crash the caption box, so it reads as empty words.
-std::string style_of(const ScatterData* element) { return element ? element->style_text() : std::string(); }
-std::string style_of(const LineData* element) { return element ? element->style_text() : std::string(); }
+std::string style_of(const ScatterData* element, ColorNameSpace space) {
+    return element ? element->style_text(space) : std::string();
+}
+std::string style_of(const LineData* element, ColorNameSpace space) {
+    return element ? element->style_text(space) : std::string();
+}
 
 }  // namespace
 
 // Captions are HTML (the bootstrap caption ends in a reference list); the column labels come from
 // the user's file and are escaped so that they read as text.
-std::string ForestPlotBaseCaption::base_forest_plot_caption() const {
-    return format_text(get_text("forest_plot_common_caption1"), {html_escape(e_label), style_of(no_effect)});
+std::string ForestPlotBaseCaption::base_forest_plot_caption(ColorNameSpace space) const {
+    return format_text(get_text("forest_plot_common_caption1"), {html_escape(e_label), style_of(no_effect, space)});
 }
 
-std::string ForestPlotBaseCaption::mid_forest_plot_caption() const {
+std::string ForestPlotBaseCaption::mid_forest_plot_caption(ColorNameSpace space) const {
     return format_text(get_text("mid_forest_plot_caption"),
-                       {style_of(means), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "t_ci_dist")});
+                       {style_of(means, space), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "t_ci_dist")});
 }
 
-std::string ForestPlotBaseCaption::extra_forest_plot_caption() const {
+std::string ForestPlotBaseCaption::extra_forest_plot_caption(ColorNameSpace space) const {
     std::string text;
-    if (medians != nullptr) text += format_text(get_text("forest_plot_median_caption"), {style_of(medians)});
+    if (medians != nullptr) text += format_text(get_text("forest_plot_median_caption"), {style_of(medians, space)});
     if (bootstrap_n) {
         const ForestBootstrapCitation citation = forest_bootstrap_citation();
         text += format_text(get_text("bootstrap_caption"),
-                            {*bootstrap_n, citation.short_citation, style_of(boot), style_of(bias)});
+                            {*bootstrap_n, citation.short_citation, style_of(boot, space), style_of(bias, space)});
         text += citation.reference_list;
     }
     return text;
 }
 
-std::string ForestPlotCaption::text() const {
-    return get_text("Forest plot of individual effect sizes for each study.") + base_forest_plot_caption() +
-           format_text(get_text("study_forest_plot_extra"), {style_of(means), 1.0 - alpha});
+std::string ForestPlotCaption::text(ColorNameSpace space) const {
+    return get_text("Forest plot of individual effect sizes for each study.") + base_forest_plot_caption(space) +
+           format_text(get_text("study_forest_plot_extra"), {style_of(means, space), 1.0 - alpha});
 }
 
-std::string BasicAnalysisCaption::text() const {
+std::string BasicAnalysisCaption::text(ColorNameSpace space) const {
     // Individual studies always use the normal interval; only the mean can use Student's t.
     return get_text("Forest plot of individual effect sizes for each study, as well as the overall mean.") +
-           base_forest_plot_caption() +
+           base_forest_plot_caption(space) +
            format_text(get_text("basic_analysis_forest_plot_extra"),
-                       {style_of(means), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "mixed_ci_dist")}) +
-           extra_forest_plot_caption();
+                       {style_of(means, space), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "mixed_ci_dist")}) +
+           extra_forest_plot_caption(space);
 }
 
-std::string GroupedAnalysisCaption::text() const {
-    return format_text(get_text("group_forest_plot"), {html_escape(group_label)}) + base_forest_plot_caption() +
-           mid_forest_plot_caption() + extra_forest_plot_caption();
+std::string GroupedAnalysisCaption::text(ColorNameSpace space) const {
+    return format_text(get_text("group_forest_plot"), {html_escape(group_label)}) + base_forest_plot_caption(space) +
+           mid_forest_plot_caption(space) + extra_forest_plot_caption(space);
 }
 
-std::string NestedAnalysisCaption::text() const {
-    return get_text("nest_caption") + base_forest_plot_caption() + mid_forest_plot_caption() +
-           extra_forest_plot_caption();
+std::string NestedAnalysisCaption::text(ColorNameSpace space) const {
+    return get_text("nest_caption") + base_forest_plot_caption(space) + mid_forest_plot_caption(space) +
+           extra_forest_plot_caption(space);
 }
 
-std::string CumulativeAnalysisCaption::text() const {
-    return format_text(get_text("cumulative_forest_plot"), {html_escape(order_label)}) + base_forest_plot_caption() +
-           mid_forest_plot_caption() + extra_forest_plot_caption();
+std::string CumulativeAnalysisCaption::text(ColorNameSpace space) const {
+    return format_text(get_text("cumulative_forest_plot"), {html_escape(order_label)}) + base_forest_plot_caption(space) +
+           mid_forest_plot_caption(space) + extra_forest_plot_caption(space);
 }
 
-std::string JackknifeAnalysisCaption::text() const {
-    return get_text("jackknife_forest_plot") + base_forest_plot_caption() + mid_forest_plot_caption() +
-           extra_forest_plot_caption();
+std::string JackknifeAnalysisCaption::text(ColorNameSpace space) const {
+    return get_text("jackknife_forest_plot") + base_forest_plot_caption(space) + mid_forest_plot_caption(space) +
+           extra_forest_plot_caption(space);
 }
 
 std::unique_ptr<ChartCaption> make_forest_caption(std::string_view caption_type) {

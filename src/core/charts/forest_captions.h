@@ -23,41 +23,41 @@ public:
     const ScatterData* bias = nullptr;
 
 protected:
-    std::string base_forest_plot_caption() const;
-    std::string mid_forest_plot_caption() const;
-    std::string extra_forest_plot_caption() const;
+    std::string base_forest_plot_caption(ColorNameSpace space) const;
+    std::string mid_forest_plot_caption(ColorNameSpace space) const;
+    std::string extra_forest_plot_caption(ColorNameSpace space) const;
 };
 
 class ForestPlotCaption final : public ForestPlotBaseCaption {
 public:
-    std::string text() const override;
+    std::string text(ColorNameSpace space) const override;
 };
 
 class BasicAnalysisCaption final : public ForestPlotBaseCaption {
 public:
-    std::string text() const override;
+    std::string text(ColorNameSpace space) const override;
 };
 
 class GroupedAnalysisCaption final : public ForestPlotBaseCaption {
 public:
-    std::string text() const override;
+    std::string text(ColorNameSpace space) const override;
     std::string group_label;
 };
 
 class NestedAnalysisCaption final : public ForestPlotBaseCaption {
 public:
-    std::string text() const override;
+    std::string text(ColorNameSpace space) const override;
 };
 
 class CumulativeAnalysisCaption final : public ForestPlotBaseCaption {
 public:
-    std::string text() const override;
+    std::string text(ColorNameSpace space) const override;
     std::string order_label;
 };
 
 class JackknifeAnalysisCaption final : public ForestPlotBaseCaption {
 public:
-    std::string text() const override;
+    std::string text(ColorNameSpace space) const override;
 };
 
 }  // namespace vantric

@@ -41,8 +41,6 @@ QString text(const char* key) { return QString::fromStdString(get_text(key)); }
 MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, QWidget* parent)
     : QMainWindow(parent), workspace_(config), config_path_(std::move(config_path)) {
     set_current_language(config.text(CONFIG_LANGUAGE));
-    set_color_name_space(
-        color_name_space_from_text(config.text(CONFIG_COLOR_NAME_SPACE)).value_or(ColorNameSpace::xkcd));
 
     create_actions();
     create_menus();
@@ -69,8 +67,6 @@ Config MainWindow::current_config() const {
     Config config = default_config();
     config.set(CONFIG_LANGUAGE, current_language());
     store_settings(workspace_.settings, config);
-    config.set(CONFIG_COLOR_NAME_SPACE,
-               std::string(color_name_space_text(color_name_space())));
     return config;
 }
 
@@ -200,7 +196,7 @@ void MainWindow::color_name_space_clicked() {
     const QAction* checked = color_name_space_actions_->checkedAction();
     if (!checked) return;
     if (const auto space = color_name_space_from_text(checked->text().toStdString()))
-        set_color_name_space(*space);
+        workspace_.settings.color_name_space = *space;
     // The caption names colours in the chosen vocabulary: rebuild it at once.
     redraw_figure();
 }
@@ -291,7 +287,7 @@ void MainWindow::redraw_figure() {
     main_area_->setTabVisible(graph_tab, true);
     // Captions are HTML with their labels escaped; shown as such even when they hold no tag, so
     // that an escaped "&lt;" in a label reads as "<".
-    caption_box_->setHtml(QString::fromStdString(chart->caption_text()));
+    caption_box_->setHtml(QString::fromStdString(chart->caption_text(workspace_.settings.color_name_space)));
     figure_view_->set_chart(chart);
 }
 

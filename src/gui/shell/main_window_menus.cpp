@@ -104,7 +104,7 @@ void MainWindow::create_actions() {
         const std::string_view name = color_name_space_text(space);
         auto* action = new QAction(QString::fromUtf8(name.data(), qsizetype(name.size())), this);
         action->setCheckable(true);
-        action->setChecked(color_name_space() == space);
+        action->setChecked(workspace_.settings.color_name_space == space);
         color_name_space_actions_->addAction(action);
         connect(action, &QAction::triggered, this, &MainWindow::color_name_space_clicked);
     }

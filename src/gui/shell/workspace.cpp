@@ -18,6 +18,8 @@ WorkspaceSettings workspace_settings(const Config& config) {
     settings.filtered_row_color = config.text(CONFIG_FILTERED_ROW_COLOR);
     settings.filtered_col_color = config.text(CONFIG_FILTERED_COL_COLOR);
     settings.auto_update_check = config.truth(CONFIG_AUTO_UPDATE_CHECK);
+    settings.color_name_space =
+        color_name_space_from_text(config.text(CONFIG_COLOR_NAME_SPACE)).value_or(ColorNameSpace::xkcd);
     return settings;
 }
 
@@ -30,6 +32,7 @@ void store_settings(const WorkspaceSettings& settings, Config& config) {
     config.set(CONFIG_ALPHA, settings.alpha);
     config.set(CONFIG_CI_DISTRIBUTION,
                std::string(interval_distribution_text(settings.interval_distribution)));
+    config.set(CONFIG_COLOR_NAME_SPACE, std::string(color_name_space_text(settings.color_name_space)));
 }
 
 Workspace::Workspace(const Config& config) : settings(workspace_settings(config)) {}

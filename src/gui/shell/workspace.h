@@ -8,6 +8,7 @@
 // window rather than in core because it is the desktop session (toolbar flags, unsaved flags,
 // filter colours) that the command line has no use for.
 
+#include "core/charts/colors.h"
 #include "core/settings/config.h"
 
 #include <cstdint>
@@ -39,6 +40,7 @@ struct WorkspaceSettings {
     int data_decimals = 2;
     double alpha = 0.05;
     IntervalDistribution interval_distribution = IntervalDistribution::normal;
+    ColorNameSpace color_name_space = ColorNameSpace::xkcd;  // the words captions name colours with
     std::string filtered_row_color;  // a colour text of the settings file
     std::string filtered_col_color;
     bool auto_update_check = true;
