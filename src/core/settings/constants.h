@@ -16,11 +16,6 @@ std::string version_str();
 // "3.0.17".
 std::string version_number();
 
-// Output save formats.
-inline constexpr int SAVE_TEXT = 0;
-inline constexpr int SAVE_HTML = 1;
-inline constexpr int SAVE_MD = 2;
-
 // Qt style sheet of the title label at the top of dialogs.
 inline constexpr std::string_view title_label_style = "font-weight: bold; font-size: 16px";
 

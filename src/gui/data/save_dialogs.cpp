@@ -50,12 +50,12 @@ SaveOutputDialog::SaveOutputDialog(QWidget* parent) : HelpDialog(parent, "saving
     frame_layout->addWidget(markdown_button);
     layout->addWidget(frame);
     layout->addLayout(add_cancel_help_button_layout(this));
-    connect(text_button, &QPushButton::clicked, this, [this] { choose(SAVE_TEXT); });
-    connect(html_button, &QPushButton::clicked, this, [this] { choose(SAVE_HTML); });
-    connect(markdown_button, &QPushButton::clicked, this, [this] { choose(SAVE_MD); });
+    connect(text_button, &QPushButton::clicked, this, [this] { choose(render::ReportFormat::plain_text); });
+    connect(html_button, &QPushButton::clicked, this, [this] { choose(render::ReportFormat::html); });
+    connect(markdown_button, &QPushButton::clicked, this, [this] { choose(render::ReportFormat::markdown); });
 }
 
-void SaveOutputDialog::choose(int format) {
+void SaveOutputDialog::choose(render::ReportFormat format) {
     format_ = format;
     accept();
 }
@@ -99,7 +99,7 @@ int SaveDataDialog::decimals() const {
     return save_decimals_from_text(decimals_box->text().toStdString());
 }
 
-std::optional<int> save_output(QWidget* sender) {
+std::optional<render::ReportFormat> save_output(QWidget* sender) {
     SaveOutputDialog dialog(sender);
     if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
     return dialog.format();

@@ -1,6 +1,7 @@
 #pragma once
 // The format dialogs of "Save Output" and "Save Data".
 
+#include "render/report_export.h"
 #include "gui/shell/buttons.h"
 
 #include <optional>
@@ -16,16 +17,16 @@ class SaveOutputDialog : public HelpDialog {
     Q_OBJECT
 public:
     explicit SaveOutputDialog(QWidget* parent = nullptr);
-    // SAVE_TEXT, SAVE_HTML or SAVE_MD once a format button was pressed.
-    std::optional<int> format() const { return format_; }
+    // The format of the button pressed, once one was.
+    std::optional<render::ReportFormat> format() const { return format_; }
 
     QPushButton* text_button = nullptr;
     QPushButton* html_button = nullptr;
     QPushButton* markdown_button = nullptr;
 
 private:
-    void choose(int format);
-    std::optional<int> format_;
+    void choose(render::ReportFormat format);
+    std::optional<render::ReportFormat> format_;
 };
 
 // Field separator (tabs, commas, spaces) and decimal places (0 to 10) for the data file.
@@ -46,7 +47,7 @@ public:
 };
 
 // Asks the output format; nothing on Cancel.
-std::optional<int> save_output(QWidget* sender);
+std::optional<render::ReportFormat> save_output(QWidget* sender);
 
 struct DataFileFormat {
     std::optional<QString> separator;  // nothing on Cancel

@@ -31,11 +31,8 @@ QString write_failure_text(const QString& path, const Failure& failure) {
            QString::fromStdString(failure.message);
 }
 
-QByteArray output_document_text(const QTextDocument& document, int format) {
-    render::ReportFormat as = render::ReportFormat::plain_text;
-    if (format == SAVE_HTML) as = render::ReportFormat::html;
-    else if (format == SAVE_MD) as = render::ReportFormat::markdown;
-    return QByteArray::fromStdString(render::document_text(document, as));
+QByteArray output_document_text(const QTextDocument& document, render::ReportFormat format) {
+    return QByteArray::fromStdString(render::document_text(document, format));
 }
 
 }  // namespace vantric

@@ -2,6 +2,7 @@
 // Writing the files the desktop program saves. Each file is replaced atomically: a failed write
 // leaves the previous file as it was.
 
+#include "render/report_export.h"
 #include <QByteArray>
 #include <QString>
 
@@ -23,8 +24,8 @@ namespace vantric {
 // reason the write failed as a paragraph of its own.
 QString write_failure_text(const QString& path, const Failure& failure);
 
-// The report in one of the save formats (SAVE_TEXT, SAVE_HTML, SAVE_MD), as UTF-8: the same
+// The report in one of the save formats, as UTF-8: the same
 // conversion the command line's --report uses.
-QByteArray output_document_text(const QTextDocument& document, int format);
+QByteArray output_document_text(const QTextDocument& document, render::ReportFormat format);
 
 }  // namespace vantric

@@ -84,7 +84,7 @@ void MainWindow::click_save_data() { save_data(); }
 void MainWindow::click_save_output() { save_output(); }
 
 bool MainWindow::save_output() {
-    const std::optional<int> format = vantric::save_output(this);
+    const std::optional<render::ReportFormat> format = vantric::save_output(this);
     if (!format) return false;
     const QString name = get_save_file_name(this, text("Save Output"));
     if (name.isEmpty()) return false;
