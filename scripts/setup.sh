@@ -17,10 +17,11 @@ packages=(
 # PDF, Ghostscript for PS and EPS, and pdflatex with pgf for PGF: texlive-pictures holds pgf and
 # brings texlive-latex-recommended; texlive-latex-base brings pdflatex, T1 fonts and kpsewhich),
 # the locale sources a test builds a decimal-comma locale from, and chattr, with which a test
-# makes a folder read-only even for root. Without one of them the test that needs it skips.
+# makes a folder read-only even for root (without one of these the test that needs it skips), and
+# clang-format for the format test.
 if [ "${1:-}" = "test" ]; then
   packages+=(imagemagick librsvg2-bin poppler-utils ghostscript texlive-latex-base texlive-pictures
-             locales e2fsprogs)
+             locales e2fsprogs clang-format)
 fi
 
 missing=()

@@ -25,8 +25,8 @@ int main(int argc, char* argv[]) {
     // The toolkit adopts the desktop's locale; numbers in our files keep a decimal point.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Vantric"));
-    const std::filesystem::path config_path = vantric::config_file_location(
-        std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
+    const std::filesystem::path config_path =
+        vantric::config_file_location(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
     const vantric::Config config = vantric::import_config(config_path);
     vantric::MainWindow window(config, config_path);
     window.show();

@@ -3,8 +3,8 @@
 #include "cli/cli_commands.h"
 
 #include "cli/cli_common.h"
-#include "core/report/json_writer.h"
 #include "core/analysis/dispatch.h"
+#include "core/report/json_writer.h"
 
 namespace vantric::cli {
 

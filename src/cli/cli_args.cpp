@@ -63,8 +63,8 @@ std::optional<double> ParsedArgs::get_real(const std::string& name, const RealRa
     return value;
 }
 
-long long parse_integer(const std::string& text, const std::string& option, long long min_value,
-                        long long max_value, const std::string& max_note) {
+long long parse_integer(const std::string& text, const std::string& option, long long min_value, long long max_value,
+                        const std::string& max_note) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const bool negative = first != last && *first == '-';
@@ -87,8 +87,7 @@ std::uint64_t parse_unsigned64(const std::string& text, const std::string& optio
     const char* first = text.data();
     const char* last = text.data() + text.size();
     if (first != last && *first == '+') ++first;
-    const std::string range =
-        "a whole number from 0 to " + std::to_string(std::numeric_limits<std::uint64_t>::max());
+    const std::string range = "a whole number from 0 to " + std::to_string(std::numeric_limits<std::uint64_t>::max());
     // from_chars refuses a sign on an unsigned type; a negative number gets the range, not "not a number".
     if (first != last && *first == '-') {
         long long ignored = 0;

@@ -27,7 +27,9 @@ std::vector<OptionSpec> data_options() {
             {"exclude-value", true, true}};
 }
 
-std::vector<OptionSpec> settings_options() { return {{"decimals"}, {"alpha"}, {"ci"}, {"seed"}}; }
+std::vector<OptionSpec> settings_options() {
+    return {{"decimals"}, {"alpha"}, {"ci"}, {"seed"}};
+}
 
 std::vector<OptionSpec> output_options() {
     return {{"report"}, {"json"}, {"figure"}, {"figure-data"}, {"save-data"}, {"separator"}, {"save-decimals"}};
@@ -44,9 +46,12 @@ Settings read_settings(const ParsedArgs& args) {
     if (const auto d = args.get_int("decimals", OUTPUT_DECIMALS, "the Output Decimals dialog")) s.decimals = *d;
     if (const auto a = args.get_real("alpha", SIGNIFICANCE_LEVEL, "the Significance Level dialog")) s.alpha = *a;
     if (const auto ci = args.get("ci")) {
-        if (*ci == "normal") s.interval = IntervalDistribution::normal;
-        else if (*ci == "t") s.interval = IntervalDistribution::student_t;
-        else throw UsageError("--ci must be \"normal\" or \"t\", not \"" + *ci + "\"");
+        if (*ci == "normal")
+            s.interval = IntervalDistribution::normal;
+        else if (*ci == "t")
+            s.interval = IntervalDistribution::student_t;
+        else
+            throw UsageError("--ci must be \"normal\" or \"t\", not \"" + *ci + "\"");
     }
     if (const auto seed = args.get("seed")) s.seed = parse_unsigned64(*seed, "seed");
     return s;
@@ -58,10 +63,14 @@ LoadedData load_data(const ParsedArgs& args) {
     const std::vector<std::string>& delimiters = args.all("delimiter");
     if (!delimiters.empty()) options.do_tab = false;
     for (const std::string& d : delimiters) {
-        if (d == "tab") options.do_tab = true;
-        else if (d == "space") options.do_space = true;
-        else if (d == "comma") options.do_comma = true;
-        else if (d.empty()) throw UsageError("--delimiter needs a value");
+        if (d == "tab")
+            options.do_tab = true;
+        else if (d == "space")
+            options.do_space = true;
+        else if (d == "comma")
+            options.do_comma = true;
+        else if (d.empty())
+            throw UsageError("--delimiter needs a value");
         else {
             options.do_other = true;
             options.other += d;
@@ -167,7 +176,9 @@ void check_output_options(const ParsedArgs& args) {
     save_decimals(args);
 }
 
-bool wants_chart(const ParsedArgs& args) { return args.has("figure") || args.has("figure-data"); }
+bool wants_chart(const ParsedArgs& args) {
+    return args.has("figure") || args.has("figure-data");
+}
 
 namespace {
 

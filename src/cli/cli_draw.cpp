@@ -4,19 +4,19 @@
 #include <iostream>
 
 #include "cli/cli_common.h"
-#include "core/report/json_writer.h"
 #include "core/charts/draw_forest.h"
+#include "core/report/json_writer.h"
 
 namespace vantric::cli {
 
 namespace {
 
 std::vector<OptionSpec> draw_options() {
-    return join({{{"plot"}, {"effect"}, {"variance"}, {"log", false}, {"x"}, {"y"}, {"weighting"}, {"weight"},
-                  {"bins"}},
-                 data_options(),
-                 settings_options(),
-                 output_options()});
+    return join(
+        {{{"plot"}, {"effect"}, {"variance"}, {"log", false}, {"x"}, {"y"}, {"weighting"}, {"weight"}, {"bins"}},
+         data_options(),
+         settings_options(),
+         output_options()});
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ Exit status: 0 ran (data problems are results, listed in the report and in "mess
 
 // The first step of every example: the bundled fictional trials give means, standard deviations
 // and sizes, so the effect sizes are computed and saved before anything can be pooled or drawn.
-const char* const EFFECT_SIZES_STEP = R"(  vantric-cli effect-sizes --data examples/fictional_trials.txt --headers --row-labels \
+const char* const EFFECT_SIZES_STEP =
+    R"(  vantric-cli effect-sizes --data examples/fictional_trials.txt --headers --row-labels \
       --measure hedges-d --control-mean ctrl_mean --treatment-mean trt_mean \
       --control-sd ctrl_sd --treatment-sd trt_sd --control-n ctrl_n --treatment-n trt_n \
       --save-data trials_d.txt
@@ -59,8 +60,7 @@ std::string measures_help() {
     for (const EffectDataLayout& layout : effect_data_layouts()) {
         const auto measures = effect_measures_of(layout.type);
         std::string names;
-        for (const EffectMeasure* measure : measures)
-            names += (names.empty() ? "" : ", ") + std::string(measure->key);
+        for (const EffectMeasure* measure : measures) names += (names.empty() ? "" : ", ") + std::string(measure->key);
         std::string options;
         for (const EffectRole& role : layout.roles)
             options += (options.empty() ? "--" : " --") + std::string(role.option);
@@ -103,7 +103,8 @@ std::string help_text(const std::string& command) {
         return std::string(R"(Usage: vantric-cli effect-sizes --data FILE --measure M [role options] [options]
 
 Measures and their role options (each names a column):
-)") + measures_help() + "\n" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+)") + measures_help() +
+               "\n" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root; the table with the two new columns goes to
 trials_d.txt):
@@ -120,10 +121,12 @@ trials_d.txt):
   --bootstrap N                 bootstrap confidence limits with N iterations ()") +
                range_text(RESAMPLING_ITERATIONS) + R"()
   --dovrin ALPHA  --rosenthal ALPHA  --orwin MIN   fail-safe numbers (basic only;
-               ALPHA )" + range_text(FAILSAFE_ALPHA) + ", MIN " + range_text(ORWIN_MINIMAL_EFFECT) + R"()
+               ALPHA )" +
+               range_text(FAILSAFE_ALPHA) + ", MIN " + range_text(ORWIN_MINIMAL_EFFECT) + R"()
   --graph      draw the analysis's forest plot
 
-)" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+)" + DATA_HELP +
+               "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root): Hedges' d for every study, saved with the
 table, then a random-effects analysis with bootstrap limits, a report, JSON and a forest plot:
@@ -138,7 +141,8 @@ table, then a random-effects analysis with bootstrap limits, a report, JSON and 
   --plot forest    one row per study: its effect and confidence interval
                    (scatter, histogram, normal-quantile and radial: not available yet)
 
-)") + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+)") + DATA_HELP +
+               "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root): Hedges' d for every study, saved with the
 table, then its forest plot:
@@ -152,8 +156,8 @@ table, then its forest plot:
   --conversion N|NAME   the calculator's conversion, by 1-based number or exact name
   VALUE...              the inputs in field order, as typed (may begin with "-")
   --decimals N          decimals of the report line ()" +
-               std::to_string(CALCULATOR_MIN_DECIMALS) + " to " + std::to_string(CALCULATOR_MAX_DECIMALS) +
-               R"(, default 4)
+                           std::to_string(CALCULATOR_MIN_DECIMALS) + " to " + std::to_string(CALCULATOR_MAX_DECIMALS) +
+                           R"(, default 4)
   --report FILE, --json FILE (- = stdout)
 Invalid input: exit status 2, the calculator's message on standard error and
 {"error": TEXT} on the --json target.

@@ -17,9 +17,12 @@ std::optional<Color> chart_color(const std::string& text, double alpha) {
 
 std::vector<double> dash_pattern(const std::string& linestyle, double width) {
     std::vector<double> unit;
-    if (linestyle == "dashed") unit = {3.7, 1.6};
-    else if (linestyle == "dotted") unit = {1.0, 1.65};
-    else if (linestyle == "dashdot") unit = {6.4, 1.6, 1.0, 1.6};
+    if (linestyle == "dashed")
+        unit = {3.7, 1.6};
+    else if (linestyle == "dotted")
+        unit = {1.0, 1.65};
+    else if (linestyle == "dashdot")
+        unit = {6.4, 1.6, 1.0, 1.6};
     const double scale = std::max(width, 0.1);  // patterns grow with the line so they stay legible
     for (double& v : unit) v *= scale;
     return unit;

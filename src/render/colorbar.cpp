@@ -42,16 +42,26 @@ RectF draw_colorbar(const FigurePlan& plan, DrawSurface& surface) {
         const double y = bar.bottom() - ticks.positions[i] / 100.0 * bar.height;
         marks.move_to({bar.right(), y});
         marks.line_to({bar.right() + TICK_LENGTH, y});
-        surface.draw_text({ticks.labels[i], {bar.right() + TICK_LENGTH + TICK_PAD, y}, FONT_SIZE, HAlign::left,
-                           VAlign::center, 0.0, BLACK});
+        surface.draw_text({ticks.labels[i],
+                           {bar.right() + TICK_LENGTH + TICK_PAD, y},
+                           FONT_SIZE,
+                           HAlign::left,
+                           VAlign::center,
+                           0.0,
+                           BLACK});
     }
     Stroke tick = outline;
     tick.cap = LineCap::butt;
     surface.draw_path(marks, std::nullopt, tick);
     if (!grid.label_name.empty()) {
         const double x = bar.right() + TICK_LENGTH + TICK_PAD + widest(ticks.labels) + TITLE_PAD + plan.line.ascent;
-        surface.draw_text({grid.label_name, {x, bar.top + bar.height / 2.0}, FONT_SIZE, HAlign::center,
-                           VAlign::baseline, 90.0, BLACK});
+        surface.draw_text({grid.label_name,
+                           {x, bar.top + bar.height / 2.0},
+                           FONT_SIZE,
+                           HAlign::center,
+                           VAlign::baseline,
+                           90.0,
+                           BLACK});
     }
     return bar;
 }

@@ -40,8 +40,10 @@ Path polyline(const Mapper& m, const Series& xs, const Series& ys) {
             continue;
         }
         const Pt p = m.at(xs[i], ys[i]);
-        if (pen_down) path.line_to(p);
-        else path.move_to(p);
+        if (pen_down)
+            path.line_to(p);
+        else
+            path.move_to(p);
         pen_down = true;
     }
     return path;
@@ -56,7 +58,8 @@ void draw_scatter(const ScatterData& s, const Mapper& m, DrawSurface& surface) {
     if (positions.empty()) return;
     if (shape.stroke_only) {
         // Stroke shapes take the fill colour; with fill "none" they are invisible.
-        const std::optional<Stroke> stroke = line_stroke(s.color, s.linewidths, "solid", LineCap::butt, LineJoin::miter);
+        const std::optional<Stroke> stroke =
+            line_stroke(s.color, s.linewidths, "solid", LineCap::butt, LineJoin::miter);
         if (stroke) surface.draw_markers(shape.path, positions, std::nullopt, stroke);
         return;
     }
@@ -64,7 +67,8 @@ void draw_scatter(const ScatterData& s, const Mapper& m, DrawSurface& surface) {
     // A point is line-only like the strokes, so without a fill it shows nothing, as its caption
     // says; with one it is a small filled dot with the usual edge.
     if (!fill && is_unfilled_marker(s.marker)) return;
-    const std::optional<Stroke> edge = line_stroke(s.edgecolors, s.linewidths, s.linestyle, LineCap::butt, LineJoin::miter);
+    const std::optional<Stroke> edge =
+        line_stroke(s.edgecolors, s.linewidths, s.linestyle, LineCap::butt, LineJoin::miter);
     if (fill || edge) surface.draw_markers(shape.path, positions, fill, edge);
 }
 
@@ -89,8 +93,10 @@ void draw_arc(const ArcData& a, const Mapper& m, DrawSurface& surface) {
     Path path;
     bool first = true;
     for (auto [x, y] : arc_points(a)) {
-        if (first) path.move_to(m.at(x, y));
-        else path.line_to(m.at(x, y));
+        if (first)
+            path.move_to(m.at(x, y));
+        else
+            path.line_to(m.at(x, y));
         first = false;
     }
     const auto stroke = line_stroke(a.color, a.linewidth, a.linestyle, LineCap::butt);
@@ -100,7 +106,8 @@ void draw_arc(const ArcData& a, const Mapper& m, DrawSurface& surface) {
 void draw_annotations(const AnnotationData& a, const Mapper& m, DrawSurface& surface) {
     for (std::size_t i = 0; i < std::min({a.annotations.size(), a.x.size(), a.y.size()}); ++i) {
         if (!std::isfinite(a.x[i]) || !std::isfinite(a.y[i])) continue;
-        surface.draw_text({a.annotations[i], m.at(a.x[i], a.y[i]), FONT_SIZE, HAlign::left, VAlign::baseline, 0.0, BLACK});
+        surface.draw_text(
+            {a.annotations[i], m.at(a.x[i], a.y[i]), FONT_SIZE, HAlign::left, VAlign::baseline, 0.0, BLACK});
     }
 }
 
@@ -122,8 +129,10 @@ void draw_fill(const FillDataX& f, const Mapper& m, DrawSurface& surface) {
     bool first = true;
     for (auto [x, y] : fill_points(f)) {
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        if (first) path.move_to(m.at(x, y));
-        else path.line_to(m.at(x, y));
+        if (first)
+            path.move_to(m.at(x, y));
+        else
+            path.line_to(m.at(x, y));
         first = false;
     }
     if (fill && !path.empty()) {
@@ -178,8 +187,13 @@ void draw_axes(const FigurePlan& plan, DrawSurface& surface) {
         const double x = m.px(x_ticks.positions[i]);
         marks.move_to({x, plot.bottom()});
         marks.line_to({x, plot.bottom() + TICK_LENGTH});
-        surface.draw_text({x_ticks.labels[i], {x, plot.bottom() + TICK_LENGTH + TICK_PAD}, FONT_SIZE, HAlign::center,
-                           VAlign::top, 0.0, BLACK});
+        surface.draw_text({x_ticks.labels[i],
+                           {x, plot.bottom() + TICK_LENGTH + TICK_PAD},
+                           FONT_SIZE,
+                           HAlign::center,
+                           VAlign::top,
+                           0.0,
+                           BLACK});
     }
     const YTicks& y_ticks = plan.y_ticks;
     const double y_mark = y_ticks.marks ? TICK_LENGTH : 0.0;
@@ -189,8 +203,13 @@ void draw_axes(const FigurePlan& plan, DrawSurface& surface) {
             marks.move_to({plot.left, y});
             marks.line_to({plot.left - TICK_LENGTH, y});
         }
-        surface.draw_text({y_ticks.labels[i], {plot.left - y_mark - TICK_PAD, y}, FONT_SIZE, HAlign::right,
-                           VAlign::center, 0.0, BLACK});
+        surface.draw_text({y_ticks.labels[i],
+                           {plot.left - y_mark - TICK_PAD, y},
+                           FONT_SIZE,
+                           HAlign::right,
+                           VAlign::center,
+                           0.0,
+                           BLACK});
     }
     if (!marks.empty()) surface.draw_path(marks, std::nullopt, tick);
 

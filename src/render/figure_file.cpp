@@ -28,8 +28,8 @@ Expected<void> write_bytes(const std::filesystem::path& path, const QByteArray& 
 
 Expected<void> save_png(const ChartData& chart, const std::filesystem::path& path, double dpi) {
     const double scale = dpi / 72.0;
-    QImage image(static_cast<int>(std::lround(FIGURE_WIDTH * scale)), static_cast<int>(std::lround(FIGURE_HEIGHT * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage image(static_cast<int>(std::lround(FIGURE_WIDTH * scale)),
+                 static_cast<int>(std::lround(FIGURE_HEIGHT * scale)), QImage::Format_ARGB32_Premultiplied);
     image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
     image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
     image.fill(Qt::white);
@@ -68,8 +68,8 @@ Expected<void> save_pdf(const ChartData& chart, const std::filesystem::path& pat
         QPdfWriter writer(&buffer);
         writer.setCreator(QStringLiteral("Vantric"));
         writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QSizeF(FIGURE_WIDTH, FIGURE_HEIGHT), QPageSize::Point, QString(),
-                                     QPageSize::ExactMatch));
+        writer.setPageSize(
+            QPageSize(QSizeF(FIGURE_WIDTH, FIGURE_HEIGHT), QPageSize::Point, QString(), QPageSize::ExactMatch));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter(&writer);
         if (!painter.isActive()) return Failure{"PDF output could not start"};
@@ -109,12 +109,9 @@ Expected<void> save_pgf(const ChartData& chart, const std::filesystem::path& pat
 
 const std::vector<FigureFormatInfo>& figure_formats() {
     static const std::vector<FigureFormatInfo> formats = {
-        {FigureFormat::png, "png", "Portable Network Graphics"},
-        {FigureFormat::svg, "svg", "Scalable Vector Graphics"},
-        {FigureFormat::pdf, "pdf", "Portable Document Format"},
-        {FigureFormat::ps, "ps", "PostScript"},
-        {FigureFormat::eps, "eps", "Encapsulated PostScript"},
-        {FigureFormat::pgf, "pgf", "PGF code for LaTeX"},
+        {FigureFormat::png, "png", "Portable Network Graphics"}, {FigureFormat::svg, "svg", "Scalable Vector Graphics"},
+        {FigureFormat::pdf, "pdf", "Portable Document Format"},  {FigureFormat::ps, "ps", "PostScript"},
+        {FigureFormat::eps, "eps", "Encapsulated PostScript"},   {FigureFormat::pgf, "pgf", "PGF code for LaTeX"},
     };
     return formats;
 }

@@ -34,8 +34,7 @@ inline constexpr double PNG_DPI = 300.0;
 // failure says why in a few words (the system's reason when the file could not be written), for
 // the caller to put after its own.
 [[nodiscard]] Expected<void> save_figure(const ChartData& chart, const std::string& file_name,
-                                         std::optional<FigureFormat> format = std::nullopt,
-                                         double png_dpi = PNG_DPI);
+                                         std::optional<FigureFormat> format = std::nullopt, double png_dpi = PNG_DPI);
 
 // The figure drawn into an image of `width` x `height` pixels (the figure takes the image's shape).
 QImage render_figure_image(const ChartData& chart, int width, int height, FigureLayout* layout = nullptr);

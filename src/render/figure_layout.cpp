@@ -87,7 +87,9 @@ Bounds data_bounds(const std::vector<const BaseChartData*>& elements) {
     return b;
 }
 
-int max_bins(double length, double per_tick) { return std::clamp(static_cast<int>(length / per_tick), 1, 9); }
+int max_bins(double length, double per_tick) {
+    return std::clamp(static_cast<int>(length / per_tick), 1, 9);
+}
 
 // The box a horizontal or quarter-turned text covers, from the font's full ascent and descent.
 RectF text_box(const TextItem& item) {
@@ -141,9 +143,11 @@ void place_axis_texts(const ChartData& chart, FigurePlan& plan) {
         next_line += text_height + TITLE_PAD;
     }
     if (!chart.x_label.empty())
-        place(chart.x_label, {plot.left + plot.width / 2.0, next_line}, HAlign::center, VAlign::top, 0.0, layout.x_title);
+        place(chart.x_label, {plot.left + plot.width / 2.0, next_line}, HAlign::center, VAlign::top, 0.0,
+              layout.x_title);
     if (!plan.y_ticks.offset_text.empty())
-        place(plan.y_ticks.offset_text, {plot.left, plot.top - 4.0}, HAlign::left, VAlign::bottom, 0.0, layout.y_offset);
+        place(plan.y_ticks.offset_text, {plot.left, plot.top - 4.0}, HAlign::left, VAlign::bottom, 0.0,
+              layout.y_offset);
     if (!chart.y_label.empty()) {
         const double x = plot.left - y_mark - TICK_PAD - widest(plan.y_ticks.labels) - TITLE_PAD - plan.line.descent;
         place(chart.y_label, {x, plot.top + plot.height / 2.0}, HAlign::center, VAlign::baseline, 90.0, layout.y_title);
@@ -218,9 +222,9 @@ FigurePlan lay_out_figure(const ChartData& chart, double width, double height) {
         if (!chart.x_label.empty()) bottom += text_height + TITLE_PAD;
         double top = EDGE_PAD + text_height / 2.0;
         if (!plan.y_ticks.offset_text.empty()) top += text_height;
-        double right = EDGE_PAD + (plan.x_ticks.labels.empty()
-                                       ? 0.0
-                                       : measure_text(plan.x_ticks.labels.back(), FONT_SIZE).width / 2.0);
+        double right =
+            EDGE_PAD +
+            (plan.x_ticks.labels.empty() ? 0.0 : measure_text(plan.x_ticks.labels.back(), FONT_SIZE).width / 2.0);
         right = std::max(right, 12.0);
         if (plan.bar_grid != nullptr) {
             plan.bar_ticks = nice_ticks(0.0, 100.0, max_bins(plot.height, 2.0 * FONT_SIZE));

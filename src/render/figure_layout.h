@@ -15,12 +15,12 @@
 
 namespace vantric::render::detail {
 
-inline constexpr double MARGIN = 0.05;       // of the data range, each side
-inline constexpr double TICK_LENGTH = 3.5;   // points, outward
-inline constexpr double TICK_PAD = 3.5;      // between tick and label
-inline constexpr double AXIS_WIDTH = 0.8;    // spines and tick marks
-inline constexpr double TITLE_PAD = 4.0;     // between tick labels and axis title
-inline constexpr double EDGE_PAD = 6.0;      // figure border to the outermost text
+inline constexpr double MARGIN = 0.05;      // of the data range, each side
+inline constexpr double TICK_LENGTH = 3.5;  // points, outward
+inline constexpr double TICK_PAD = 3.5;     // between tick and label
+inline constexpr double AXIS_WIDTH = 0.8;   // spines and tick marks
+inline constexpr double TITLE_PAD = 4.0;    // between tick labels and axis title
+inline constexpr double EDGE_PAD = 6.0;     // figure border to the outermost text
 inline constexpr double COLORBAR_GAP = 18.0;
 inline constexpr double AXES_ZORDER = 2.5;
 
@@ -51,9 +51,9 @@ struct FigurePlan {
     YTicks y_ticks;
     AxisTicks bar_ticks;
     double bar_width = 0.0;
-    TextMetrics line;                            // of one line of axis text
-    std::vector<TextItem> axis_texts;            // titles and powers of ten outside the plot
-    FigureLayout layout;                         // what create_figure reports (its colour bar still unset)
+    TextMetrics line;                  // of one line of axis text
+    std::vector<TextItem> axis_texts;  // titles and powers of ten outside the plot
+    FigureLayout layout;               // what create_figure reports (its colour bar still unset)
 };
 
 FigurePlan lay_out_figure(const ChartData& chart, double width, double height);

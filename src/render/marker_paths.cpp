@@ -59,18 +59,55 @@ MarkerPath marker_path(Marker marker, double size) {
     const double t = 1.0 / 6.0;  // half arm width of the filled plus and filled X
     switch (marker) {
         // Line-only for captions (invisible without a fill), but drawn as a small filled dot.
-        case Marker::point: b.circle(0.25); stroke_only = false; break;
-        case Marker::circle: b.circle(0.5); stroke_only = false; break;
-        case Marker::triangle_up: b.polygon({{0, 0.5}, {-0.5, -0.5}, {0.5, -0.5}}); stroke_only = false; break;
-        case Marker::triangle_down: b.polygon({{0, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}); stroke_only = false; break;
-        case Marker::triangle_left: b.polygon({{-0.5, 0}, {0.5, 0.5}, {0.5, -0.5}}); stroke_only = false; break;
-        case Marker::triangle_right: b.polygon({{0.5, 0}, {-0.5, -0.5}, {-0.5, 0.5}}); stroke_only = false; break;
-        case Marker::octagon: b.regular(8, 0.5, 22.5); stroke_only = false; break;
-        case Marker::square: b.polygon({{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}); stroke_only = false; break;
-        case Marker::pentagon: b.regular(5, 0.5, 90.0); stroke_only = false; break;
+        case Marker::point:
+            b.circle(0.25);
+            stroke_only = false;
+            break;
+        case Marker::circle:
+            b.circle(0.5);
+            stroke_only = false;
+            break;
+        case Marker::triangle_up:
+            b.polygon({{0, 0.5}, {-0.5, -0.5}, {0.5, -0.5}});
+            stroke_only = false;
+            break;
+        case Marker::triangle_down:
+            b.polygon({{0, -0.5}, {0.5, 0.5}, {-0.5, 0.5}});
+            stroke_only = false;
+            break;
+        case Marker::triangle_left:
+            b.polygon({{-0.5, 0}, {0.5, 0.5}, {0.5, -0.5}});
+            stroke_only = false;
+            break;
+        case Marker::triangle_right:
+            b.polygon({{0.5, 0}, {-0.5, -0.5}, {-0.5, 0.5}});
+            stroke_only = false;
+            break;
+        case Marker::octagon:
+            b.regular(8, 0.5, 22.5);
+            stroke_only = false;
+            break;
+        case Marker::square:
+            b.polygon({{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}});
+            stroke_only = false;
+            break;
+        case Marker::pentagon:
+            b.regular(5, 0.5, 90.0);
+            stroke_only = false;
+            break;
         case Marker::plus_filled:
-            b.polygon({{-t, 0.5}, {t, 0.5}, {t, t}, {0.5, t}, {0.5, -t}, {t, -t}, {t, -0.5}, {-t, -0.5}, {-t, -t},
-                       {-0.5, -t}, {-0.5, t}, {-t, t}});
+            b.polygon({{-t, 0.5},
+                       {t, 0.5},
+                       {t, t},
+                       {0.5, t},
+                       {0.5, -t},
+                       {t, -t},
+                       {t, -0.5},
+                       {-t, -0.5},
+                       {-t, -t},
+                       {-0.5, -t},
+                       {-0.5, t},
+                       {-t, t}});
             stroke_only = false;
             break;
         case Marker::star: {
@@ -84,23 +121,51 @@ MarkerPath marker_path(Marker marker, double size) {
             stroke_only = false;
             break;
         }
-        case Marker::hexagon_up: b.regular(6, 0.5, 90.0); stroke_only = false; break;
-        case Marker::hexagon_sideways: b.regular(6, 0.5, 0.0); stroke_only = false; break;
-        case Marker::plus: b.segment(-0.5, 0, 0.5, 0); b.segment(0, -0.5, 0, 0.5); break;
-        case Marker::x: b.segment(-0.5, -0.5, 0.5, 0.5); b.segment(-0.5, 0.5, 0.5, -0.5); break;
+        case Marker::hexagon_up:
+            b.regular(6, 0.5, 90.0);
+            stroke_only = false;
+            break;
+        case Marker::hexagon_sideways:
+            b.regular(6, 0.5, 0.0);
+            stroke_only = false;
+            break;
+        case Marker::plus:
+            b.segment(-0.5, 0, 0.5, 0);
+            b.segment(0, -0.5, 0, 0.5);
+            break;
+        case Marker::x:
+            b.segment(-0.5, -0.5, 0.5, 0.5);
+            b.segment(-0.5, 0.5, 0.5, -0.5);
+            break;
         case Marker::x_filled: {
             // The filled plus turned by 45 degrees, its arm ends reaching the box corners.
             const double arm = 0.5 * std::numbers::sqrt2;
             std::vector<std::array<double, 2>> corners;
-            for (auto [x, y] : std::vector<std::array<double, 2>>{{-t, arm}, {t, arm}, {t, t}, {arm, t}, {arm, -t}, {t, -t},
-                                                                 {t, -arm}, {-t, -arm}, {-t, -t}, {-arm, -t}, {-arm, t}, {-t, t}})
+            for (auto [x, y] : std::vector<std::array<double, 2>>{{-t, arm},
+                                                                  {t, arm},
+                                                                  {t, t},
+                                                                  {arm, t},
+                                                                  {arm, -t},
+                                                                  {t, -t},
+                                                                  {t, -arm},
+                                                                  {-t, -arm},
+                                                                  {-t, -t},
+                                                                  {-arm, -t},
+                                                                  {-arm, t},
+                                                                  {-t, t}})
                 corners.push_back({(x - y) / std::numbers::sqrt2, (x + y) / std::numbers::sqrt2});
             b.polygon(corners);
             stroke_only = false;
             break;
         }
-        case Marker::diamond: b.polygon({{0, 0.6}, {0.6, 0}, {0, -0.6}, {-0.6, 0}}); stroke_only = false; break;
-        case Marker::thin_diamond: b.polygon({{0, 0.6}, {0.36, 0}, {0, -0.6}, {-0.36, 0}}); stroke_only = false; break;
+        case Marker::diamond:
+            b.polygon({{0, 0.6}, {0.6, 0}, {0, -0.6}, {-0.6, 0}});
+            stroke_only = false;
+            break;
+        case Marker::thin_diamond:
+            b.polygon({{0, 0.6}, {0.36, 0}, {0, -0.6}, {-0.36, 0}});
+            stroke_only = false;
+            break;
         case Marker::vertical_line: b.segment(0, -0.5, 0, 0.5); break;
         case Marker::horizontal_line: b.segment(-0.5, 0, 0.5, 0); break;
         case Marker::tick_left: b.segment(0, 0, -1.0, 0); break;

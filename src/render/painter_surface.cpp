@@ -11,8 +11,10 @@
 namespace vantric::render {
 namespace {
 
-QColor qt_color(const Color& c) { return QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g),
-                                                          static_cast<float>(c.b), static_cast<float>(c.a)); }
+QColor qt_color(const Color& c) {
+    return QColor::fromRgbF(static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b),
+                            static_cast<float>(c.a));
+}
 
 QPainterPath qt_path(const Path& path) {
     QPainterPath out;
@@ -20,8 +22,14 @@ QPainterPath qt_path(const Path& path) {
     const auto& p = path.points();
     for (Path::Op op : path.ops()) {
         switch (op) {
-            case Path::Op::move: out.moveTo(p[k].x, p[k].y); ++k; break;
-            case Path::Op::line: out.lineTo(p[k].x, p[k].y); ++k; break;
+            case Path::Op::move:
+                out.moveTo(p[k].x, p[k].y);
+                ++k;
+                break;
+            case Path::Op::line:
+                out.lineTo(p[k].x, p[k].y);
+                ++k;
+                break;
             case Path::Op::cubic:
                 out.cubicTo(p[k].x, p[k].y, p[k + 1].x, p[k + 1].y, p[k + 2].x, p[k + 2].y);
                 k += 3;
@@ -36,10 +44,12 @@ QPen qt_pen(const std::optional<Stroke>& stroke) {
     if (!stroke) return Qt::NoPen;
     QPen pen(qt_color(stroke->color));
     pen.setWidthF(stroke->width);
-    pen.setCapStyle(stroke->cap == LineCap::butt ? Qt::FlatCap : stroke->cap == LineCap::square ? Qt::SquareCap
-                                                                                                 : Qt::RoundCap);
-    pen.setJoinStyle(stroke->join == LineJoin::miter ? Qt::MiterJoin : stroke->join == LineJoin::round ? Qt::RoundJoin
-                                                                                                       : Qt::BevelJoin);
+    pen.setCapStyle(stroke->cap == LineCap::butt     ? Qt::FlatCap
+                    : stroke->cap == LineCap::square ? Qt::SquareCap
+                                                     : Qt::RoundCap);
+    pen.setJoinStyle(stroke->join == LineJoin::miter   ? Qt::MiterJoin
+                     : stroke->join == LineJoin::round ? Qt::RoundJoin
+                                                       : Qt::BevelJoin);
     if (!stroke->dashes.empty() && stroke->width > 0.0) {
         // Qt measures dashes in pen widths.
         QList<qreal> pattern;
@@ -51,7 +61,8 @@ QPen qt_pen(const std::optional<Stroke>& stroke) {
 
 }  // namespace
 
-PainterSurface::PainterSurface(QPainter& painter, double pixels_per_point) : painter_(painter), scale_(pixels_per_point) {}
+PainterSurface::PainterSurface(QPainter& painter, double pixels_per_point)
+    : painter_(painter), scale_(pixels_per_point) {}
 
 void PainterSurface::begin(double, double) {
     painter_.save();
@@ -61,14 +72,19 @@ void PainterSurface::begin(double, double) {
     painter_.scale(scale_, scale_);
 }
 
-void PainterSurface::end() { painter_.restore(); }
-
-void PainterSurface::set_clip(const std::optional<RectF>& clip) {
-    if (clip) painter_.setClipRect(QRectF(clip->left, clip->top, clip->width, clip->height));
-    else painter_.setClipping(false);
+void PainterSurface::end() {
+    painter_.restore();
 }
 
-void PainterSurface::draw_path(const Path& path, const std::optional<Color>& fill, const std::optional<Stroke>& stroke) {
+void PainterSurface::set_clip(const std::optional<RectF>& clip) {
+    if (clip)
+        painter_.setClipRect(QRectF(clip->left, clip->top, clip->width, clip->height));
+    else
+        painter_.setClipping(false);
+}
+
+void PainterSurface::draw_path(const Path& path, const std::optional<Color>& fill,
+                               const std::optional<Stroke>& stroke) {
     painter_.setPen(qt_pen(stroke));
     painter_.setBrush(fill ? QBrush(qt_color(*fill)) : QBrush(Qt::NoBrush));
     painter_.drawPath(qt_path(path));
@@ -122,8 +138,7 @@ void PainterSurface::draw_mesh(const ShadedMesh& mesh) {
     // The PDF engine lets the last brush's transparency leak into images: reset it.
     painter_.setPen(Qt::NoPen);
     painter_.setBrush(Qt::black);
-    painter_.drawImage(QRectF(raster.bounds.left, raster.bounds.top, raster.bounds.width, raster.bounds.height),
-                       image);
+    painter_.drawImage(QRectF(raster.bounds.left, raster.bounds.top, raster.bounds.width, raster.bounds.height), image);
 }
 
 }  // namespace vantric::render

@@ -13,9 +13,13 @@
 namespace vantric::render {
 namespace {
 
-std::string num(double v) { return compact_number(v); }
+std::string num(double v) {
+    return compact_number(v);
+}
 
-std::string bp(double v) { return num(v) + "bp"; }
+std::string bp(double v) {
+    return num(v) + "bp";
+}
 
 std::string color_def(const char* name, const Color& c) {
     return std::string("\\definecolor{") + name + "}{rgb}{" + num(c.r) + "," + num(c.g) + "," + num(c.b) + "}%\n";
@@ -23,17 +27,32 @@ std::string color_def(const char* name, const Color& c) {
 
 const std::map<char32_t, std::string>& math_symbols() {
     static const std::map<char32_t, std::string> table = {
-        {U'α', "\\alpha"},   {U'β', "\\beta"},    {U'γ', "\\gamma"},   {U'δ', "\\delta"},   {U'ε', "\\epsilon"},
-        {U'ζ', "\\zeta"},    {U'η', "\\eta"},     {U'θ', "\\theta"},   {U'ι', "\\iota"},    {U'κ', "\\kappa"},
-        {U'λ', "\\lambda"},  {U'μ', "\\mu"},      {U'ν', "\\nu"},      {U'ξ', "\\xi"},      {U'π', "\\pi"},
-        {U'ρ', "\\rho"},     {U'σ', "\\sigma"},   {U'τ', "\\tau"},     {U'υ', "\\upsilon"}, {U'φ', "\\phi"},
-        {U'χ', "\\chi"},     {U'ψ', "\\psi"},     {U'ω', "\\omega"},   {U'Γ', "\\Gamma"},   {U'Δ', "\\Delta"},
-        {U'Θ', "\\Theta"},   {U'Λ', "\\Lambda"},  {U'Ξ', "\\Xi"},      {U'Π', "\\Pi"},      {U'Σ', "\\Sigma"},
-        {U'Φ', "\\Phi"},     {U'Ψ', "\\Psi"},     {U'Ω', "\\Omega"},   {U'→', "\\rightarrow"}, {U'←', "\\leftarrow"},
-        {U'↑', "\\uparrow"}, {U'↓', "\\downarrow"}, {U'↔', "\\leftrightarrow"}, {U'⇒', "\\Rightarrow"},
-        {U'−', "-"},         {U'±', "\\pm"},      {U'×', "\\times"},   {U'≤', "\\leq"},     {U'≥', "\\geq"},
-        {U'≠', "\\neq"},     {U'≈', "\\approx"},  {U'∞', "\\infty"},   {U'²', "^{2}"},      {U'³', "^{3}"},
-        {U'°', "^{\\circ}"}, {U'√', "\\surd"},    {U'·', "\\cdot"},
+        {U'α', "\\alpha"},      {U'β', "\\beta"},
+        {U'γ', "\\gamma"},      {U'δ', "\\delta"},
+        {U'ε', "\\epsilon"},    {U'ζ', "\\zeta"},
+        {U'η', "\\eta"},        {U'θ', "\\theta"},
+        {U'ι', "\\iota"},       {U'κ', "\\kappa"},
+        {U'λ', "\\lambda"},     {U'μ', "\\mu"},
+        {U'ν', "\\nu"},         {U'ξ', "\\xi"},
+        {U'π', "\\pi"},         {U'ρ', "\\rho"},
+        {U'σ', "\\sigma"},      {U'τ', "\\tau"},
+        {U'υ', "\\upsilon"},    {U'φ', "\\phi"},
+        {U'χ', "\\chi"},        {U'ψ', "\\psi"},
+        {U'ω', "\\omega"},      {U'Γ', "\\Gamma"},
+        {U'Δ', "\\Delta"},      {U'Θ', "\\Theta"},
+        {U'Λ', "\\Lambda"},     {U'Ξ', "\\Xi"},
+        {U'Π', "\\Pi"},         {U'Σ', "\\Sigma"},
+        {U'Φ', "\\Phi"},        {U'Ψ', "\\Psi"},
+        {U'Ω', "\\Omega"},      {U'→', "\\rightarrow"},
+        {U'←', "\\leftarrow"},  {U'↑', "\\uparrow"},
+        {U'↓', "\\downarrow"},  {U'↔', "\\leftrightarrow"},
+        {U'⇒', "\\Rightarrow"}, {U'−', "-"},
+        {U'±', "\\pm"},         {U'×', "\\times"},
+        {U'≤', "\\leq"},        {U'≥', "\\geq"},
+        {U'≠', "\\neq"},        {U'≈', "\\approx"},
+        {U'∞', "\\infty"},      {U'²', "^{2}"},
+        {U'³', "^{3}"},         {U'°', "^{\\circ}"},
+        {U'√', "\\surd"},       {U'·', "\\cdot"},
     };
     return table;
 }
@@ -111,11 +130,13 @@ void PgfSurface::draw_path(const Path& path, const std::optional<Color>& fill, c
     if (stroke) {
         out_ << color_def("currentstroke", stroke->color) << "\\pgfsetstrokecolor{currentstroke}%\n"
              << "\\pgfsetlinewidth{" << bp(stroke->width) << "}%\n"
-             << (stroke->cap == LineCap::butt ? "\\pgfsetbuttcap" : stroke->cap == LineCap::round ? "\\pgfsetroundcap"
-                                                                                                 : "\\pgfsetrectcap")
+             << (stroke->cap == LineCap::butt    ? "\\pgfsetbuttcap"
+                 : stroke->cap == LineCap::round ? "\\pgfsetroundcap"
+                                                 : "\\pgfsetrectcap")
              << "%\n"
-             << (stroke->join == LineJoin::miter ? "\\pgfsetmiterjoin" : stroke->join == LineJoin::round ? "\\pgfsetroundjoin"
-                                                                                                          : "\\pgfsetbeveljoin")
+             << (stroke->join == LineJoin::miter   ? "\\pgfsetmiterjoin"
+                 : stroke->join == LineJoin::round ? "\\pgfsetroundjoin"
+                                                   : "\\pgfsetbeveljoin")
              << "%\n";
         if (stroke->dashes.empty()) {
             out_ << "\\pgfsetdash{}{0pt}%\n";
@@ -132,7 +153,8 @@ void PgfSurface::draw_path(const Path& path, const std::optional<Color>& fill, c
             case Path::Op::move: out_ << "\\pgfpathmoveto{" << point(p[k++]) << "}%\n"; break;
             case Path::Op::line: out_ << "\\pgfpathlineto{" << point(p[k++]) << "}%\n"; break;
             case Path::Op::cubic:
-                out_ << "\\pgfpathcurveto{" << point(p[k]) << "}{" << point(p[k + 1]) << "}{" << point(p[k + 2]) << "}%\n";
+                out_ << "\\pgfpathcurveto{" << point(p[k]) << "}{" << point(p[k + 1]) << "}{" << point(p[k + 2])
+                     << "}%\n";
                 k += 3;
                 break;
             case Path::Op::close: out_ << "\\pgfpathclose%\n"; break;
@@ -151,7 +173,8 @@ void PgfSurface::draw_text(const TextItem& text) {
         case VAlign::center: break;
     }
     const double size = text.size;
-    out_ << "\\begin{pgfscope}%\n" << color_def("textcolor", text.color) << "\\pgftext[" << anchor << "x=" << bp(text.at.x)
+    out_ << "\\begin{pgfscope}%\n"
+         << color_def("textcolor", text.color) << "\\pgftext[" << anchor << "x=" << bp(text.at.x)
          << ",y=" << bp(height_ - text.at.y);
     if (text.rotation != 0.0) out_ << ",rotate=" << num(text.rotation);
     out_ << "]{\\color{textcolor}\\fontsize{" << num(size) << "}{" << num(size * 1.2) << "}\\selectfont "
@@ -164,9 +187,9 @@ void PgfSurface::draw_mesh(const ShadedMesh& mesh) {
     if (raster.image.isNull() || !write_image_) return;
     const std::string name = write_image_(raster.image, image_count_++);
     if (name.empty()) return;
-    out_ << "\\begin{pgfscope}%\n\\pgftext[left,bottom,at="
-         << point({raster.bounds.left, raster.bounds.bottom()}) << "]{\\pgfimage[interpolate=true,width="
-         << bp(raster.bounds.width) << ",height=" << bp(raster.bounds.height) << "]{" << name << "}}%\n\\end{pgfscope}%\n";
+    out_ << "\\begin{pgfscope}%\n\\pgftext[left,bottom,at=" << point({raster.bounds.left, raster.bounds.bottom()})
+         << "]{\\pgfimage[interpolate=true,width=" << bp(raster.bounds.width) << ",height=" << bp(raster.bounds.height)
+         << "]{" << name << "}}%\n\\end{pgfscope}%\n";
 }
 
 }  // namespace vantric::render

@@ -11,10 +11,14 @@
 namespace vantric::render {
 namespace {
 
-std::string num(double v) { return compact_number(v); }
+std::string num(double v) {
+    return compact_number(v);
+}
 
 // PostScript cannot blend: mix a translucent colour with the white paper under it.
-Color opaque(const Color& c) { return {c.r * c.a + (1.0 - c.a), c.g * c.a + (1.0 - c.a), c.b * c.a + (1.0 - c.a), 1.0}; }
+Color opaque(const Color& c) {
+    return {c.r * c.a + (1.0 - c.a), c.g * c.a + (1.0 - c.a), c.b * c.a + (1.0 - c.a), 1.0};
+}
 
 std::string rgb(const Color& c) {
     const Color o = opaque(c);
@@ -26,8 +30,10 @@ std::string rgb(const Color& c) {
 void PostScriptSurface::begin(double width, double height) {
     out_.str({});
     const std::string w = num(std::ceil(width)), h = num(std::ceil(height));
-    if (encapsulated_) out_ << "%!PS-Adobe-3.0 EPSF-3.0\n";
-    else out_ << "%!PS-Adobe-3.0\n";
+    if (encapsulated_)
+        out_ << "%!PS-Adobe-3.0 EPSF-3.0\n";
+    else
+        out_ << "%!PS-Adobe-3.0\n";
     out_ << "%%Creator: Vantric\n%%LanguageLevel: 3\n%%BoundingBox: 0 0 " << w << " " << h << "\n"
          << "%%HiResBoundingBox: 0 0 " << num(width) << " " << num(height) << "\n";
     if (!encapsulated_) out_ << "%%DocumentMedia: Figure " << w << " " << h << " 0 () ()\n%%Pages: 1\n";
@@ -64,8 +70,14 @@ void PostScriptSurface::write_path(const Path& path) {
     int on_line = 0;
     for (Path::Op op : path.ops()) {
         switch (op) {
-            case Path::Op::move: out_ << " " << num(p[k].x) << " " << num(p[k].y) << " m"; ++k; break;
-            case Path::Op::line: out_ << " " << num(p[k].x) << " " << num(p[k].y) << " l"; ++k; break;
+            case Path::Op::move:
+                out_ << " " << num(p[k].x) << " " << num(p[k].y) << " m";
+                ++k;
+                break;
+            case Path::Op::line:
+                out_ << " " << num(p[k].x) << " " << num(p[k].y) << " l";
+                ++k;
+                break;
             case Path::Op::cubic:
                 out_ << " " << num(p[k].x) << " " << num(p[k].y) << " " << num(p[k + 1].x) << " " << num(p[k + 1].y)
                      << " " << num(p[k + 2].x) << " " << num(p[k + 2].y) << " c";
@@ -85,14 +97,21 @@ void PostScriptSurface::paint(const std::optional<Color>& fill, const std::optio
     if (fill) out_ << "gsave " << rgb(*fill) << " fill grestore\n";
     if (stroke) {
         out_ << rgb(stroke->color) << " " << num(stroke->width) << " setlinewidth "
-             << (stroke->cap == LineCap::butt ? 0 : stroke->cap == LineCap::round ? 1 : 2) << " setlinecap "
-             << (stroke->join == LineJoin::miter ? 0 : stroke->join == LineJoin::round ? 1 : 2) << " setlinejoin [";
+             << (stroke->cap == LineCap::butt    ? 0
+                 : stroke->cap == LineCap::round ? 1
+                                                 : 2)
+             << " setlinecap "
+             << (stroke->join == LineJoin::miter   ? 0
+                 : stroke->join == LineJoin::round ? 1
+                                                   : 2)
+             << " setlinejoin [";
         for (double d : stroke->dashes) out_ << " " << num(d);
         out_ << " ] 0 setdash stroke\n";
     }
 }
 
-void PostScriptSurface::draw_path(const Path& path, const std::optional<Color>& fill, const std::optional<Stroke>& stroke) {
+void PostScriptSurface::draw_path(const Path& path, const std::optional<Color>& fill,
+                                  const std::optional<Stroke>& stroke) {
     if (path.empty()) return;
     write_path(path);
     paint(fill, stroke);

@@ -11,7 +11,8 @@ namespace vantric::render {
 
 ReportFormat report_format_for(const std::string& file_name) {
     std::string ext = std::filesystem::path(file_name).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext == ".html" || ext == ".htm") return ReportFormat::html;
     if (ext == ".md") return ReportFormat::markdown;
     return ReportFormat::plain_text;
@@ -37,12 +38,9 @@ QString appended_html(const QTextDocument& document, const QString& html) {
 
 std::string document_text(const QTextDocument& document, ReportFormat format) {
     switch (format) {
-    case ReportFormat::html:
-        return document.toHtml().toStdString();
-    case ReportFormat::markdown:
-        return document.toMarkdown().toStdString();
-    case ReportFormat::plain_text:
-        break;
+        case ReportFormat::html: return document.toHtml().toStdString();
+        case ReportFormat::markdown: return document.toMarkdown().toStdString();
+        case ReportFormat::plain_text: break;
     }
     return document.toPlainText().toStdString();
 }

@@ -48,7 +48,8 @@ void BM_basic_1000_studies_99999_bootstraps(benchmark::State& state) {
     o.dovrin_failsafe = 0.05;
     o.rosenthal_failsafe = 0.05;
     o.orwin_failsafe = 0.2;
-    for (auto _ : state) benchmark::DoNotOptimize(simple_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, nullptr, 1}));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(simple_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, nullptr, 1}));
 }
 BENCHMARK(BM_basic_1000_studies_99999_bootstraps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

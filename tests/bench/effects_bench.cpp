@@ -53,4 +53,3 @@ BENCHMARK(BM_HedgesD)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantric
-

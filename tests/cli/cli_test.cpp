@@ -55,7 +55,9 @@ QJsonObject parse_json(const std::string& text) {
     return doc.object();
 }
 
-QJsonObject read_json(const fs::path& file) { return parse_json(read_file(file)); }
+QJsonObject read_json(const fs::path& file) {
+    return parse_json(read_file(file));
+}
 
 // A value as compact JSON text, so that a comparison reads like the file and a failure shows it.
 std::string json_text(const QJsonValue& value) {
@@ -108,8 +110,9 @@ protected:
     }
 
     std::vector<std::string> basic(std::vector<std::string> extra) {
-        std::vector<std::string> args{"analyze", "--data",   STUDIES, "--headers", "--row-labels", "--structure",
-                                      "basic",   "--effect", "e",     "--variance", "v"};
+        std::vector<std::string> args{
+            "analyze",  "--data", STUDIES,      "--headers", "--row-labels", "--structure", "basic",
+            "--effect", "e",      "--variance", "v"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
@@ -138,8 +141,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
          "--variance", "v"},
         basic({"--exclude-row", "Nobody"}),
         basic({"--exclude-value", "year"}),
-        {"effect-sizes", "--data", MEANS, "--headers", "--row-labels", "--measure", "hedges-d", "--control-mean",
-         "cm"},
+        {"effect-sizes", "--data", MEANS, "--headers", "--row-labels", "--measure", "hedges-d", "--control-mean", "cm"},
         {"calc", "--conversion", "99", "1"},
         {"calc", "--conversion", "1", "4", "5"},
         // Usage errors come before the file is read: a missing file does not hide them.
@@ -170,8 +172,9 @@ TEST_F(CliTest, UsageErrorsWriteNoOutputs) {
         args.insert(args.end(), outputs.begin(), outputs.end());
         return args;
     };
-    const std::vector<std::string> jackknife{"analyze",   "--data",   STUDIES, "--headers",  "--row-labels",
-                                             "--structure", "jackknife", "--effect", "e", "--variance", "v"};
+    const std::vector<std::string> jackknife{
+        "analyze",  "--data", STUDIES,      "--headers", "--row-labels", "--structure", "jackknife",
+        "--effect", "e",      "--variance", "v"};
     const auto jk = [&](std::vector<std::string> extra) {
         std::vector<std::string> args = jackknife;
         args.insert(args.end(), extra.begin(), extra.end());
@@ -235,9 +238,11 @@ TEST_F(CliTest, NumberMessagesNameTheirBounds) {
 }
 
 TEST_F(CliTest, HelpAndVersion) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"analyze", "--help"}, {"effect-sizes", "--help"}, {"calc", "--help"},
-          {"draw", "--help"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"analyze", "--help"},
+                                                 {"effect-sizes", "--help"},
+                                                 {"calc", "--help"},
+                                                 {"draw", "--help"}}) {
         const CliRun r = run(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("Example"), std::string::npos) << args[0];
@@ -282,8 +287,8 @@ TEST_F(CliTest, DocumentedExamplesRunAsPrinted) {
 
     std::vector<std::pair<std::string, std::string>> sources;  // name, text
     for (const std::string command : {"", "effect-sizes", "analyze", "draw", "calc"}) {
-        const CliRun help = run(command.empty() ? std::vector<std::string>{"--help"}
-                                                : std::vector<std::string>{command, "--help"});
+        const CliRun help =
+            run(command.empty() ? std::vector<std::string>{"--help"} : std::vector<std::string>{command, "--help"});
         ASSERT_EQ(help.status, 0) << command;
         sources.emplace_back("--help " + command, help.out);
     }
@@ -300,8 +305,8 @@ TEST_F(CliTest, DocumentedExamplesRunAsPrinted) {
         for (const std::string& command : commands) {
             const fs::path out = dir / "example_out.txt", err = dir / "example_err.txt";
             const std::string shell = "cd " + quote(scratch.string()) + " && " + quote(VANTRIC_CLI_PATH) +
-                                      command.substr(std::string("vantric-cli").size()) + " >" +
-                                      quote(out.string()) + " 2>" + quote(err.string());
+                                      command.substr(std::string("vantric-cli").size()) + " >" + quote(out.string()) +
+                                      " 2>" + quote(err.string());
             const int raw = std::system(shell.c_str());
             EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << name << ": " << command << "\n" << read_file(err);
             EXPECT_EQ(read_file(err), "") << name << ": " << command;
@@ -373,15 +378,15 @@ TEST_F(CliTest, BasicFixedEffectsMatchHandSums) {
 
 TEST_F(CliTest, FailsafeNumbersAndNegativeOptionValues) {
     const fs::path json = dir / "fs.json";
-    const CliRun r = run(basic({"--orwin", "-0.2", "--rosenthal", "0.05", "--dovrin", "0.05", "--json", json.string()}));
+    const CliRun r =
+        run(basic({"--orwin", "-0.2", "--rosenthal", "0.05", "--dovrin", "0.05", "--json", json.string()}));
     ASSERT_EQ(r.status, 0) << r.err;
     // hand-derived: Orwin n (mean - m) / m = 3 (1.8 + 0.2) / -0.2 < 0 -> 0.
     const QJsonObject d = read_json(json);
     EXPECT_EQ(num(d["failsafe"]["orwin"]), 0.0);
     // hand-derived: Rosenthal (Σ e/√v)² / z² - n = (1 + 2 + 3/√2)² / 1.959964² - 3.
     const double s = 3.0 + 3.0 / std::sqrt(2.0);
-    EXPECT_NEAR(num(d["failsafe"]["rosenthal"]), s * s / (1.959963984540054 * 1.959963984540054) - 3.0,
-                1e-9);
+    EXPECT_NEAR(num(d["failsafe"]["rosenthal"]), s * s / (1.959963984540054 * 1.959963984540054) - 3.0, 1e-9);
     EXPECT_EQ(keys(d["failsafe"]["dovrin"]), (std::vector<std::string>{"normal", "t_n_studies", "t_one_study"}));
 }
 
@@ -434,8 +439,8 @@ TEST_F(CliTest, JackknifeAndCumulativeListTablesInReportOrder) {
     EXPECT_EQ(str(j["heterogeneity"].toArray().last()["source"]), "Total");
     EXPECT_EQ(num(j["global"]["mean"]), 1.8);
 
-    ASSERT_EQ(run({"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "cumulative",
-                   "--effect", "e", "--variance", "v", "--order", "year", "--json", cu.string()})
+    ASSERT_EQ(run({"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "cumulative", "--effect",
+                   "e", "--variance", "v", "--order", "year", "--json", cu.string()})
                   .status,
               0);
     // hand-derived: 2 studies (weights 1, 1) -> 1.5; 3 studies -> 1.8.
@@ -476,10 +481,33 @@ TEST_F(CliTest, FigureInEverySupportedFormat) {
 
 TEST_F(CliTest, EffectSizesJsonAndSavedTable) {
     const fs::path json = dir / "es.json", saved = dir / "saved.csv";
-    const CliRun r = run({"effect-sizes", "--data", MEANS, "--headers", "--row-labels", "--measure", "hedges-d",
-                       "--control-mean", "cm", "--treatment-mean", "tm", "--control-sd", "csd", "--treatment-sd",
-                       "tsd", "--control-n", "cn", "--treatment-n", "@6", "--json", json.string(), "--save-data",
-                       saved.string(), "--separator", "comma", "--save-decimals", "2"});
+    const CliRun r = run({"effect-sizes",
+                          "--data",
+                          MEANS,
+                          "--headers",
+                          "--row-labels",
+                          "--measure",
+                          "hedges-d",
+                          "--control-mean",
+                          "cm",
+                          "--treatment-mean",
+                          "tm",
+                          "--control-sd",
+                          "csd",
+                          "--treatment-sd",
+                          "tsd",
+                          "--control-n",
+                          "cn",
+                          "--treatment-n",
+                          "@6",
+                          "--json",
+                          json.string(),
+                          "--save-data",
+                          saved.string(),
+                          "--separator",
+                          "comma",
+                          "--save-decimals",
+                          "2"});
     ASSERT_EQ(r.status, 0) << r.err;
     // hand-derived: s_p = sqrt((19·3.1² + 20·3.3²)/39), d = 1.8 / s_p · (1 - 3/155).
     const QJsonObject d = read_json(json);
@@ -497,8 +525,8 @@ TEST_F(CliTest, EffectSizesJsonAndSavedTable) {
 TEST_F(CliTest, CalculatorResultAndRefusal) {
     const fs::path json = dir / "calc.json";
     // Z-score: (variate - mean) / sd = (-4 - -1) / 2 = -1.5; negative inputs are values, not options.
-    CliRun r = run({"calc", "--conversion", "Z-score (Standard Normal Deviate)", "2", "-1", "-4", "--json",
-                 json.string()});
+    CliRun r =
+        run({"calc", "--conversion", "Z-score (Standard Normal Deviate)", "2", "-1", "-4", "--json", json.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const QJsonObject d = read_json(json);
     EXPECT_EQ(num(d["result"]), -1.5);
@@ -518,9 +546,9 @@ namespace {
 
 TEST_F(CliTest, DrawForestOfUsableStudies) {
     const fs::path json = dir / "draw.json", data = dir / "draw.txt";
-    const CliRun r = run({"draw", "--data", STUDIES, "--headers", "--row-labels", "--plot", "forest", "--effect", "e",
-                          "--variance", "v", "--alpha", "0.5", "--json", json.string(), "--figure-data",
-                          data.string()});
+    const CliRun r =
+        run({"draw", "--data", STUDIES, "--headers", "--row-labels", "--plot", "forest", "--effect", "e", "--variance",
+             "v", "--alpha", "0.5", "--json", json.string(), "--figure-data", data.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     // D's effect is not a number: three rows. hand-derived: z(0.75) = 0.6744897501960817, so study A
     // (e 1, v 1) spans 0.3255102498... to 1.6744897501...
@@ -536,9 +564,10 @@ TEST_F(CliTest, DrawForestOfUsableStudies) {
 
     // No usable row: a result, not a failure.
     const fs::path none_figure = dir / "none.png";
-    const CliRun none = run({"draw", "--data", STUDIES, "--headers", "--row-labels", "--plot", "forest", "--effect",
-                             "year", "--variance", "e", "--exclude-row", "A<b>", "--exclude-row", "B",
-                             "--exclude-row", "C", "--json", json.string(), "--figure", none_figure.string()});
+    const CliRun none = run(
+        {"draw",     "--data",        STUDIES,      "--headers", "--row-labels",  "--plot",   "forest",
+         "--effect", "year",          "--variance", "e",         "--exclude-row", "A<b>",     "--exclude-row",
+         "B",        "--exclude-row", "C",          "--json",    json.string(),   "--figure", none_figure.string()});
     EXPECT_EQ(none.status, 0);
     // One line on standard error, and no pointer to a report that draw never writes.
     EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;

@@ -78,7 +78,8 @@ TEST(AnalysisBasic, random_effects_two_studies_by_hand) {
     auto data = study_table({{"x", 0.0, 0.1}, {"y", 1.0, 0.4}});
     MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
     o.random_effects = true;
-    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, nullptr, std::nullopt});
+    const SimpleMetaAnalysisResult r =
+        simple_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, nullptr, std::nullopt});
     ASSERT_TRUE(r.values);
     EXPECT_NEAR(r.values->pooled_var, 0.25, 1e-14);
     EXPECT_NEAR(r.values->mean_data.mean, 0.35, 1e-14);
@@ -100,10 +101,11 @@ TEST(AnalysisBasic, random_effects_on_homogeneous_data_equals_fixed) {
 }
 
 TEST(AnalysisBasic, forest_data_orders_leave_a_gap_after_the_mean) {
-    auto data = study_table(
-        {{"s1", 0.1, 0.04}, {"s2", 0.2, 0.04}, {"s3", 0.3, 0.04}, {"s4", 0.4, 0.04}, {"s5", 0.5, 0.04}});
+    auto data =
+        study_table({{"s1", 0.1, 0.04}, {"s2", 0.2, 0.04}, {"s3", 0.3, 0.04}, {"s4", 0.4, 0.04}, {"s5", 0.5, 0.04}});
     MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
-    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o, {0.05, IntervalDistribution::student_t, nullptr, std::nullopt});
+    const SimpleMetaAnalysisResult r =
+        simple_meta_analysis(*data, o, {0.05, IntervalDistribution::student_t, nullptr, std::nullopt});
     std::vector<int> orders;
     for (const auto& m : r.forest_data) orders.push_back(m.order);
     EXPECT_EQ(orders, (std::vector<int>{0, 2, 3, 4, 5, 6}));

@@ -27,8 +27,7 @@ TEST(AnalysisJackknife, three_studies_give_named_leave_one_out_rows_by_hand) {
     };
     // hand-derived: without A: .5 and .9, mean .7, Q = 25 (.04 + .04) = 2, median at exact half
     // (.5 + .9) / 2; without B: mean .5, Q = 8; without C: mean .3, Q = 2
-    const Expected expected[] = {
-        {"w/o A", 2, 0.7, 0.7, 2.0}, {"w/o B", 3, 0.5, 0.5, 8.0}, {"w/o C", 4, 0.3, 0.3, 2.0}};
+    const Expected expected[] = {{"w/o A", 2, 0.7, 0.7, 2.0}, {"w/o B", 3, 0.5, 0.5, 8.0}, {"w/o C", 4, 0.3, 0.3, 2.0}};
     for (std::size_t j = 0; j < 3; ++j) {
         const mean_data_tuple& m = r.leave_one_out_means[j];
         const heterogeneity_test_tuple& h = r.leave_one_out_heterogeneity[j];
@@ -113,8 +112,8 @@ TEST(AnalysisJackknife, updated_sums_match_recomputing_each_subset) {
 
 TEST(AnalysisJackknife, two_studies_explain_their_single_study_rows) {
     auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.09}});
-    const JackknifeMetaAnalysisResult r =
-        jackknife_meta_analysis(*data, testing::options_for(*data, JACKKNIFE), {0.05, IntervalDistribution::student_t, nullptr, {}});
+    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, testing::options_for(*data, JACKKNIFE),
+                                                                  {0.05, IntervalDistribution::student_t, nullptr, {}});
     ASSERT_EQ(r.leave_one_out_means.size(), 2u);
     // without A only B is left: its own effect and variance, Q = 0 with 0 df, p = 1
     const mean_data_tuple& m = r.leave_one_out_means[0];
@@ -140,7 +139,8 @@ TEST(AnalysisJackknife, bias_corrected_limits_of_two_study_sets_treat_ties_as_no
     auto data = study_table({{"A", 0.1, 0.3}, {"B", 0.7, 0.3}, {"C", 0.3, 0.3}});
     MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
     o.bootstrap_mean = 999;
-    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o, {0.2, IntervalDistribution::normal, nullptr, 21});
+    const JackknifeMetaAnalysisResult r =
+        jackknife_meta_analysis(*data, o, {0.2, IntervalDistribution::normal, nullptr, 21});
     struct Expected {
         double lower, mean;
     };
@@ -194,7 +194,8 @@ TEST(AnalysisJackknife, bootstrap_runs_n_plus_one_times) {
     auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.04}, {"C", 0.9, 0.04}, {"D", 0.2, 0.03}});
     MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
     o.bootstrap_mean = 99;
-    const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, &sink, 1});
+    const JackknifeMetaAnalysisResult r =
+        jackknife_meta_analysis(*data, o, {0.05, IntervalDistribution::normal, &sink, 1});
     EXPECT_EQ(sink.maximum, 99 * 5);
     EXPECT_EQ(sink.last, 99 * 5);
     EXPECT_EQ(sink.finished, 1);

@@ -14,8 +14,8 @@ TEST(AnalysisReportChoices, basic_defaults_give_three_blocks_and_one_key) {
     const ChoicesReport r = report_choices(o);
     ASSERT_EQ(r.blocks.size(), 3u);
     EXPECT_EQ(r.blocks[0], (OutputBlock{"Structure: None", "\u2192 Citation: Hedges and Olkin (1985)"}));
-    EXPECT_EQ(r.blocks[1], (OutputBlock{"\u2192 Effect Sizes: e", "\u2192 Effect Size Variances: v",
-                                        "\u2192 Fixed Effects Model"}));
+    EXPECT_EQ(r.blocks[1],
+              (OutputBlock{"\u2192 Effect Sizes: e", "\u2192 Effect Size Variances: v", "\u2192 Fixed Effects Model"}));
     EXPECT_EQ(r.blocks[2],
               (OutputBlock{"\u2192 Standard confidence intervals around means based on Normal distribution"}));
     EXPECT_EQ(r.citations, (std::vector<std::string>{"Hedges_Olkin_1985"}));
@@ -78,8 +78,8 @@ TEST(AnalysisReportChoices, resampling_lines_count_without_grouping_and_repeat_a
                            "\u2192 Citations: Adams <em>et al.</em> (1997), Dixon (1993)"}));
     EXPECT_EQ(r.blocks[3], (OutputBlock{"\u2192 Use randomization to test model structure: 999 iterations",
                                         "\u2192 Citation: Adams <em>et al.</em> (1997)"}));
-    EXPECT_EQ(r.citations, (std::vector<std::string>{"Hedges_Olkin_1985", "Adams_et_1997", "Dixon_1993",
-                                                     "Adams_et_1997"}));
+    EXPECT_EQ(r.citations,
+              (std::vector<std::string>{"Hedges_Olkin_1985", "Adams_et_1997", "Dixon_1993", "Adams_et_1997"}));
 }
 
 TEST(AnalysisReportChoices, glm_with_continuous_predictors_only_and_escaped_labels) {

@@ -25,7 +25,7 @@ TEST(AnalysisProgress, totals_past_the_int_range_are_scaled_to_end_full) {
         {999, 1, 999},
         {2147483647, 1, 2147483647},
         {2147483648, 2, 1073741824},
-        {999999LL * 2148, 2, 1073998926},   // cumulative of 2,149 studies, B = 999,999
+        {999999LL * 2148, 2, 1073998926},     // cumulative of 2,149 studies, B = 999,999
         {999999LL * 100001, 47, 2127678723},  // jackknife of 100,000 studies, B = 999,999
     };
     for (const Case& c : cases) {
@@ -72,12 +72,14 @@ TEST(AnalysisProgress, bootstrap_totals_of_many_studies_do_not_overflow) {
 
     MetaAnalysisOptions cumulative = testing::options_for(*data, CUMULATIVE_MA);
     cumulative.bootstrap_mean = 999999;
-    EXPECT_THROW(cumulative_meta_analysis(*data, cumulative, {0.05, IntervalDistribution::normal, &sink, 1}), std::runtime_error);
+    EXPECT_THROW(cumulative_meta_analysis(*data, cumulative, {0.05, IntervalDistribution::normal, &sink, 1}),
+                 std::runtime_error);
     EXPECT_EQ(sink.maximum, 1073998926);  // 999,999 x 2,148 steps, two per bar unit
 
     MetaAnalysisOptions jackknife = testing::options_for(*data, JACKKNIFE);
     jackknife.bootstrap_mean = 999999;
-    EXPECT_THROW(jackknife_meta_analysis(*data, jackknife, {0.05, IntervalDistribution::normal, &sink, 1}), std::runtime_error);
+    EXPECT_THROW(jackknife_meta_analysis(*data, jackknife, {0.05, IntervalDistribution::normal, &sink, 1}),
+                 std::runtime_error);
     EXPECT_EQ(sink.maximum, 1074998925);  // 999,999 x 2,150 steps, two per bar unit
 }
 

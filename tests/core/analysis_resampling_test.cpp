@@ -83,8 +83,10 @@ TEST(AnalysisResampling, replicates_equal_to_the_observed_mean_are_not_below_it)
     Rng replay(11);
     for (int r = 0; r < B; ++r) {
         const auto a = replay.index(2), b = replay.index(2);
-        if (a == 0 && b == 0) ++low;
-        else if (a != b) ++mixed;
+        if (a == 0 && b == 0)
+            ++low;
+        else if (a != b)
+            ++mixed;
     }
     ASSERT_GT(mixed, 400);  // about half of 999
     const BootstrapPositions pos = bias_corrected_positions(B, low, 0.2);

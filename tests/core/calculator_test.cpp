@@ -32,130 +32,209 @@ struct ConversionCase {
 // erfc(z/sqrt 2)/2 at 30 digits (mpmath).
 const std::vector<ConversionCase>& conversion_cases() {
     static const std::vector<ConversionCase> cases = {
-        {1, "Variance → Standard Deviation", "Standard Deviation",
-         {{"Variance", NUMBER_ZERO_OR_POS}}, {"2.25"}, 1.5},
-        {2, "Standard Error → Standard Deviation", "Standard Deviation",
+        {1, "Variance → Standard Deviation", "Standard Deviation", {{"Variance", NUMBER_ZERO_OR_POS}}, {"2.25"}, 1.5},
+        {2,
+         "Standard Error → Standard Deviation",
+         "Standard Deviation",
          {{"Standard Error", NUMBER_ZERO_OR_POS}, {"Sample Size", INT_2_OR_MORE}},
-         {"0.5", "16"}, 2.0},
+         {"0.5", "16"},
+         2.0},
         // (13 - 10) / 2; swapping mean and variate would give -1.5
-        {3, "Z-score (Standard Normal Deviate)", "Z-score",
+        {3,
+         "Z-score (Standard Normal Deviate)",
+         "Z-score",
          {{"Standard Deviation", NUMBER_POSITIVE}, {"Mean", NUMBER_ANY}, {"Variate", NUMBER_ANY}},
-         {"2", "10", "13"}, 1.5},
-        {4, "Z-score → Correlation", "Correlation (r)",
-         {{"Z-score", NUMBER_ANY}, {"Sample Size", INT_2_OR_MORE}}, {"3", "9"}, 1.0},
-        {5, "Z-score → One-tailed Probability", "One-tailed Probability (p)",
-         {{"Z-score", NUMBER_ANY}}, {"1.96"}, 0.0249978951482204341},
+         {"2", "10", "13"},
+         1.5},
+        {4,
+         "Z-score → Correlation",
+         "Correlation (r)",
+         {{"Z-score", NUMBER_ANY}, {"Sample Size", INT_2_OR_MORE}},
+         {"3", "9"},
+         1.0},
+        {5,
+         "Z-score → One-tailed Probability",
+         "One-tailed Probability (p)",
+         {{"Z-score", NUMBER_ANY}},
+         {"1.96"},
+         0.0249978951482204341},
         // two-tailed p of -1.96 equals that of +1.96
-        {6, "Z-score → Two-tailed Probability", "Two-tailed Probability (p)",
-         {{"Z-score", NUMBER_ANY}}, {"-1.96"}, 0.0499957902964408683},
-        {7, "One-tailed Probability → Z-score", "Z-score",
-         {{"One-tailed Probability", NUMBER_0_TO_1}}, {"0.025"}, 1.95996398454005424},
-        {8, "Two-tailed Probability → Z-score", "Z-score",
-         {{"Two-tailed Probability", NUMBER_0_TO_1}}, {"0.05"}, 1.95996398454005424},
+        {6,
+         "Z-score → Two-tailed Probability",
+         "Two-tailed Probability (p)",
+         {{"Z-score", NUMBER_ANY}},
+         {"-1.96"},
+         0.0499957902964408683},
+        {7,
+         "One-tailed Probability → Z-score",
+         "Z-score",
+         {{"One-tailed Probability", NUMBER_0_TO_1}},
+         {"0.025"},
+         1.95996398454005424},
+        {8,
+         "Two-tailed Probability → Z-score",
+         "Z-score",
+         {{"Two-tailed Probability", NUMBER_0_TO_1}},
+         {"0.05"},
+         1.95996398454005424},
         // sqrt(9 / 100)
-        {9, "χ2 → Correlation (Equal Expectation)", "Correlation (r)",
-         {{"χ2 [1 df]", NUMBER_ZERO_OR_POS}, {"Sample Size", INT_2_OR_MORE}}, {"9", "100"}, 0.3},
+        {9,
+         "χ2 → Correlation (Equal Expectation)",
+         "Correlation (r)",
+         {{"χ2 [1 df]", NUMBER_ZERO_OR_POS}, {"Sample Size", INT_2_OR_MORE}},
+         {"9", "100"},
+         0.3},
         // sqrt(8 / (4 * 50))
-        {10, "χ2 → Correlation (Unequal Expectation)", "Correlation (r)",
+        {10,
+         "χ2 → Correlation (Unequal Expectation)",
+         "Correlation (r)",
          {{"χ2 [1 df]", NUMBER_ZERO_OR_POS},
           {"Sample Size", INT_2_OR_MORE},
           {"Ratio of Expectations (k)", NUMBER_POSITIVE}},
-         {"8", "50", "4"}, 0.2},
+         {"8", "50", "4"},
+         0.2},
         // exp(-4/2)
-        {11, "χ2 → Probability", "Probability (p)",
-         {{"χ2 [DF]", NUMBER_ZERO_OR_POS}, {"Degrees of Freedom", INT_1_OR_MORE}}, {"4", "2"},
+        {11,
+         "χ2 → Probability",
+         "Probability (p)",
+         {{"χ2 [DF]", NUMBER_ZERO_OR_POS}, {"Degrees of Freedom", INT_1_OR_MORE}},
+         {"4", "2"},
          0.135335283236612692},
         // sqrt(9 / (9 + 16))
-        {12, "F Statistic → Correlation", "Correlation (r)",
-         {{"F Statistic [1, DF2]", NUMBER_ZERO_OR_POS},
-          {"Residual Degrees of Freedom (DF2)", INT_1_OR_MORE}},
-         {"9", "16"}, 0.6},
+        {12,
+         "F Statistic → Correlation",
+         "Correlation (r)",
+         {{"F Statistic [1, DF2]", NUMBER_ZERO_OR_POS}, {"Residual Degrees of Freedom (DF2)", INT_1_OR_MORE}},
+         {"9", "16"},
+         0.6},
         // F(2, 4) at 1: (1 + 2/4)^-2 = 4/9; with the degrees of freedom swapped it would differ
-        {13, "F Statistic → Probability", "Probability (p)",
+        {13,
+         "F Statistic → Probability",
+         "Probability (p)",
          {{"F Statistic [DF1, DF2]", NUMBER_ZERO_OR_POS},
           {"Degrees of Freedom (DF1)", INT_1_OR_MORE},
           {"Residual Degrees of Freedom (DF2)", INT_1_OR_MORE}},
-         {"1", "2", "4"}, 4.0 / 9.0},
+         {"1", "2", "4"},
+         4.0 / 9.0},
         // sqrt(9 / (9 + 16)), positive although t is negative
-        {14, "t-Statistic → Correlation", "Correlation (r)",
-         {{"t-Statistic [DF]", NUMBER_ANY}, {"Degrees of Freedom", INT_1_OR_MORE}}, {"-3", "16"},
+        {14,
+         "t-Statistic → Correlation",
+         "Correlation (r)",
+         {{"t-Statistic [DF]", NUMBER_ANY}, {"Degrees of Freedom", INT_1_OR_MORE}},
+         {"-3", "16"},
          0.6},
         // Cauchy: 1 - (1/2 + atan(1)/pi) = 1/4
-        {15, "t-Statistic → One-tailed Probability", "One-tailed Probability (p)",
-         {{"t-Statistic [DF]", NUMBER_ANY}, {"Degrees of Freedom", INT_1_OR_MORE}}, {"1", "1"},
+        {15,
+         "t-Statistic → One-tailed Probability",
+         "One-tailed Probability (p)",
+         {{"t-Statistic [DF]", NUMBER_ANY}, {"Degrees of Freedom", INT_1_OR_MORE}},
+         {"1", "1"},
          0.25},
         // 2 df: 2 (1/2 - 2 / (2 sqrt 6)) = 1 - 2/sqrt(6)
-        {16, "t-Statistic → Two-tailed Probability", "Two-tailed Probability (p)",
-         {{"t-Statistic [DF]", NUMBER_ANY}, {"Degrees of Freedom", INT_1_OR_MORE}}, {"-2", "2"},
+        {16,
+         "t-Statistic → Two-tailed Probability",
+         "Two-tailed Probability (p)",
+         {{"t-Statistic [DF]", NUMBER_ANY}, {"Degrees of Freedom", INT_1_OR_MORE}},
+         {"-2", "2"},
          0.183503419072273967},
-        {17, "Z-transform → Correlation", "Correlation (r)", {{"Z-transform", NUMBER_ANY}},
-         {"0.5"}, 0.462117157260009759},
+        {17,
+         "Z-transform → Correlation",
+         "Correlation (r)",
+         {{"Z-transform", NUMBER_ANY}},
+         {"0.5"},
+         0.462117157260009759},
         // ln(3) / 2
-        {18, "Correlation → Z-transform", "Z-transform", {{"Correlation (r)", NUMBER_NEG1_TO_POS1}},
-         {"0.5"}, 0.549306144334054846},
+        {18,
+         "Correlation → Z-transform",
+         "Z-transform",
+         {{"Correlation (r)", NUMBER_NEG1_TO_POS1}},
+         {"0.5"},
+         0.549306144334054846},
         // sqrt(100 / (100 + 18 * 20)), positive although g is negative
-        {19, "Hedges' g → Correlation", "Correlation (r)",
+        {19,
+         "Hedges' g → Correlation",
+         "Correlation (r)",
          {{"Hedges' g", NUMBER_ANY},
           {"Degrees of Freedom", INT_1_OR_MORE},
           {"Experiment Sample Size", INT_2_OR_MORE},
           {"Control Sample Size", INT_2_OR_MORE}},
-         {"-1", "18", "10", "10"}, 0.466252404120156883},
+         {"-1", "18", "10", "10"},
+         0.466252404120156883},
         // 0.6 / 0.8 * sqrt(18 * 20 / 100) = 0.75 sqrt(3.6)
-        {20, "Correlation → Hedges' g", "Hedges' g",
+        {20,
+         "Correlation → Hedges' g",
+         "Hedges' g",
          {{"Correlation (r)", NUMBER_ANY},
           {"Degrees of Freedom", INT_1_OR_MORE},
           {"Experiment Sample Size", INT_2_OR_MORE},
           {"Control Sample Size", INT_2_OR_MORE}},
-         {"0.6", "18", "10", "10"}, 1.42302494707577070},
+         {"0.6", "18", "10", "10"},
+         1.42302494707577070},
         // 1 - 3/71
-        {21, "Hedges' g → Hedges' d", "Hedges' d",
-         {{"Hedges' g", NUMBER_ANY},
-          {"Experiment Sample Size", INT_2_OR_MORE},
-          {"Control Sample Size", INT_2_OR_MORE}},
-         {"1", "10", "10"}, 68.0 / 71.0},
+        {21,
+         "Hedges' g → Hedges' d",
+         "Hedges' d",
+         {{"Hedges' g", NUMBER_ANY}, {"Experiment Sample Size", INT_2_OR_MORE}, {"Control Sample Size", INT_2_OR_MORE}},
+         {"1", "10", "10"},
+         68.0 / 71.0},
         // 2 sqrt(20) / 10
-        {22, "t-Statistic → Hedges' g", "Hedges' g",
+        {22,
+         "t-Statistic → Hedges' g",
+         "Hedges' g",
          {{"t-Statistic", NUMBER_ANY},
           {"Experiment Sample Size", INT_2_OR_MORE},
           {"Control Sample Size", INT_2_OR_MORE}},
-         {"2", "10", "10"}, 0.894427190999915879},
+         {"2", "10", "10"},
+         0.894427190999915879},
         // 0.5 sqrt(20/18)
-        {23, "Hedges' g → Cohen's d", "Cohen's d",
+        {23,
+         "Hedges' g → Cohen's d",
+         "Cohen's d",
          {{"Hedges' g", NUMBER_ANY},
           {"Degrees of Freedom", INT_1_OR_MORE},
           {"Experiment Sample Size", INT_2_OR_MORE},
           {"Control Sample Size", INT_2_OR_MORE}},
-         {"0.5", "18", "10", "10"}, 0.527046276694729889},
+         {"0.5", "18", "10", "10"},
+         0.527046276694729889},
         // 2 * 20 / (sqrt(18) * 10) = 4 / sqrt(18)
-        {24, "t-Statistic → Cohen's d", "Cohen's d",
+        {24,
+         "t-Statistic → Cohen's d",
+         "Cohen's d",
          {{"t-Statistic", NUMBER_ANY},
           {"Degrees of Freedom", INT_1_OR_MORE},
           {"Experiment Sample Size", INT_2_OR_MORE},
           {"Sample Size", INT_2_OR_MORE}},
-         {"2", "18", "10", "10"}, 0.942809041582063366},
+         {"2", "18", "10", "10"},
+         0.942809041582063366},
         // 1.2 / 0.8
-        {25, "Correlation → Cohen's d", "Cohen's d", {{"Correlation (r)", NUMBER_ANY}}, {"0.6"},
-         1.5},
+        {25, "Correlation → Cohen's d", "Cohen's d", {{"Correlation (r)", NUMBER_ANY}}, {"0.6"}, 1.5},
         // 3 * 16 / (4 * 8)
-        {26, "F Statistic → Cohen's d", "Cohen's d",
+        {26,
+         "F Statistic → Cohen's d",
+         "Cohen's d",
          {{"F Statistic [1, DF]", NUMBER_ZERO_OR_POS},
           {"Degrees of Freedom", INT_1_OR_MORE},
           {"Experiment Sample Size", INT_2_OR_MORE},
           {"Control Sample Size", INT_2_OR_MORE}},
-         {"9", "16", "8", "8"}, 1.5},
+         {"9", "16", "8", "8"},
+         1.5},
         // 1.5 / sqrt(2.25 + 256/64) = 1.5 / 2.5
-        {27, "Cohen's d → Correlation", "Correlation (r)",
-         {{"Cohen's d", NUMBER_ANY},
-          {"Experiment Sample Size", INT_2_OR_MORE},
-          {"Control Sample Size", INT_2_OR_MORE}},
-         {"1.5", "8", "8"}, 0.6},
+        {27,
+         "Cohen's d → Correlation",
+         "Correlation (r)",
+         {{"Cohen's d", NUMBER_ANY}, {"Experiment Sample Size", INT_2_OR_MORE}, {"Control Sample Size", INT_2_OR_MORE}},
+         {"1.5", "8", "8"},
+         0.6},
         // 1 / sqrt(20/18) = sqrt(0.9)
-        {28, "Cohen's d → Hedges' g", "Hedges' g",
+        {28,
+         "Cohen's d → Hedges' g",
+         "Hedges' g",
          {{"Cohen's d", NUMBER_ANY},
           {"Degrees of Freedom", INT_1_OR_MORE},
           {"Experiment Sample Size", INT_2_OR_MORE},
           {"Control Sample Size", INT_2_OR_MORE}},
-         {"1", "18", "10", "10"}, 0.948683298050513800},
+         {"1", "18", "10", "10"},
+         0.948683298050513800},
     };
     return cases;
 }
@@ -200,15 +279,16 @@ TEST(CalculatorCatalogue, extreme_probabilities_give_infinite_z_scores) {
 
 TEST(CalculatorCatalogue, undefined_correlations_are_refused_with_a_message) {
     const auto all = load_all_functions();
-    const std::string rule = "Correlation (r) must be a real number strictly between negative one "
-                             "and one.";
+    const std::string rule =
+        "Correlation (r) must be a real number strictly between negative one "
+        "and one.";
     struct Case {
         int entry;
         std::vector<std::string> inputs;
     };
     const std::vector<Case> cases = {
-        {18, {"1"}},  {18, {"-1"}}, {20, {"1", "18", "10", "10"}}, {20, {"-1.5", "18", "10", "10"}},
-        {25, {"1"}},  {25, {" 2 "}},
+        {18, {"1"}}, {18, {"-1"}},  {20, {"1", "18", "10", "10"}}, {20, {"-1.5", "18", "10", "10"}},
+        {25, {"1"}}, {25, {" 2 "}},
     };
     for (const auto& c : cases) {
         const auto result = do_calculation(all[static_cast<std::size_t>(c.entry - 1)], c.inputs);
@@ -315,8 +395,7 @@ TEST(CalculatorValidation, texts_are_parsed_by_kind_and_range) {
         {"1e400", NUMBER_ANY, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(evaluate_value(c.text, c.kind), c.expected)
-            << "'" << c.text << "' kind " << c.kind;
+        EXPECT_EQ(evaluate_value(c.text, c.kind), c.expected) << "'" << c.text << "' kind " << c.kind;
     }
 }
 
@@ -348,15 +427,16 @@ TEST(CalculatorValidation, blank_and_missing_inputs_are_reported_as_typed) {
               "Invalid Standard Error:   \n"
               "Standard Error must be a real number greater or equal to zero.");
     const auto missing = do_calculation(all[1], {"0.5"});
-    EXPECT_EQ(error_message(missing),
-              "Invalid Sample Size: \nSample Size must be an integer greater or equal to two.");
+    EXPECT_EQ(error_message(missing), "Invalid Sample Size: \nSample Size must be an integer greater or equal to two.");
     // Only the first n_inputs texts count: leftovers of a four-box window are ignored.
     EXPECT_DOUBLE_EQ(*do_calculation(all[0], {"4", "junk", "", "x"}).value, 2.0);
 }
 
 TEST(CalculatorValidation, formula_never_runs_on_invalid_input) {
     bool ran = false;
-    OstrellFunction probe{"probe", "out", {{"A", NUMBER_POSITIVE}, {"B", INT_1_OR_MORE}},
+    OstrellFunction probe{"probe",
+                          "out",
+                          {{"A", NUMBER_POSITIVE}, {"B", INT_1_OR_MORE}},
                           [&ran](std::span<const double>) {
                               ran = true;
                               return 1.0;
@@ -369,9 +449,8 @@ TEST(CalculatorValidation, formula_never_runs_on_invalid_input) {
 }
 
 TEST(CalculatorValidation, a_formula_that_yields_nan_gives_a_message) {
-    OstrellFunction broken{"broken", "out", {{"A", NUMBER_ANY}},
-                           [](std::span<const double> a) { return a[0] * INF - INF; },
-                           std::nullopt};
+    OstrellFunction broken{
+        "broken", "out", {{"A", NUMBER_ANY}}, [](std::span<const double> a) { return a[0] * INF - INF; }, std::nullopt};
     const auto result = do_calculation(broken, {"1"});
     EXPECT_FALSE(result.value.has_value());
     EXPECT_EQ(result.status, CalculationStatus::undefined_result);
@@ -386,13 +465,16 @@ TEST(CalculatorValidation, add_error_message_separates_blocks_with_one_empty_lin
               "Invalid One-tailed Probability: 2\n"
               "One-tailed Probability must be a real number between zero and one.");
     EXPECT_EQ(add_error_message(first, r, "-3"),
-              first + "\n\nInvalid Correlation (r): -3\n"
-                      "Correlation (r) must be a real number between negative one and one.");
+              first +
+                  "\n\nInvalid Correlation (r): -3\n"
+                  "Correlation (r) must be a real number between negative one and one.");
 }
 
 // The window's log, the report and the JSON of one conversion, all from the same result.
 TEST(CalculatorViews, log_report_and_json_show_the_inputs_as_typed) {
-    const OstrellFunction probe{"a<b", "out & more", {{"x <1>", NUMBER_ANY}, {"n", INT_1_OR_MORE}},
+    const OstrellFunction probe{"a<b",
+                                "out & more",
+                                {{"x <1>", NUMBER_ANY}, {"n", INT_1_OR_MORE}},
                                 [](std::span<const double> a) { return a[0] / a[1]; },
                                 std::nullopt};
     const CalculationResult result = do_calculation(probe, {" 1.5 ", "4"});
@@ -403,10 +485,8 @@ TEST(CalculatorViews, log_report_and_json_show_the_inputs_as_typed) {
     EXPECT_EQ(lines.inputs, (std::vector<std::string>{"» x <1> =  1.5 ", "» n = 4"}));
     EXPECT_EQ(lines.result, "→ out & more = 0.38");
     EXPECT_EQ(lines.value_text, "0.38");
-    EXPECT_EQ(report(result, 4), (OutputBlocks{{"<b>a&lt;b</b>"},
-                                               {"» x &lt;1&gt; =  1.5 "},
-                                               {"» n = 4"},
-                                               {"→ out &amp; more = 0.3750"}}));
+    EXPECT_EQ(report(result, 4),
+              (OutputBlocks{{"<b>a&lt;b</b>"}, {"» x &lt;1&gt; =  1.5 "}, {"» n = 4"}, {"→ out &amp; more = 0.3750"}}));
     JsonWriter json;
     to_json(json, result);
     EXPECT_EQ(json.str(),
@@ -422,8 +502,9 @@ TEST(CalculatorViews, a_result_without_a_value_has_only_its_message) {
     EXPECT_THROW(log_lines(result, 4), std::invalid_argument);
     JsonWriter json;
     to_json(json, result);
-    EXPECT_EQ(json.str(), "{\"error\": \"Invalid Correlation (r): 1\\nCorrelation (r) must be a real "
-                          "number strictly between negative one and one.\"}\n");
+    EXPECT_EQ(json.str(),
+              "{\"error\": \"Invalid Correlation (r): 1\\nCorrelation (r) must be a real "
+              "number strictly between negative one and one.\"}\n");
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ class ChartsForest : public ::testing::Test {};
 TEST_F(ChartsForest, basic_analysis_rows_elements_and_line_of_no_effect) {
     mean_data_tuple mean = row("Mean", 0, 0.4, 0.2, 0.6);
     mean.median = 0.35;
-    const ChartData chart =
-        chart_forest_plot("basic analysis", "Hedges' d", {mean, row("A", 2, 0.5, 0.1, 0.9), row("B", 3, 0.1, -0.3, 0.5)});
+    const ChartData chart = chart_forest_plot("basic analysis", "Hedges' d",
+                                              {mean, row("A", 2, 0.5, 0.1, 0.9), row("B", 3, 0.1, -0.3, 0.5)});
     EXPECT_EQ(chart.x_label, "Hedges' d");
     EXPECT_EQ(chart.y_label, "");
     EXPECT_TRUE(chart.suppress_y);
@@ -104,21 +104,26 @@ TEST_F(ChartsForest, captions_of_the_six_types) {
         const char* type;
         std::string text;
     } cases[] = {
-        {"forest plot", "Forest plot of individual effect sizes for each study." + base +
-                            " Study effect sizes are indicated by steelblue circles, with the corresponding line the 95% "
-                            "confidence interval based on a Normal distribution."},
-        {"basic analysis", "Forest plot of individual effect sizes for each study, as well as the overall mean." + base +
-                               " Study and mean effect sizes are indicated by steelblue circles, with the corresponding "
-                               "line the 95% confidence interval based on the Normal distribution."},
+        {"forest plot",
+         "Forest plot of individual effect sizes for each study." + base +
+             " Study effect sizes are indicated by steelblue circles, with the corresponding line the 95% "
+             "confidence interval based on a Normal distribution."},
+        {"basic analysis",
+         "Forest plot of individual effect sizes for each study, as well as the overall mean." + base +
+             " Study and mean effect sizes are indicated by steelblue circles, with the corresponding "
+             "line the 95% confidence interval based on the Normal distribution."},
         {"grouped analysis",
-         "Forest plot of effect sizes for the mean of all studies, as well as subgroups of studies designated by Site." +
+         "Forest plot of effect sizes for the mean of all studies, as well as subgroups of studies designated by "
+         "Site." +
              base + middle},
         {"nested analysis",
-         "Forest plot of effect sizes for the mean of all studies as well as nested subgroups. Arrows in front of labels "
+         "Forest plot of effect sizes for the mean of all studies as well as nested subgroups. Arrows in front of "
+         "labels "
          "along the y-axis indicate the degree of nesting." +
              base + middle},
         {"cumulative analysis",
-         "Forest plot of effect sizes from a cumulative meta-analysis, ranging from the fewest studies at the top to the "
+         "Forest plot of effect sizes from a cumulative meta-analysis, ranging from the fewest studies at the top to "
+         "the "
          "most at the bottom, ordered by Site." +
              base + middle},
         {"jackknife analysis",
@@ -127,7 +132,8 @@ TEST_F(ChartsForest, captions_of_the_six_types) {
              base + middle},
     };
     for (const Case& c : cases) {
-        const ChartData chart = chart_forest_plot(c.type, "d", {row("A", 1, 0.5, 0.1, 0.9)}, 0.05, std::nullopt, "Site");
+        const ChartData chart =
+            chart_forest_plot(c.type, "d", {row("A", 1, 0.5, 0.1, 0.9)}, 0.05, std::nullopt, "Site");
         EXPECT_EQ(chart.caption_text(ColorNameSpace::css4), c.text) << c.type;
     }
 }
@@ -140,7 +146,8 @@ TEST_F(ChartsForest, caption_extra_pieces_alpha_distribution_and_bootstrap) {
     const std::string expected =
         "Forest plot of mean effect sizes from a jackknife meta-analysis, with the summary repeated with each study "
         "removed, one by one. Effect size measured as d. The vertical dotted silver line represents no effect. Mean "
-        "effect sizes are indicated by steelblue circles, with the corresponding line the 99% confidence interval based "
+        "effect sizes are indicated by steelblue circles, with the corresponding line the 99% confidence interval "
+        "based "
         "on Student's t distribution. Medians are represented by darkorange Xs. Confidence intervals from a boostrap "
         "(10,000 iterations) procedure, following " +
         get_citation("Adams_et_1997") +
@@ -150,8 +157,9 @@ TEST_F(ChartsForest, caption_extra_pieces_alpha_distribution_and_bootstrap) {
     EXPECT_EQ(chart.caption_text(ColorNameSpace::css4), expected);
 
     const ChartData basic = chart_forest_plot("basic analysis", "d", {global}, 0.05, std::nullopt, std::nullopt, false);
-    EXPECT_NE(basic.caption_text(ColorNameSpace::css4).find("based on Student's t distribution for the mean and the Normal distribution "
-                                        "for the individual studies."),
+    EXPECT_NE(basic.caption_text(ColorNameSpace::css4)
+                  .find("based on Student's t distribution for the mean and the Normal distribution "
+                        "for the individual studies."),
               std::string::npos);
 }
 
@@ -166,7 +174,8 @@ TEST_F(ChartsForest, caption_follows_restyling_and_colour_name_space) {
     EXPECT_NE(chart.caption_text(ColorNameSpace::xkcd).find("indicated by fire engine red circles"), std::string::npos);
     means.visible = false;  // hidden markers are still described
     means.color = "none";
-    EXPECT_NE(chart.caption_text(ColorNameSpace::xkcd).find("indicated by open circles with a fire engine red border"), std::string::npos);
+    EXPECT_NE(chart.caption_text(ColorNameSpace::xkcd).find("indicated by open circles with a fire engine red border"),
+              std::string::npos);
 }
 
 TEST_F(ChartsForest, caption_escapes_labels_from_the_data_file) {

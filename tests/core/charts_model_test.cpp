@@ -65,12 +65,12 @@ TEST_F(ChartsModel, find_color_name_picks_nearest_and_first_on_ties) {
         const char* name;
     } cases[] = {
         {"silver", ColorNameSpace::css4, "silver"},
-        {"#1f77b4", ColorNameSpace::css4, "steelblue"},   // d = 39^2 + 11^2 = 1642
-        {"#1f77b4", ColorNameSpace::xkcd, "bluish"},      // d = 150
-        {"#c0c0c0", ColorNameSpace::xkcd, "silver"},      // survey name, no prefix
-        {"#00ffff", ColorNameSpace::css4, "aqua"},        // aqua and cyan coincide; aqua is listed first
-        {"#f4f8ff", ColorNameSpace::css4, "aliceblue"},   // 16 from aliceblue and from ghostwhite
-        {"#003200", ColorNameSpace::css4, "black"},       // 2500 from black and from darkgreen
+        {"#1f77b4", ColorNameSpace::css4, "steelblue"},  // d = 39^2 + 11^2 = 1642
+        {"#1f77b4", ColorNameSpace::xkcd, "bluish"},     // d = 150
+        {"#c0c0c0", ColorNameSpace::xkcd, "silver"},     // survey name, no prefix
+        {"#00ffff", ColorNameSpace::css4, "aqua"},       // aqua and cyan coincide; aqua is listed first
+        {"#f4f8ff", ColorNameSpace::css4, "aliceblue"},  // 16 from aliceblue and from ghostwhite
+        {"#003200", ColorNameSpace::css4, "black"},      // 2500 from black and from darkgreen
     };
     for (const Case& c : cases) EXPECT_EQ(find_color_name(c.color, c.space), c.name) << c.color;
     EXPECT_EQ(find_color_name("#1f77b4", ColorNameSpace::css4), "steelblue");
@@ -114,7 +114,8 @@ TEST_F(ChartsModel, line_and_fill_style_text_follow_space) {
     FillDataX& fill = chart.add_fill_area_x("f", 0.0, 1.0, {0.0, 1.0});
     EXPECT_EQ(line.style_text(ColorNameSpace::css4), "dotted silver line");
     EXPECT_EQ(fill.style_text(ColorNameSpace::css4), "red");
-    EXPECT_EQ(fill.style_text(ColorNameSpace::xkcd), "fire engine red");  // #ff0000 is 5 away, nearer than xkcd "red" #e50000
+    EXPECT_EQ(fill.style_text(ColorNameSpace::xkcd),
+              "fire engine red");  // #ff0000 is 5 away, nearer than xkcd "red" #e50000
 }
 
 TEST_F(ChartsModel, add_operations_store_defaults) {
@@ -176,8 +177,8 @@ TEST_F(ChartsModel, export_numbers_keep_whole_and_real_forms) {
         double value;
         bool whole;
         const char* text;
-    } cases[] = {{0.0, true, "0"},     {-3.0, true, "-3"},    {3.0, false, "3.0"},  {1e-05, false, "1e-05"},
-                 {0.25, false, "0.25"}, {1e16, false, "1e+16"}, {2.5, true, "2.5"}, {MISSING_VALUE, false, ""}};
+    } cases[] = {{0.0, true, "0"},      {-3.0, true, "-3"},     {3.0, false, "3.0"}, {1e-05, false, "1e-05"},
+                 {0.25, false, "0.25"}, {1e16, false, "1e+16"}, {2.5, true, "2.5"},  {MISSING_VALUE, false, ""}};
     for (const Case& c : cases) EXPECT_EQ(export_number(c.value, c.whole), c.text) << c.text;
 }
 

@@ -49,8 +49,7 @@ TEST(DrawForest, DrawsUsableUnfilteredRowsAndCountsTheOthers) {
     EXPECT_NE(text.find("{\"kind\": \"forest_ci\", \"name\": \"Confidence Intervals\", \"points\": 2}"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("{\"kind\": \"line\", \"name\": \"Line of No Effect\", \"points\": 2}"),
-              std::string::npos)
+    EXPECT_NE(text.find("{\"kind\": \"line\", \"name\": \"Line of No Effect\", \"points\": 2}"), std::string::npos)
         << text;
     EXPECT_NE(text.find("\"messages\": []}"), std::string::npos) << text;
 }

@@ -36,8 +36,7 @@ TEST(HedgesD, ValidCases) {
         {"equal groups", {10, 12, 2, 2, 10, 10}, j10, 0.2 + j10 * j10 / 40},
         // hand-derived: S^2 = (2*4 + 4*1)/6 = 2, d = 1*J/sqrt(2), v = 8/15 + d^2/16; a pooled SD
         // that swapped the group sizes would give S^2 = (4*4 + 2*1)/6 = 3
-        {"unequal groups", {3, 4, 1, 2, 5, 3}, j8 / std::sqrt(2.0),
-         8.0 / 15.0 + (j8 * j8 / 2.0) / 16.0},
+        {"unequal groups", {3, 4, 1, 2, 5, 3}, j8 / std::sqrt(2.0), 8.0 / 15.0 + (j8 * j8 / 2.0) / 16.0},
         // hand-derived: sign follows treatment minus control
         {"treatment below control", {12, 10, 2, 2, 10, 10}, -j10, 0.2 + j10 * j10 / 40},
     };
@@ -53,12 +52,12 @@ TEST(HedgesD, ValidCases) {
 
 TEST(HedgesD, UndefinedStepsGiveNothing) {
     const MeansInput cases[] = {
-        {10, 12, 0, 0, 10, 10},        // S = 0
-        {10, 12, 2, 2, 1, 1},          // n_T + n_C - 2 = 0
-        {10, 12, 2, 2, 0, 10},         // n_C = 0: n_T n_C = 0
-        {10, 12, 2, kNan, 10, 10},     // NaN read from the file
-        {10, kInf, 2, 2, 10, 10},      // inf read from the file
-        {-1e308, 1e308, 1, 1, 10, 10}, // difference overflows to inf
+        {10, 12, 0, 0, 10, 10},         // S = 0
+        {10, 12, 2, 2, 1, 1},           // n_T + n_C - 2 = 0
+        {10, 12, 2, 2, 0, 10},          // n_C = 0: n_T n_C = 0
+        {10, 12, 2, kNan, 10, 10},      // NaN read from the file
+        {10, kInf, 2, 2, 10, 10},       // inf read from the file
+        {-1e308, 1e308, 1, 1, 10, 10},  // difference overflows to inf
     };
     for (const auto& in : cases) EXPECT_FALSE(hedges_d_estimate(in).has_value());
 }
@@ -131,10 +130,12 @@ TEST(FishersZ, TransformAndLimits) {
     // hand-derived: 0.5*ln(1.5/0.5) = 0.5*ln 3 = 0.549; v = 1/25 = 0.04
     expect_estimate(fishers_z_estimate(0.5, 28), 0.5 * std::log(3.0), 0.04);
     expect_estimate(fishers_z_estimate(-0.5, 28), -0.5 * std::log(3.0), 0.04);
-    struct Bad { double r, n; };
+    struct Bad {
+        double r, n;
+    };
     const Bad invalid[] = {
-        {1.0, 28}, {-1.0, 28}, {1.5, 28},  // division by zero, log 0, log of a negative
-        {0.5, 3}, {0.5, 2},                // n = 3 and a negative variance
+        {1.0, 28},  {-1.0, 28},  {1.5, 28},  // division by zero, log 0, log of a negative
+        {0.5, 3},   {0.5, 2},                // n = 3 and a negative variance
         {kNan, 28}, {0.5, kInf},
     };
     for (const auto& b : invalid) EXPECT_FALSE(fishers_z_estimate(b.r, b.n).has_value());
@@ -143,7 +144,9 @@ TEST(FishersZ, TransformAndLimits) {
 TEST(Logit, TransformAndLimits) {
     // hand-derived: ln(0.2/0.8) = -ln 4; v = 1/10 + 1/40
     expect_estimate(logit_estimate(0.2, 50), -std::log(4.0), 0.125);
-    struct Bad { double p, n; };
+    struct Bad {
+        double p, n;
+    };
     const Bad invalid[] = {{0.0, 50}, {1.0, 50}, {1.2, 50}, {0.2, 0}, {kNan, 50}};
     for (const auto& b : invalid) EXPECT_FALSE(logit_estimate(b.p, b.n).has_value());
 }

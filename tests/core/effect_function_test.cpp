@@ -33,16 +33,22 @@ TEST(EffectFunctionRecords, NamesCitationsAndFlags) {
     const Case cases[] = {
         {hedges_d_function(), "Hedges' d", {"Hedges_Olkin_1985"}, false, false},
         {ln_rr_function(), "ln Response Ratio", {"Hedges_et_1999"}, true, false},
-        {odds_ratio_function(), "ln Odds Ratio",
-         {"Berlin_et_1989", "LAbbe_et_1987", "Mantel_and_Haenszel_1959", "Normand_1999"}, true,
+        {odds_ratio_function(),
+         "ln Odds Ratio",
+         {"Berlin_et_1989", "LAbbe_et_1987", "Mantel_and_Haenszel_1959", "Normand_1999"},
+         true,
          false},
-        {rate_difference_function(), "Rate Difference",
-         {"Berlin_et_1989", "DerSimonian_Laird_1986", "LAbbe_et_1987", "Normand_1999"}, false,
+        {rate_difference_function(),
+         "Rate Difference",
+         {"Berlin_et_1989", "DerSimonian_Laird_1986", "LAbbe_et_1987", "Normand_1999"},
+         false,
          false},
-        {relative_rate_function(), "ln Relative Rate",
-         {"Greenland_1987", "LAbbe_et_1987", "Normand_1999"}, true, false},
-        {fishers_z_function(), "Fisher's Z-transform",
-         {"Cooper_1998", "Fisher_1928", "Rosenthal_1991"}, false, true},
+        {relative_rate_function(),
+         "ln Relative Rate",
+         {"Greenland_1987", "LAbbe_et_1987", "Normand_1999"},
+         true,
+         false},
+        {fishers_z_function(), "Fisher's Z-transform", {"Cooper_1998", "Fisher_1928", "Rosenthal_1991"}, false, true},
         {logit_function(), "Logit", {"Mengerson_Gurevitch_2013"}, false, false},
     };
     for (const auto& c : cases) {
@@ -57,11 +63,11 @@ TEST(EffectFunctionRecords, NamesCitationsAndFlags) {
 
 TEST(CheckPolarity, NegativeNumbersAndDashReverse) {
     VantricData data;
-    const VantricCol* pol = add_column(
-        data, "sign",
-        {CellContent{-2LL}, CellContent{std::string("-")}, CellContent{std::string("neg")},
-         CellContent{0LL}, std::nullopt, CellContent{std::string("-0.5")}, CellContent{-0.25},
-         CellContent{std::string("+")}, CellContent{std::string(" -")}, CellContent{3.0}});
+    const VantricCol* pol =
+        add_column(data, "sign",
+                   {CellContent{-2LL}, CellContent{std::string("-")}, CellContent{std::string("neg")}, CellContent{0LL},
+                    std::nullopt, CellContent{std::string("-0.5")}, CellContent{-0.25}, CellContent{std::string("+")},
+                    CellContent{std::string(" -")}, CellContent{3.0}});
     const bool reversed[] = {true, true, false, false, false, true, true, false, false, false};
     EffectSizeOptions options;
     options.polarity = pol;
@@ -85,16 +91,14 @@ struct MeansTable {
         using C = std::optional<CellContent>;
         const std::string two = "2";
         options.treatment_n = add_column(data, "nT", {C{10LL}, C{10LL}, C{10LL}, C{10LL}, C{10LL}});
-        options.control_means =
-            add_column(data, "mC", {C{10LL}, C{10LL}, C{10LL}, C{10LL}, C{10LL}});
-        options.treatment_sd = add_column(
-            data, "sT", {C{two}, std::nullopt, C{std::string("n/a")}, C{std::string("inf")}, C{2.0}});
-        options.treatment_means =
-            add_column(data, "mT", {C{12.0}, C{12.0}, C{12.0}, C{12.0}, C{12.0}});
+        options.control_means = add_column(data, "mC", {C{10LL}, C{10LL}, C{10LL}, C{10LL}, C{10LL}});
+        options.treatment_sd =
+            add_column(data, "sT", {C{two}, std::nullopt, C{std::string("n/a")}, C{std::string("inf")}, C{2.0}});
+        options.treatment_means = add_column(data, "mT", {C{12.0}, C{12.0}, C{12.0}, C{12.0}, C{12.0}});
         options.control_sd = add_column(data, "sC", {C{2LL}, C{2LL}, C{2LL}, C{2LL}, C{2LL}});
         options.control_n = add_column(data, "nC", {C{10LL}, C{10LL}, C{10LL}, C{10LL}, C{10LL}});
-        options.polarity = add_column(data, "pol", {std::nullopt, std::nullopt, std::nullopt,
-                                                    std::nullopt, C{std::string("-")}});
+        options.polarity =
+            add_column(data, "pol", {std::nullopt, std::nullopt, std::nullopt, std::nullopt, C{std::string("-")}});
     }
 };
 
@@ -106,9 +110,8 @@ TEST(CalculateFromTable, HedgesDReadsEachRoleFromItsColumn) {
     EXPECT_NEAR(row0->effect, d, 1e-14);
     EXPECT_NEAR(row0->variance, 0.2 + d * d / 40, 1e-14);
     // an empty or text cell is a gap in the table; "inf" is a number the measure cannot take
-    const std::pair<int, EffectRowError> failures[] = {{1, EffectRowError::missing_input},
-                                                       {2, EffectRowError::missing_input},
-                                                       {3, EffectRowError::undefined}};
+    const std::pair<int, EffectRowError> failures[] = {
+        {1, EffectRowError::missing_input}, {2, EffectRowError::missing_input}, {3, EffectRowError::undefined}};
     for (const auto& [r, error] : failures) {
         const EffectOutcome outcome = calculate_hedges_d(t.data, r, t.options);
         EXPECT_FALSE(outcome.estimate) << r;

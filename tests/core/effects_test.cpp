@@ -81,24 +81,21 @@ TEST(DoEffectCalculations, AppendsColumnsAndReportsEveryRow) {
     ASSERT_EQ(blocks.size(), 6u);
     EXPECT_EQ(blocks[0], OutputBlock{"<h3>Calculate Effect Sizes</h3>"});
     EXPECT_EQ(blocks[1], (OutputBlock{"Hedges' d", "→ Citation: Hedges and Olkin (1985)"}));
-    EXPECT_EQ(blocks[2], (OutputBlock{"Data obtained from columns:",
-                                             "→ Control Means: mC",
-                                             "→ Control Sample Sizes: nC",
-                                             "→ Control Standard Deviations: sC",
-                                             "→ Treatment Means: mean &lt;T&gt;",
-                                             "→ Treatment Sample Sizes: nT",
-                                             "→ Treatment Standard Deviations: sT"}));
+    EXPECT_EQ(blocks[2],
+              (OutputBlock{"Data obtained from columns:", "→ Control Means: mC", "→ Control Sample Sizes: nC",
+                           "→ Control Standard Deviations: sC", "→ Treatment Means: mean &lt;T&gt;",
+                           "→ Treatment Sample Sizes: nT", "→ Treatment Standard Deviations: sT"}));
     // hand-derived layout: widths 5 ("Study"), 9 ("Hedges' d"), 14 ("var(Hedges' d)"), three
     // spaces between, rule 34; d = 0.9577 / 0.4789, v = 0.2229 / 0.2057; the error message (34
     // characters) is wider than the 26 it is centred in, so it is written as it is; the label
     // "A&B" is 3 wide and escaped.
     EXPECT_EQ(blocks[3], (OutputBlock{
-                                    "<code><pre>Study   Hedges' d   var(Hedges' d)",
-                                    "----------------------------------",
-                                    "s1         0.9577           0.2229",
-                                    "   s2   No effect size could be calculated",
-                                    "A&amp;B        0.4789           0.2057</pre></code>",
-                                }));
+                             "<code><pre>Study   Hedges' d   var(Hedges' d)",
+                             "----------------------------------",
+                             "s1         0.9577           0.2229",
+                             "   s2   No effect size could be calculated",
+                             "A&amp;B        0.4789           0.2057</pre></code>",
+                         }));
     EXPECT_EQ(blocks[4], OutputBlock{"<h4>References</h4>"});
     EXPECT_EQ(blocks[5], OutputBlock{get_reference("Hedges_Olkin_1985")});
 }
@@ -169,22 +166,17 @@ TEST(EffectReport, InputColumnsFollowTheMeasuresDataType) {
     o.effect_size = odds_ratio_function();
     auto blocks = report(do_effect_calculations(data, o), 4);
     // short citations as listed in the references table
-    EXPECT_EQ(blocks[1],
-              (OutputBlock{"ln Odds Ratio",
-                           "→ Citations: Berlin <em>et al.</em> (1989), L&rsquo;Abbé <em>et "
-                           "al.</em> (1987), Mantel and Haenszel (1959), Normand (1999)"}));
-    EXPECT_EQ(blocks[2], (OutputBlock{"Data obtained from columns:",
-                                             "→ Control Response Count: A",
-                                             "→ Control No Response Count: A2",
-                                             "→ Treatment Response Count: B",
-                                             "→ Treatment No Response Count: B2",
-                                             "→ Effect Size Polarity Indicator: pol"}));
+    EXPECT_EQ(blocks[1], (OutputBlock{"ln Odds Ratio",
+                                      "→ Citations: Berlin <em>et al.</em> (1989), L&rsquo;Abbé <em>et "
+                                      "al.</em> (1987), Mantel and Haenszel (1959), Normand (1999)"}));
+    EXPECT_EQ(blocks[2], (OutputBlock{"Data obtained from columns:", "→ Control Response Count: A",
+                                      "→ Control No Response Count: A2", "→ Treatment Response Count: B",
+                                      "→ Treatment No Response Count: B2", "→ Effect Size Polarity Indicator: pol"}));
 
     o.effect_size = fishers_z_function();
     o.polarity = nullptr;
     blocks = report(do_effect_calculations(data, o), 4);
-    EXPECT_EQ(blocks[2], (OutputBlock{"Data obtained from columns:", "→ Correlations: r",
-                                      "→ Sample Size: n"}));
+    EXPECT_EQ(blocks[2], (OutputBlock{"Data obtained from columns:", "→ Correlations: r", "→ Sample Size: n"}));
     // a role left unchosen shows with an empty column
     o.correlation_n = nullptr;
     blocks = report(do_effect_calculations(data, o), 4);
@@ -221,16 +213,13 @@ TEST(EffectCatalogue, RolesAreTheColumnsEachMeasureReads) {
         o.effect_size = measure.function();
         for (const EffectRole& role : layout.roles) {
             const bool fraction = role.option == "correlation" || role.option == "probability";
-            o.*role.column = add_column(data, std::string(role.option),
-                                        {CellContent{fraction ? 0.5 : 10.0}});
+            o.*role.column = add_column(data, std::string(role.option), {CellContent{fraction ? 0.5 : 10.0}});
         }
         EXPECT_TRUE(o.effect_size->calculate(data, 0, o).estimate);
         for (const EffectRole& role : layout.roles) {
             EffectSizeOptions without = o;
             without.*role.column = nullptr;
-            EXPECT_EQ(o.effect_size->calculate(data, 0, without).error,
-                      EffectRowError::missing_input)
-                << role.option;
+            EXPECT_EQ(o.effect_size->calculate(data, 0, without).error, EffectRowError::missing_input) << role.option;
         }
     }
 }
@@ -258,8 +247,7 @@ TEST(EffectCatalogue, LayoutsGiveEachRoleItsOwnDropDownOptionAndReportLine) {
         std::sort(places.begin(), places.end());
         EXPECT_EQ(std::adjacent_find(places.begin(), places.end()), places.end());
         std::sort(positions.begin(), positions.end());
-        for (std::size_t i = 0; i < positions.size(); ++i)
-            EXPECT_EQ(positions[i], static_cast<int>(i));
+        for (std::size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(positions[i], static_cast<int>(i));
     }
 }
 

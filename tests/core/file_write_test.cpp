@@ -90,7 +90,7 @@ TEST_F(FileWrite, FailuresKeepTheOldFileAndSayWhy) {
     EXPECT_EQ(contents(file), "old contents\n");
     EXPECT_EQ(entries(), 1);
 
-    if (::geteuid() != 0) {  // the superuser may write anything
+    if (::geteuid() != 0) {                                                    // the superuser may write anything
         fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);  // no new file may appear
         const Expected<void> written = write_file_atomically(file, "new\n");
         fs::permissions(dir_, fs::perms::owner_all);

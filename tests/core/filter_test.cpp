@@ -88,8 +88,7 @@ TEST_F(FilterTest, CellColours) {
         {filtered_row, filtered_row},
     };
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 2; ++c)
-            EXPECT_EQ(cell_filter_color(data_, r, c), expected[r][c]) << r << "," << c;
+        for (int c = 0; c < 2; ++c) EXPECT_EQ(cell_filter_color(data_, r, c), expected[r][c]) << r << "," << c;
 
     // two excluding columns paint both offending cells
     data_.col(1)->set_group_filter({"10"});

@@ -40,7 +40,7 @@ TEST(SplitLine, TableOfCases) {
         {"a,,b", ",", false, {"a", "", "b"}},
         {"a,,b", ",", true, {"a", "b"}},
         {"a,,,b", ",", true, {"a", "b"}},
-        {"  a b", " ", true, {"", "a", "b"}},   // a leading run gives one empty first field
+        {"  a b", " ", true, {"", "a", "b"}},  // a leading run gives one empty first field
         {"  a b", " ", false, {"", "", "a", "b"}},
         {",a", ",", false, {"", "a"}},
         {",a", ",", true, {"", "a"}},
@@ -49,14 +49,24 @@ TEST(SplitLine, TableOfCases) {
         {"a,b,,", ",", true, {"a", "b"}},
         {"\"x,y\"", ",", false, {"\"x", "y\""}},  // quotes do not protect delimiters
         {"\"a\",\"b c\"", ",", false, {"a", "b c"}},
-        {"\"", ",", false, {"\""}},               // one quotation mark stays
+        {"\"", ",", false, {"\""}},  // one quotation mark stays
         {"\"\",x", ",", false, {"", "x"}},
-        {"a,b c", "", false, {"a,b c"}},           // no delimiters: the whole line
+        {"a,b c", "", false, {"a,b c"}},  // no delimiters: the whole line
         {"a\tb,c d", ",\t", false, {"a", "b", "c d"}},
         {"a;b|c", ";|", false, {"a", "b", "c"}},
-        {"a\xC2\xA7" "b\xC2\xA7" "c", "\xC2\xA7", false, {"a", "b", "c"}},  // § as delimiter
+        {"a\xC2\xA7"
+         "b\xC2\xA7"
+         "c",
+         "\xC2\xA7",
+         false,
+         {"a", "b", "c"}},  // § as delimiter
         // è and é share their first byte: only the whole character is a delimiter
-        {"a\xC3\xA9" "b", "\xC3\xA8", false, {"a\xC3\xA9" "b"}},
+        {"a\xC3\xA9"
+         "b",
+         "\xC3\xA8",
+         false,
+         {"a\xC3\xA9"
+          "b"}},
         {"", ",", false, {}},
     };
     for (const Case& c : cases) {
@@ -100,8 +110,7 @@ TEST(ImportTextOptions, ReturnOutputBlocks) {
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0], Fields{"<h3>Load Data</h3>"});
     EXPECT_EQ(blocks[1], (Fields{"Loaded data from /data/&lt;b&gt;x&amp;y&lt;/b&gt; \"Smith's\".csv",
-                                 "\u2192 Delimiters: commas, &lt;",
-                                 "\u2192 Column headers in first row"}));
+                                 "\u2192 Delimiters: commas, &lt;", "\u2192 Column headers in first row"}));
 
     ImportTextOptions none;
     none.do_tab = false;
@@ -180,10 +189,18 @@ TEST(ConvertStringsToNumbers, WholeRealOrText) {
         CellContent expected;
     };
     const Case cases[] = {
-        {"3", 3LL},         {"-7", -7LL},        {"1_000", 1000LL},    {"3.0", 3.0},
-        {"1e3", 1000.0},    {".5", 0.5},         {"-inf", -INFINITY},  {"nan", nan_marker},
-        {"1,000", std::string("1,000")},         {"0x1A", std::string("0x1A")},
-        {"1__0", std::string("1__0")},           {"marine", std::string("marine")},
+        {"3", 3LL},
+        {"-7", -7LL},
+        {"1_000", 1000LL},
+        {"3.0", 3.0},
+        {"1e3", 1000.0},
+        {".5", 0.5},
+        {"-inf", -INFINITY},
+        {"nan", nan_marker},
+        {"1,000", std::string("1,000")},
+        {"0x1A", std::string("0x1A")},
+        {"1__0", std::string("1__0")},
+        {"marine", std::string("marine")},
         {"99999999999999999999", 1e20},  // too large for a whole number: a real
     };
     VantricData data;
@@ -209,13 +226,15 @@ TEST(Utf8, ValidityTable) {
     const std::pair<const char*, bool> cases[] = {
         {"plain", true},
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", true},  // é € 😀
-        {"\xC0\x80", false},                               // overlong NUL
-        {"\xE0\x80\xAF", false},                           // overlong /
-        {"\xED\xA0\x80", false},                           // surrogate
-        {"\xF4\x90\x80\x80", false},                       // above U+10FFFF
-        {"\x80", false},                                   // stray continuation
-        {"\xC3", false},                                   // cut short
-        {"\xFF\xFE" "a", false},                           // UTF-16 byte-order mark
+        {"\xC0\x80", false},                             // overlong NUL
+        {"\xE0\x80\xAF", false},                         // overlong /
+        {"\xED\xA0\x80", false},                         // surrogate
+        {"\xF4\x90\x80\x80", false},                     // above U+10FFFF
+        {"\x80", false},                                 // stray continuation
+        {"\xC3", false},                                 // cut short
+        {"\xFF\xFE"
+         "a",
+         false},  // UTF-16 byte-order mark
     };
     for (const auto& [bytes, valid] : cases) EXPECT_EQ(is_valid_utf8(bytes), valid) << bytes;
     EXPECT_FALSE(is_valid_utf8(std::string_view("a\0b", 3)));  // NUL marks binary data
@@ -233,8 +252,8 @@ class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("vantric_import_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("vantric_import_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -297,7 +316,9 @@ TEST_F(TextFileTest, UnreadableAndNotTextFiles) {
 
     EXPECT_EQ(read_text_file(dir_).error().title, "Input/Output Error");  // a folder
 
-    const fs::path utf16 = write("utf16.txt", std::string("\xFF\xFE" "a\0b\0", 6));
+    const fs::path utf16 = write("utf16.txt", std::string("\xFF\xFE"
+                                                          "a\0b\0",
+                                                          6));
     read = read_text_file(utf16);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().title, "Import Error");

@@ -1,19 +1,19 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/phylogeny/correlation.h"
-#include "core/phylogeny/phylogeny_import.h"
 #include "core/phylogeny/newick.h"
 #include "core/phylogeny/node.h"
+#include "core/phylogeny/phylogeny_import.h"
 #include "core/phylogeny/tree_layout.h"
 
 namespace vantric {
@@ -27,7 +27,9 @@ std::unique_ptr<Node> parse(std::string_view text) {
     return result ? std::move(*result) : nullptr;
 }
 
-const Node& child(const Node& node, std::size_t index) { return *node.descendants().at(index); }
+const Node& child(const Node& node, std::size_t index) {
+    return *node.descendants().at(index);
+}
 
 // ((A:1,B:1):2,D:3); : root -> [AB (2) -> [A (1), B (1)], D (3)], root length 1.
 class SmallTree : public ::testing::Test {
@@ -75,12 +77,12 @@ TEST_F(SmallTree, Relations) {
 }
 
 TEST_F(SmallTree, CommonAncestor) {
-    EXPECT_EQ(a.common_ancestor(a), &ab);          // with itself: the node above
+    EXPECT_EQ(a.common_ancestor(a), &ab);  // with itself: the node above
     EXPECT_EQ(a.common_ancestor(b), &ab);
     EXPECT_EQ(b.common_ancestor(a), &ab);
     EXPECT_EQ(a.common_ancestor(d), root.get());
-    EXPECT_EQ(ab.common_ancestor(a), &ab);         // with a node below: itself
-    EXPECT_EQ(a.common_ancestor(ab), &ab);         // below the query: the query
+    EXPECT_EQ(ab.common_ancestor(a), &ab);  // with a node below: itself
+    EXPECT_EQ(a.common_ancestor(ab), &ab);  // below the query: the query
     EXPECT_EQ(a.common_ancestor(*root), root.get());
     EXPECT_EQ(root->common_ancestor(*root), nullptr);
     auto other = parse("(X,Y);");
@@ -166,7 +168,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"(A, B);", {"A", "B"}, "", 1.0, {1.0, 1.0}},
         ReadCase{"(A,B)AB:0.5;", {"A", "B"}, "AB", 0.5, {1.0, 1.0}},
         // blanks inside names stay, blanks and line breaks around names and lengths go
-        ReadCase{"(Homo sapiens : 1.5 ,\n  Pan\ntroglodytes\r\n:2\n)\n;", {"Homo sapiens", "Pan\ntroglodytes"}, "", 1.0,
+        ReadCase{"(Homo sapiens : 1.5 ,\n  Pan\ntroglodytes\r\n:2\n)\n;",
+                 {"Homo sapiens", "Pan\ntroglodytes"},
+                 "",
+                 1.0,
                  {1.5, 2.0}},
         // only the first tree of a file
         ReadCase{"(A,B);\n(C,D,E);", {"A", "B"}, "", 1.0, {1.0, 1.0}},
@@ -175,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a length-only token leaves the name empty; signs, exponents and bare fractions are numbers
         ReadCase{"(:2,B:+.5,C:5.,D:-1e-3,E:2E+1)R;", {"", "B", "C", "D", "E"}, "R", 1.0, {2.0, 0.5, 5.0, -0.001, 20.0}},
         // a label before the first "(" names the root
-        ReadCase{"Top:3(A,B);", {"A", "B"}, "Top", 3.0, {1.0, 1.0}},
-        ReadCase{";", {""}, "", 1.0, {1.0}},
+        ReadCase{"Top:3(A,B);", {"A", "B"}, "Top", 3.0, {1.0, 1.0}}, ReadCase{";", {""}, "", 1.0, {1.0}},
         ReadCase{"Solo:2;", {"Solo"}, "Solo", 2.0, {2.0}},
         // a missing ")" leaves the rest where it stands; surplus ")" are ignored at the top
         ReadCase{"((A,B,C);", {"A", "B", "C"}, "", 1.0, {1.0, 1.0, 1.0}},
@@ -207,25 +211,24 @@ TEST_P(NewickFails, Case) {
     EXPECT_EQ(result.error().position, c.position);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Phylogeny, NewickFails,
-    ::testing::Values(FailCase{"(A,B)", NewickFailure::missing_semicolon, 5},
-                      FailCase{"", NewickFailure::missing_semicolon, 0},
-                      FailCase{"A,B;", NewickFailure::comma_at_top, 1},
-                      FailCase{"(A,B),C;", NewickFailure::comma_at_top, 5},
-                      FailCase{"(A:1:2,B);", NewickFailure::several_colons, 1},
-                      FailCase{"(A,B::1);", NewickFailure::several_colons, 3},
-                      FailCase{"(A:x,B);", NewickFailure::bad_branch_length, 1},
-                      FailCase{"(A:,B);", NewickFailure::bad_branch_length, 1},
-                      FailCase{"(A:1 2,B);", NewickFailure::bad_branch_length, 1},
-                      FailCase{"(A:1.2.3,B);", NewickFailure::bad_branch_length, 1},
-                      FailCase{"(A:1e,B);", NewickFailure::bad_branch_length, 1},
-                      FailCase{"(A:.,B);", NewickFailure::bad_branch_length, 1},
-                      FailCase{"(A:inf,B);", NewickFailure::bad_branch_length, 1},
-                      FailCase{"(A:nan,B);", NewickFailure::bad_branch_length, 1},
-                      FailCase{"(A:1e999,B);", NewickFailure::bad_branch_length, 1},
-                      // errors after the first ";" are never seen, errors before it always are
-                      FailCase{"(A:1:1,B);(C);", NewickFailure::several_colons, 1}));
+INSTANTIATE_TEST_SUITE_P(Phylogeny, NewickFails,
+                         ::testing::Values(FailCase{"(A,B)", NewickFailure::missing_semicolon, 5},
+                                           FailCase{"", NewickFailure::missing_semicolon, 0},
+                                           FailCase{"A,B;", NewickFailure::comma_at_top, 1},
+                                           FailCase{"(A,B),C;", NewickFailure::comma_at_top, 5},
+                                           FailCase{"(A:1:2,B);", NewickFailure::several_colons, 1},
+                                           FailCase{"(A,B::1);", NewickFailure::several_colons, 3},
+                                           FailCase{"(A:x,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:1 2,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:1.2.3,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:1e,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:.,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:inf,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:nan,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:1e999,B);", NewickFailure::bad_branch_length, 1},
+                                           // errors after the first ";" are never seen, errors before it always are
+                                           FailCase{"(A:1:1,B);(C);", NewickFailure::several_colons, 1}));
 
 TEST(NewickReads, ErrorsAfterTheFirstTreeAreIgnored) {
     EXPECT_TRUE(read_newick_tree("(A,B);C,D:x:y"));
@@ -315,7 +318,7 @@ TEST(TreeLayout, EqualLengthsSingleChildAndZeroLengthTrees) {
     // A node with one descendant sits level with it.
     auto chain = parse("((A:1):1,B:1);");
     const TreeDrawing drawing = layout_phylogeny(*chain);
-    const double a = 250.0;  // first of two tips: middle of 0..500
+    const double a = 250.0;                                // first of two tips: middle of 0..500
     EXPECT_NE(horizontal_at(drawing, a, 300.0), nullptr);  // the lone child's parent, level with A
     EXPECT_NE(horizontal_at(drawing, a, 600.0), nullptr);  // A itself
     // All lengths 0: drawn with unit lengths (2 branches deep -> 450 units), never divided by 0.

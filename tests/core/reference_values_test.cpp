@@ -53,13 +53,17 @@ std::vector<CsvRow> read_reference(const std::string& name) {
     return rows;
 }
 
-double number(const CsvRow& row, const std::string& column) { return std::stod(row.at(column)); }
+double number(const CsvRow& row, const std::string& column) {
+    return std::stod(row.at(column));
+}
 
 // Relative error, the measure every tolerance below is stated in.
-double relative_error(double actual, double expected) { return std::fabs(actual - expected) / std::fabs(expected); }
+double relative_error(double actual, double expected) {
+    return std::fabs(actual - expected) / std::fabs(expected);
+}
 
-#define EXPECT_RELATIVE(actual, expected, tolerance)                                                              \
-    EXPECT_LE(relative_error((actual), (expected)), (tolerance))                                                  \
+#define EXPECT_RELATIVE(actual, expected, tolerance)             \
+    EXPECT_LE(relative_error((actual), (expected)), (tolerance)) \
         << #actual << " = " << std::setprecision(17) << (actual) << ", expected " << (expected)
 
 // A data set's fixture imported as the desktop program would (tabs, header line, row labels), with
@@ -213,17 +217,13 @@ TEST_P(ReferenceAnalysis, summary_matches_metafor) {
     EXPECT_EQ(r.table_p, r.p);
 }
 
-INSTANTIATE_TEST_SUITE_P(PublishedData, ReferenceAnalysis,
-                         ::testing::Values(AnalysisCase{"bcg", "fixed", "normal"}, AnalysisCase{"bcg", "fixed", "t"},
-                                           AnalysisCase{"bcg", "random", "normal"},
-                                           AnalysisCase{"bcg", "random", "t"},
-                                           AnalysisCase{"normand1999", "fixed", "normal"},
-                                           AnalysisCase{"normand1999", "fixed", "t"},
-                                           AnalysisCase{"normand1999", "random", "normal"},
-                                           AnalysisCase{"normand1999", "random", "t"}),
-                         [](const auto& info) {
-                             return info.param.data_set + "_" + info.param.model + "_" + info.param.interval;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    PublishedData, ReferenceAnalysis,
+    ::testing::Values(AnalysisCase{"bcg", "fixed", "normal"}, AnalysisCase{"bcg", "fixed", "t"},
+                      AnalysisCase{"bcg", "random", "normal"}, AnalysisCase{"bcg", "random", "t"},
+                      AnalysisCase{"normand1999", "fixed", "normal"}, AnalysisCase{"normand1999", "fixed", "t"},
+                      AnalysisCase{"normand1999", "random", "normal"}, AnalysisCase{"normand1999", "random", "t"}),
+    [](const auto& info) { return info.param.data_set + "_" + info.param.model + "_" + info.param.interval; });
 
 }  // namespace
 }  // namespace vantric

@@ -58,8 +58,7 @@ const std::vector<std::pair<std::string, std::string>> short_citations{
 
 TEST(References, every_key_has_its_short_citation_and_nothing_else_is_listed) {
     EXPECT_EQ(references().size(), short_citations.size());
-    for (const auto& [key, citation] : short_citations)
-        EXPECT_EQ(get_citation(key), citation) << key;
+    for (const auto& [key, citation] : short_citations) EXPECT_EQ(get_citation(key), citation) << key;
 }
 
 // Each full entry must name the authors of its short citation and the same year (with its
@@ -68,8 +67,7 @@ TEST(References, full_entries_name_the_cited_authors_and_year) {
     for (const auto& [key, citation] : short_citations) {
         const std::string full = get_reference(key);
         std::string plain = citation;
-        if (const auto et = plain.find(" <em>et al.</em>"); et != std::string::npos)
-            plain.erase(et, 16);
+        if (const auto et = plain.find(" <em>et al.</em>"); et != std::string::npos) plain.erase(et, 16);
         const auto open = plain.rfind(" (");
         ASSERT_NE(open, std::string::npos) << key;
         const std::string year = plain.substr(open + 1);  // "(2000a)"
@@ -115,16 +113,15 @@ TEST(References, doi_is_appended_only_where_one_exists) {
 }
 
 TEST(References, reference_list_is_distinct_and_in_plain_character_order) {
-    const OutputBlocks list =
-        create_reference_list({"Orwin_1983", "Hedges_Olkin_1985", "Orwin_1983"});
+    const OutputBlocks list = create_reference_list({"Orwin_1983", "Hedges_Olkin_1985", "Orwin_1983"});
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0], OutputBlock{"<h4>References</h4>"});
     EXPECT_EQ(list[1], OutputBlock{get_reference("Hedges_Olkin_1985")});
     EXPECT_EQ(list[2], OutputBlock{get_reference("Orwin_1983")});
 
     // digits before letters, upper case before lower case
-    const OutputBlocks order = create_reference_list(
-        {"Lajeunesse_2009", "Dovrin_et_2000", "LAbbe_et_1987", "Dovrin_2005"});
+    const OutputBlocks order =
+        create_reference_list({"Lajeunesse_2009", "Dovrin_et_2000", "LAbbe_et_1987", "Dovrin_2005"});
     ASSERT_EQ(order.size(), 5u);
     EXPECT_EQ(order[1][0], get_reference("Dovrin_2005"));
     EXPECT_EQ(order[2][0], get_reference("Dovrin_et_2000"));
@@ -135,9 +132,9 @@ TEST(References, reference_list_is_distinct_and_in_plain_character_order) {
 }
 
 TEST(References, text_form_for_captions) {
-    EXPECT_EQ(create_reference_list_text({"Orwin_1983", "Begg_1994"}),
-              "<h4>References</h4><ul><li>" + get_reference("Begg_1994") + "</li><li>" +
-                  get_reference("Orwin_1983") + "</li></ul>");
+    EXPECT_EQ(create_reference_list_text({"Orwin_1983", "Begg_1994"}), "<h4>References</h4><ul><li>" +
+                                                                           get_reference("Begg_1994") + "</li><li>" +
+                                                                           get_reference("Orwin_1983") + "</li></ul>");
 }
 
 TEST(References, citation_annotation_uses_singular_for_one_key) {

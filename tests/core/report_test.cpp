@@ -21,8 +21,8 @@ std::string sp(int n) {
 
 TEST(ReportTable, widths_alignment_rule_and_pre_wrapping) {
     OutputBlock block;
-    create_output_table(block, {{"Total", 8.0, 2}, {"Within groups", 12.3456, 10}},
-                        {"Source", "Q", "df"}, {"", "f", "d"});
+    create_output_table(block, {{"Total", 8.0, 2}, {"Within groups", 12.3456, 10}}, {"Source", "Q", "df"},
+                        {"", "f", "d"});
     // widths 13 ("Within groups"), 5 ("12.35"), 2 ("df"); rule 13 + 5 + 2 + 2 * 3 = 26
     const OutputBlock expected{
         "<code><pre>" + sp(3) + "Source" + sp(4) + sp(3) + "  Q  " + sp(3) + "df",
@@ -48,8 +48,7 @@ TEST(ReportTable, header_with_markup_is_padded_by_its_visible_width) {
         create_output_table(block, {{c.value}}, {"P(\u03c7<sup>2</sup>)"}, {"f"}, 3);
         ASSERT_EQ(block.size(), 3u);
         EXPECT_EQ(block[0], c.header_line);
-        EXPECT_EQ(block[1],
-                  std::string(visible_length(block[2]) - 13, '-'));  // minus </pre></code>
+        EXPECT_EQ(block[1], std::string(visible_length(block[2]) - 13, '-'));  // minus </pre></code>
     }
 }
 
@@ -79,8 +78,7 @@ TEST(ReportTable, error_row_shows_label_right_aligned_and_message_centred) {
 
 TEST(ReportTable, user_labels_are_escaped_but_aligned_by_what_shows) {
     OutputBlock block;
-    create_output_table(block, {{"<b>&", 1}, {"Zo\u00eb", 2}, {"Study", 3}}, {"Label", "n"},
-                        {"", "d"});
+    create_output_table(block, {{"<b>&", 1}, {"Zo\u00eb", 2}, {"Study", 3}}, {"Label", "n"}, {"", "d"});
     EXPECT_EQ(block[2], "&lt;b&gt;&amp;" + sp(1) + sp(3) + "1");
     EXPECT_EQ(block[3], "Zo\u00eb" + sp(2) + sp(3) + "2");
     EXPECT_EQ(block[4], "Study" + sp(3) + "3</pre></code>");
@@ -96,14 +94,13 @@ TEST(ReportTables, heterogeneity_total_line_and_randomization_column) {
     // widths: Source 7, Q 7 ("10.0000"), df 2, P(χ2) 6, P(randomization) 16
     const std::string rule(7 + 7 + 2 + 6 + 16 + 4 * 3, '-');
     const OutputBlock expected{
-        "<code><pre>Source " + sp(3) + "   Q   " + sp(3) + "df" + sp(3) + "P(\u03c7<sup>2</sup>) " +
-            sp(3) + "P(randomization)",
+        "<code><pre>Source " + sp(3) + "   Q   " + sp(3) + "df" + sp(3) + "P(\u03c7<sup>2</sup>) " + sp(3) +
+            "P(randomization)",
         rule,
         "Between" + sp(3) + " 4.0000" + sp(3) + " 1" + sp(3) + "0.0455" + sp(3) + sp(10) + "0.0300",
         "Within " + sp(3) + " 6.0000" + sp(3) + " 8" + sp(3) + "0.6472" + sp(3) + sp(16),
         rule,
-        "Total  " + sp(3) + "10.0000" + sp(3) + " 9" + sp(3) + "0.3505" + sp(3) + sp(16) +
-            "</pre></code>",
+        "Total  " + sp(3) + "10.0000" + sp(3) + " 9" + sp(3) + "0.3505" + sp(3) + sp(16) + "</pre></code>",
     };
     EXPECT_EQ(block, expected);
 }
@@ -111,20 +108,16 @@ TEST(ReportTables, heterogeneity_total_line_and_randomization_column) {
 TEST(ReportTables, log_transformed_means_add_back_transformed_rows_after_a_rule) {
     mean_data_tuple a{"Group A", 0, 3, 0.0, std::log(2.0), 0.1, 0.0, -1.0, 1.0, {}, {}, {}, {}};
     mean_data_tuple b{"", 1, 5, 0.5, 0.5, 0.1, 0.0, 0.25, 0.75, {}, {}, {}, {}};
-    const OutputBlock block =
-        mean_effects_table("ln Odds Ratio", {a, b}, std::nullopt, 4, 0.05, true);
+    const OutputBlock block = mean_effects_table("ln Odds Ratio", {a, b}, std::nullopt, 4, 0.05, true);
     // hand-derived: exp(-1) = .3679, e = 2.7183, exp(.5) = 1.6487, exp(.25) = 1.2840,
     // exp(.75) = 2.1170; widths 21, 1, 6, 6, 17; rule 21 + 1 + 6 + 6 + 17 + 4 * 3 = 63
     const OutputBlock expected{
-        "<code><pre>" + sp(21) + sp(3) + "n" + sp(3) + " Mean " + sp(3) + "Median" + sp(3) + sp(5) +
-            "95% CI" + sp(6),
+        "<code><pre>" + sp(21) + sp(3) + "n" + sp(3) + " Mean " + sp(3) + "Median" + sp(3) + sp(5) + "95% CI" + sp(6),
         std::string(63, '-'),
-        "Group A ln Odds Ratio" + sp(3) + "3" + sp(3) + "0.0000" + sp(3) + "0.6931" + sp(3) +
-            "-1.0000 to 1.0000",
+        "Group A ln Odds Ratio" + sp(3) + "3" + sp(3) + "0.0000" + sp(3) + "0.6931" + sp(3) + "-1.0000 to 1.0000",
         sp(21) + sp(3) + "5" + sp(3) + "0.5000" + sp(3) + "0.5000" + sp(3) + " 0.2500 to 0.7500",
         std::string(63, '-'),
-        "Group A Odds Ratio" + sp(3) + sp(3) + "3" + sp(3) + "1.0000" + sp(3) + "2.0000" + sp(3) +
-            " 0.3679 to 2.7183",
+        "Group A Odds Ratio" + sp(3) + sp(3) + "3" + sp(3) + "1.0000" + sp(3) + "2.0000" + sp(3) + " 0.3679 to 2.7183",
         "Odds Ratio" + sp(11) + sp(3) + "5" + sp(3) + "1.6487" + sp(3) + "1.6487" + sp(3) +
             " 1.2840 to 2.1170</pre></code>",
     };
@@ -135,12 +128,10 @@ TEST(ReportTables, mean_table_columns_follow_median_and_bootstrap_choices) {
     mean_data_tuple m{"Mean", 0, 4, 0.5, 0.4, 0.01, 0.04, 0.3, 0.7, 0.31, 0.69, 0.32, 0.71};
     const OutputBlock with_boot = mean_effects_table("Hedges' d", {m}, 999, 2, 0.05, false, false);
     // no Median column; CI then the two bootstrap intervals
-    EXPECT_EQ(with_boot[0], "<code><pre>" + sp(14) + sp(3) + "n" + sp(3) + "Mean" + sp(3) +
-                                "   95% CI   " + sp(3) + "Bootstrap CI" + sp(3) +
-                                "Bias-corrected CI");
-    EXPECT_EQ(with_boot[2], "Mean Hedges' d" + sp(3) + "4" + sp(3) + "0.50" + sp(3) +
-                                "0.30 to 0.70" + sp(3) + "0.31 to 0.69" + sp(3) + sp(5) +
-                                "0.32 to 0.71</pre></code>");
+    EXPECT_EQ(with_boot[0], "<code><pre>" + sp(14) + sp(3) + "n" + sp(3) + "Mean" + sp(3) + "   95% CI   " + sp(3) +
+                                "Bootstrap CI" + sp(3) + "Bias-corrected CI");
+    EXPECT_EQ(with_boot[2], "Mean Hedges' d" + sp(3) + "4" + sp(3) + "0.50" + sp(3) + "0.30 to 0.70" + sp(3) +
+                                "0.31 to 0.69" + sp(3) + sp(5) + "0.32 to 0.71</pre></code>");
 }
 
 TEST(ReportTables, confidence_headers_round_the_level) {
@@ -152,10 +143,10 @@ TEST(ReportTables, confidence_headers_round_the_level) {
 TEST(ReportTables, predictor_interval_is_normal_around_the_value) {
     const OutputBlock block = predictor_table({{"Slope", 1.0, 0.5, 0.0455}}, 4, 0.05);
     // hand-derived: 1 -+ 1.959964 * .5 = .0200 and 1.9800
-    EXPECT_EQ(block[0], "<code><pre>Predictor" + sp(3) + "Value " + sp(3) + "  SE  " + sp(3) +
-                            "     95% CI     " + sp(3) + "P(Normal)");
-    EXPECT_EQ(block[2], "Slope    " + sp(3) + "1.0000" + sp(3) + "0.5000" + sp(3) +
-                            "0.0200 to 1.9800" + sp(3) + "   0.0455</pre></code>");
+    EXPECT_EQ(block[0], "<code><pre>Predictor" + sp(3) + "Value " + sp(3) + "  SE  " + sp(3) + "     95% CI     " +
+                            sp(3) + "P(Normal)");
+    EXPECT_EQ(block[2], "Slope    " + sp(3) + "1.0000" + sp(3) + "0.5000" + sp(3) + "0.0200 to 1.9800" + sp(3) +
+                            "   0.0455</pre></code>");
 }
 
 TEST(ReportTables, i2_table_is_followed_by_its_citations) {
@@ -170,9 +161,8 @@ TEST(ReportTables, global_output_sections_in_order) {
     const mean_data_tuple mean{"", 0, 3, 0.5, 0.5, 1.0 / 75, 0.05, 0.27, 0.73, {}, {}, {}, {}};
     const heterogeneity_test_tuple het{"Total", 8.0, 2, 0.0183, std::nullopt};
     OutputBlocks blocks{{"earlier"}};
-    const auto keys =
-        create_global_output(blocks, "Fisher's z", mean, het, 0.04, {{"Total", 75.0, 20.0, 90.0}},
-                             std::nullopt, 4, 0.05, false);
+    const auto keys = create_global_output(blocks, "Fisher's z", mean, het, 0.04, {{"Total", 75.0, 20.0, 90.0}},
+                                           std::nullopt, 4, 0.05, false);
     ASSERT_EQ(blocks.size(), 9u);
     EXPECT_EQ(blocks[0], OutputBlock{"earlier"});
     EXPECT_EQ(blocks[1], OutputBlock{"<h4>Heterogeneity</h4>"});
@@ -182,10 +172,9 @@ TEST(ReportTables, global_output_sections_in_order) {
     EXPECT_EQ(blocks[6], OutputBlock{"<h4>Mean Effect Size</h4>"});
     EXPECT_EQ(blocks[7], mean_effects_table("Fisher's z", {mean}, std::nullopt, 4, 0.05));
     // hand-derived: sqrt(.04) = .2; ratio .2 / .05 = 4
-    EXPECT_EQ(blocks[8], (OutputBlock{"Sqrt Pooled Variance = 0.2000",
-                                      "Mean Study Variance = 0.0500", "ratio = 4.0000"}));
-    EXPECT_EQ(keys, (std::vector<std::string>{"Hedges_Olkin_1985", "Higgins_Thompson_2002",
-                                              "Huedo-Medina_et_2006"}));
+    EXPECT_EQ(blocks[8],
+              (OutputBlock{"Sqrt Pooled Variance = 0.2000", "Mean Study Variance = 0.0500", "ratio = 4.0000"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"Hedges_Olkin_1985", "Higgins_Thompson_2002", "Huedo-Medina_et_2006"}));
 }
 
 TEST(ReportTables, excluded_studies_filtered_first_and_escaped) {
@@ -204,8 +193,7 @@ TEST(ReportText, number_and_text_helpers) {
     EXPECT_EQ(interval_to_str(-0.5, 1.25), "-0.5000 to 1.2500");
     EXPECT_EQ(interval_to_str(1, 2, 1), "1.0 to 2.0");
     EXPECT_EQ(inline_float(3)(2.0 / 3.0), "0.667");
-    EXPECT_EQ(strong_text("Analysis Error Encountered"),
-              "<strong>Analysis Error Encountered</strong>");
+    EXPECT_EQ(strong_text("Analysis Error Encountered"), "<strong>Analysis Error Encountered</strong>");
     EXPECT_EQ(exponential_label("ln Odds Ratio"), "Odds Ratio");
     EXPECT_EQ(exponential_label("Rate Difference"), "exp(Rate Difference)");
     EXPECT_EQ(exponential_label("lnRR"), "exp(lnRR)");

@@ -97,8 +97,8 @@ TEST_F(SaveTest, FailedSaveKeepsTheOldFileAndSaysWhy) {
 }
 
 TEST(SaveDecimals, FromTheDialogBox) {
-    const std::pair<const char*, int> cases[] = {{"", 4},   {"0", 0},    {"10", 10}, {"11", 4},
-                                                 {"-1", 4}, {"abc", 4}, {" 3 ", 3},  {"2.5", 4}};
+    const std::pair<const char*, int> cases[] = {{"", 4},   {"0", 0},   {"10", 10}, {"11", 4},
+                                                 {"-1", 4}, {"abc", 4}, {" 3 ", 3}, {"2.5", 4}};
     for (const auto& [text, decimals] : cases) EXPECT_EQ(save_decimals_from_text(text), decimals) << text;
 }
 

@@ -73,14 +73,26 @@ TEST(Config, ValidateTable) {
 
 TEST(Config, ColourTest) {
     const std::pair<const char*, bool> cases[] = {
-        {"lightpink", true},    {"RED", true},          {"rebeccapurple", true},
-        {"#ff00aa", true},      {"#FF00AA80", true},    {"#fff", false},
-        {"#ff00a", false},      {"#gg00aa", false},     {"ff00aa", false},
-        {"k", true},            {"W", true},            {"q", false},
-        {"xkcd:dark pastel green", true},               {"XKCD:Cloudy Blue", true},
-        {"xkcd:red", true},     {"xkcd:", false},       {"xkcd:lightpink", false},
-        {"dark pastel green", false},                   // xkcd names need their prefix
-        {"", false},            {"light pink", false},
+        {"lightpink", true},
+        {"RED", true},
+        {"rebeccapurple", true},
+        {"#ff00aa", true},
+        {"#FF00AA80", true},
+        {"#fff", false},
+        {"#ff00a", false},
+        {"#gg00aa", false},
+        {"ff00aa", false},
+        {"k", true},
+        {"W", true},
+        {"q", false},
+        {"xkcd:dark pastel green", true},
+        {"XKCD:Cloudy Blue", true},
+        {"xkcd:red", true},
+        {"xkcd:", false},
+        {"xkcd:lightpink", false},
+        {"dark pastel green", false},  // xkcd names need their prefix
+        {"", false},
+        {"light pink", false},
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(is_color_text(text), ok) << text;
 }
@@ -124,8 +136,8 @@ TEST(Config, ReadingTheFileText) {
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               (std::string("vantric_settings_test_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / (std::string("vantric_settings_test_") +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -193,7 +205,10 @@ TEST_F(ConfigFileTest, LocationBesideTheProgramOrInTheUserConfigFolder) {
     ::setenv("XDG_CONFIG_HOME", (dir_ / "xdg").c_str(), 1);
     EXPECT_EQ(config_file_location(dir_ / "not there"), dir_ / "xdg" / "vantric" / "vantric.config");
     EXPECT_TRUE(fs::is_directory(dir_ / "xdg" / "vantric"));
-    if (old) ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(Constants, VersionAndHelpTopics) {

@@ -90,10 +90,10 @@ TEST(ValueText, WholeRealAndTextForms) {
         {3.0, "3.0"},
         {0.25, "0.25"},
         {1e-05, "1e-05"},
-        {0.0001, "0.0001"},                    // fixed from 1e-4 up
+        {0.0001, "0.0001"},  // fixed from 1e-4 up
         {1e16, "1e+16"},
-        {1e15, "1000000000000000.0"},          // fixed below 1e16
-        {0.1 + 0.2, "0.30000000000000004"},    // shortest round trip keeps every needed digit
+        {1e15, "1000000000000000.0"},        // fixed below 1e16
+        {0.1 + 0.2, "0.30000000000000004"},  // shortest round trip keeps every needed digit
         {-2.5, "-2.5"},
         {inf, "inf"},
         {-inf, "-inf"},
@@ -223,8 +223,7 @@ TEST(VantricData, ExportToList) {
     data.add_row("s,2");
     data.add_value(1, 2, std::string("x, y"));
     data.row(1)->include_row = false;
-    EXPECT_EQ(data.export_to_list(), (std::vector<std::string>{"\ta\tb\tc\n", "s1\t1\t2.5000\t\n",
-                                                               "s,2\t\t\tx, y\n"}));
+    EXPECT_EQ(data.export_to_list(), (std::vector<std::string>{"\ta\tb\tc\n", "s1\t1\t2.5000\t\n", "s,2\t\t\tx, y\n"}));
     EXPECT_EQ(data.export_to_list(",", 1)[2], "s,2,,,x, y\n");
 }
 
@@ -236,15 +235,14 @@ TEST(VantricData, ExportRoundsHalfToEven) {
         int decimals;
         const char* text;
     };
-    const Case cases[] = {{2.5, 0, "2"}, {3.5, 0, "4"}, {2.75, 1, "2.8"}, {7LL, 0, "7"},
-                          {-0.125, 2, "-0.12"}, {std::string("1e3"), 1, "1000.0"}};
+    const Case cases[] = {{2.5, 0, "2"}, {3.5, 0, "4"},        {2.75, 1, "2.8"},
+                          {7LL, 0, "7"}, {-0.125, 2, "-0.12"}, {std::string("1e3"), 1, "1000.0"}};
     for (const Case& c : cases) {
         VantricData data;
         data.add_col("v");
         data.add_row("r");
         data.add_value(0, 0, c.value);
-        EXPECT_EQ(data.export_to_list("\t", c.decimals)[1], std::string("r\t") + c.text + "\n")
-            << c.text;
+        EXPECT_EQ(data.export_to_list("\t", c.decimals)[1], std::string("r\t") + c.text + "\n") << c.text;
     }
 }
 
@@ -255,12 +253,33 @@ TEST(NumberParse, RealsAndWholeNumbers) {
         std::optional<double> real;
     };
     const Case reals[] = {
-        {"3", 3.0},       {"-3.25", -3.25}, {"+.5", 0.5},    {"5.", 5.0},     {"1e3", 1000.0},
-        {"1E-2", 0.01},   {"2.5e+1", 25.0}, {"inf", inf},    {"-Infinity", -inf},
-        {"1e400", inf},   {"-1e400", -inf}, {"1e-400", 0.0}, {"0e999999999999", 0.0},
-        {"1,000", {}},    {"0x1A", {}},     {"", {}},        {".", {}},       {"e5", {}},
-        {"1e", {}},       {"1e+", {}},      {" 1", {}},      {"1 ", {}},      {"--1", {}},
-        {"1.2.3", {}},    {"infinit", {}},  {"1_000.5", {}}, {"nanx", {}},
+        {"3", 3.0},
+        {"-3.25", -3.25},
+        {"+.5", 0.5},
+        {"5.", 5.0},
+        {"1e3", 1000.0},
+        {"1E-2", 0.01},
+        {"2.5e+1", 25.0},
+        {"inf", inf},
+        {"-Infinity", -inf},
+        {"1e400", inf},
+        {"-1e400", -inf},
+        {"1e-400", 0.0},
+        {"0e999999999999", 0.0},
+        {"1,000", {}},
+        {"0x1A", {}},
+        {"", {}},
+        {".", {}},
+        {"e5", {}},
+        {"1e", {}},
+        {"1e+", {}},
+        {" 1", {}},
+        {"1 ", {}},
+        {"--1", {}},
+        {"1.2.3", {}},
+        {"infinit", {}},
+        {"1_000.5", {}},
+        {"nanx", {}},
     };
     for (const Case& c : reals) EXPECT_EQ(parse_real(c.text), c.real) << c.text;
     EXPECT_TRUE(std::isnan(parse_real("NaN").value()));
@@ -270,10 +289,20 @@ TEST(NumberParse, RealsAndWholeNumbers) {
         std::optional<long long> value;
     };
     const WholeCase wholes[] = {
-        {"3", 3},      {"-0", 0},      {"+42", 42},  {"007", 7},    {"1_000", 1000},
-        {"1__000", {}}, {"_1", {}},    {"1_", {}},   {"3.0", {}},   {"1e3", {}},
-        {"", {}},      {"-", {}},      {"9223372036854775807", 9223372036854775807LL},
-        {"9223372036854775808", {}},   // beyond 64 bits: read as a real instead
+        {"3", 3},
+        {"-0", 0},
+        {"+42", 42},
+        {"007", 7},
+        {"1_000", 1000},
+        {"1__000", {}},
+        {"_1", {}},
+        {"1_", {}},
+        {"3.0", {}},
+        {"1e3", {}},
+        {"", {}},
+        {"-", {}},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", {}},  // beyond 64 bits: read as a real instead
     };
     for (const WholeCase& c : wholes) EXPECT_EQ(parse_whole(c.text), c.value) << c.text;
 }

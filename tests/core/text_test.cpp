@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <limits>
 
@@ -44,7 +44,8 @@ TEST(GetText, ScopedLanguageAppliesToItsThreadAndIsRestored) {
         EXPECT_EQ(get_text("Compute"), "Compute");  // no table: the key itself, with a warning
     }
     EXPECT_EQ(current_language(), "English");
-    EXPECT_EQ(warnings.lines, (std::vector<std::string>{"(Internal Warning) Klingon Dictionary Missing Text: Compute"}));
+    EXPECT_EQ(warnings.lines,
+              (std::vector<std::string>{"(Internal Warning) Klingon Dictionary Missing Text: Compute"}));
 }
 
 TEST(GetText, TableHasEveryEntry) {
@@ -101,10 +102,19 @@ struct RealCase {
 TEST(NumberText, RealValueTextIsShortestRoundTrip) {
     // hand-derived from the fixed/exponent switch: exponent < -4 or >= 16 uses e-notation
     const RealCase cases[] = {
-        {0.05, "0.05"},       {3.0, "3.0"},         {-2.5, "-2.5"},      {1e-05, "1e-05"},
-        {0.0001, "0.0001"},   {1e16, "1e+16"},      {1.5e16, "1.5e+16"}, {123456789.0, "123456789.0"},
-        {0.1 + 0.2, "0.30000000000000004"},         {1e15, "1000000000000000.0"},
-        {2.5e-7, "2.5e-07"},  {0.0, "0.0"},         {1e100, "1e+100"},
+        {0.05, "0.05"},
+        {3.0, "3.0"},
+        {-2.5, "-2.5"},
+        {1e-05, "1e-05"},
+        {0.0001, "0.0001"},
+        {1e16, "1e+16"},
+        {1.5e16, "1.5e+16"},
+        {123456789.0, "123456789.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e15, "1000000000000000.0"},
+        {2.5e-7, "2.5e-07"},
+        {0.0, "0.0"},
+        {1e100, "1e+100"},
     };
     for (const auto& c : cases) EXPECT_EQ(real_value_text(c.value), c.text) << c.text;
 }

@@ -26,9 +26,9 @@ TEST(VersionCheck, first_line_decides_whether_a_newer_release_is_offered) {
         {"3.0.17.x", std::nullopt},  // same numbers, label ignored
         {"3.0.9.x", std::nullopt},
         {"2.9.99.x", std::nullopt},
-        {"3.1.0", std::nullopt},  // three parts
+        {"3.1.0", std::nullopt},      // three parts
         {"3.1.0.a.b", std::nullopt},  // five parts
-        {"3.1.x.y", std::nullopt},  // text patch number
+        {"3.1.x.y", std::nullopt},    // text patch number
         {"3.1.0.5\n", "Version 3.1.0 5 available"},
         {"3.1. .x", std::nullopt},
         {"+-4.0.0.x", std::nullopt},

@@ -77,8 +77,7 @@ TEST(WeightedStats, identical_effects_give_zero_q_tau2_and_i2) {
     const std::vector<WeightSums> groups{{3, 5}, {12, 80}};
     EXPECT_EQ(pooled_var_group_structure(r.q, groups, 4, 2), 0.0);
     const std::vector<double> x{0, 1, 2, 3};
-    EXPECT_EQ(pooled_var_regression_structure(r.q, 4, 15, 1 * 0 + 2 + 8 + 24, 2 + 16 + 72, x, w),
-              0.0);
+    EXPECT_EQ(pooled_var_regression_structure(r.q, 4, 15, 1 * 0 + 2 + 8 + 24, 2 + 16 + 72, x, w), 0.0);
     Eigen::MatrixXd design(4, 2);
     design << 1, 0, 1, 1, 1, 2, 1, 3;
     EXPECT_EQ(pooled_var_glm_diagonal(r.q, 4, Eigen::VectorXd::Map(w.data(), 4), design), 0.0);
@@ -152,8 +151,7 @@ TEST(WeightedStats, glm_estimator_agrees_with_the_special_structures) {
     Eigen::MatrixXd grouped(n, 2);
     grouped << 1, 0, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1;
     const std::vector<WeightSums> sums{{5.5, 9 + 0.25 + 4}, {12.25, 49 + 1.5625 + 16}};
-    EXPECT_NEAR(pooled_var_glm_diagonal(qe, n, wd, grouped),
-                pooled_var_group_structure(qe, sums, n, 2), 1e-12);
+    EXPECT_NEAR(pooled_var_glm_diagonal(qe, n, wd, grouped), pooled_var_group_structure(qe, sums, n, 2), 1e-12);
 }
 
 TEST(WeightedStats, glm_with_singular_design_gives_zero) {

@@ -32,15 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.value && std::isnan(*result.value)) std::abort();
 
     static constexpr vantric::InputKind kinds[] = {
-        vantric::NUMBER_ZERO_OR_POS, vantric::NUMBER_POSITIVE,    vantric::NUMBER_ANY,
-        vantric::NUMBER_0_TO_1,      vantric::NUMBER_NEG1_TO_POS1, vantric::INT_2_OR_MORE,
-        vantric::INT_1_OR_MORE,
+        vantric::NUMBER_ZERO_OR_POS,  vantric::NUMBER_POSITIVE, vantric::NUMBER_ANY,    vantric::NUMBER_0_TO_1,
+        vantric::NUMBER_NEG1_TO_POS1, vantric::INT_2_OR_MORE,   vantric::INT_1_OR_MORE,
     };
     for (vantric::InputKind kind : kinds) {
         const auto value = vantric::evaluate_value(rest, kind);
         if (value && !std::isfinite(*value)) std::abort();
-        if (value && (kind == vantric::INT_2_OR_MORE || kind == vantric::INT_1_OR_MORE) &&
-            *value != std::floor(*value))
+        if (value && (kind == vantric::INT_2_OR_MORE || kind == vantric::INT_1_OR_MORE) && *value != std::floor(*value))
             std::abort();
     }
     return 0;

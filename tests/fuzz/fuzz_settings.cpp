@@ -17,10 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Each known key with the whole input as its value.
     static constexpr std::string_view keys[] = {
-        vantric::CONFIG_LANGUAGE,           vantric::CONFIG_DATA_DECIMALS,
-        vantric::CONFIG_OUTPUT_DECIMALS,    vantric::CONFIG_FILTERED_ROW_COLOR,
-        vantric::CONFIG_FILTERED_COL_COLOR, vantric::CONFIG_AUTO_UPDATE_CHECK,
-        vantric::CONFIG_ALPHA,              vantric::CONFIG_CI_DISTRIBUTION,
+        vantric::CONFIG_LANGUAGE,
+        vantric::CONFIG_DATA_DECIMALS,
+        vantric::CONFIG_OUTPUT_DECIMALS,
+        vantric::CONFIG_FILTERED_ROW_COLOR,
+        vantric::CONFIG_FILTERED_COL_COLOR,
+        vantric::CONFIG_AUTO_UPDATE_CHECK,
+        vantric::CONFIG_ALPHA,
+        vantric::CONFIG_CI_DISTRIBUTION,
         vantric::CONFIG_COLOR_NAME_SPACE,
     };
     for (std::string_view key : keys) {

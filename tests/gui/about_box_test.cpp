@@ -12,8 +12,9 @@ namespace {
 
 TEST(AboutBox, shows_version_linked_website_and_the_given_citation) {
     test::gui_test_app();
-    const QString citation = QStringLiteral("<p>Vantric <em>software</em>, "
-                                            "<a href=\"https://vantric.example/\">link</a></p>");
+    const QString citation = QStringLiteral(
+        "<p>Vantric <em>software</em>, "
+        "<a href=\"https://vantric.example/\">link</a></p>");
     VantricAbout box(citation);
     EXPECT_EQ(box.windowTitle(), "About Vantric");
     EXPECT_EQ(box.size(), QSize(684, 424));

@@ -127,7 +127,9 @@ int accept_as_is(QDialog& d) {
     d.accept();
     return d.result();
 }
-int cancel(QDialog&) { return QDialog::Rejected; }
+int cancel(QDialog&) {
+    return QDialog::Rejected;
+}
 
 TEST(AnalysisDialogs, meta_analysis_cancel_paths_return_nothing) {
     test::gui_test_app();
@@ -146,7 +148,8 @@ TEST(AnalysisDialogs, meta_analysis_runs_the_chosen_analysis) {
     test::gui_test_app();
     auto data = table();
     auto chain = std::make_shared<Chain>(Chain{{choose_basic, accept_as_is, [](QDialog& d) {
-                                                    auto& extra = dynamic_cast<MetaAnalysisSimpleStructureExtraDialog&>(d);
+                                                    auto& extra =
+                                                        dynamic_cast<MetaAnalysisSimpleStructureExtraDialog&>(d);
                                                     extra.graph_box->setChecked(true);
                                                     return accept_as_is(d);
                                                 }}});

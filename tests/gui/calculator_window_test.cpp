@@ -34,8 +34,7 @@ protected:
     // Picks the conversion at `row`, types `inputs` and presses Compute.
     void compute(int row, const std::vector<QString>& inputs) {
         window->function_list()->setCurrentRow(row);
-        for (std::size_t i = 0; i < inputs.size(); ++i)
-            window->input_edit(static_cast<int>(i))->setText(inputs[i]);
+        for (std::size_t i = 0; i < inputs.size(); ++i) window->input_edit(static_cast<int>(i))->setText(inputs[i]);
         window->compute_button()->click();
     }
 
@@ -72,14 +71,12 @@ TEST_F(CalculatorWindow, opens_on_the_first_conversion_with_its_toolbar) {
     QStringList entries;
     for (QAction* a : toolbars[0]->actions())
         entries << (a->isSeparator() ? "|" : a->text() + " " + a->shortcut().toString());
-    EXPECT_EQ(entries, QStringList({"Exit Ctrl+Q", "|", "Decimal Places Ctrl+D", "|",
-                                    "Help Ctrl+H", "About "}));
+    EXPECT_EQ(entries, QStringList({"Exit Ctrl+Q", "|", "Decimal Places Ctrl+D", "|", "Help Ctrl+H", "About "}));
 }
 
 TEST_F(CalculatorWindow, selecting_a_conversion_relabels_enables_and_empties_the_rows) {
     window->function_list()->setCurrentRow(18);  // Hedges' g -> Correlation, four fields
-    const QStringList four = {"Hedges' g", "Degrees of Freedom", "Experiment Sample Size",
-                              "Control Sample Size"};
+    const QStringList four = {"Hedges' g", "Degrees of Freedom", "Experiment Sample Size", "Control Sample Size"};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(window->input_label(i)->text(), four[i]);
         EXPECT_TRUE(window->input_label(i)->isEnabled());
@@ -111,10 +108,9 @@ TEST_F(CalculatorWindow, compute_logs_four_lines_and_copies_the_result) {
     compute(23, {"2", "18", "10", "10"});
     const QStringList lines = log_lines();
     ASSERT_EQ(lines.size(), 11);
-    EXPECT_EQ(lines.mid(4), QStringList({"t-Statistic → Cohen's d", "» t-Statistic = 2",
-                                         "» Degrees of Freedom = 18",
-                                         "» Experiment Sample Size = 10", "» Sample Size = 10",
-                                         "→ Cohen's d = 0.942809", ""}));
+    EXPECT_EQ(lines.mid(4),
+              QStringList({"t-Statistic → Cohen's d", "» t-Statistic = 2", "» Degrees of Freedom = 18",
+                           "» Experiment Sample Size = 10", "» Sample Size = 10", "→ Cohen's d = 0.942809", ""}));
 }
 
 TEST_F(CalculatorWindow, decimal_places_come_from_the_dialog_and_cancel_keeps_them) {
@@ -146,12 +142,14 @@ TEST_F(CalculatorWindow, invalid_or_undefined_input_shows_one_error_box_and_logs
         QString message;
     };
     const Case cases[] = {
-        {1, {"-1", "2.0"},
+        {1,
+         {"-1", "2.0"},
          "Invalid Standard Error: -1\n"
          "Standard Error must be a real number greater or equal to zero.\n\n"
          "Invalid Sample Size: 2.0\n"
          "Sample Size must be an integer greater or equal to two."},
-        {24, {"1"},
+        {24,
+         {"1"},
          "Invalid Correlation (r): 1\n"
          "Correlation (r) must be a real number strictly between negative one and one."},
     };
@@ -184,8 +182,8 @@ TEST_F(CalculatorWindow, about_box_is_built_once_and_shown_without_blocking) {
     EXPECT_EQ(about->size(), QSize(300, 150));
     QStringList texts;
     for (QLabel* label : about->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_EQ(texts, QStringList({"Vantric", "Statistical Calculator", "3.0.17",
-                                  QStringLiteral(VANTRIC_AUTHOR_CREDIT)}));
+    EXPECT_EQ(texts,
+              QStringList({"Vantric", "Statistical Calculator", "3.0.17", QStringLiteral(VANTRIC_AUTHOR_CREDIT)}));
     about->findChild<QPushButton*>()->click();
     EXPECT_FALSE(about->isVisible());
     window->show_about();

@@ -5,8 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QGridLayout>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -56,8 +56,10 @@ bool run_edit(ChartData& chart, const std::function<void(MetaAnalysisEditFigure&
     seam.dialog = [&](QDialog& d) {
         auto& dialog = dynamic_cast<MetaAnalysisEditFigure&>(d);
         edit(dialog);
-        if (ok) dialog.accept();
-        else dialog.reject();
+        if (ok)
+            dialog.accept();
+        else
+            dialog.reject();
         return dialog.result();
     };
     ScopedDialogSeam installed(seam);
@@ -71,22 +73,25 @@ protected:
 
 TEST_F(ChartsEditFigure, forest_dialog_has_no_vertical_title_and_no_label_panel) {
     ChartData chart = forest();
-    run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), "Edit Figure");
-        EXPECT_EQ(dialog.y_title_box, nullptr);
-        EXPECT_EQ(dialog.x_title_box->text(), "Hedges' d");
-        QStringList titles;
-        for (FigureEditPanel* p : dialog.panel_list) titles << p->title();
-        EXPECT_EQ(titles, (QStringList{"Line of No Effect", "Confidence Intervals", "Means", "Medians"}));
-        // The scatter panel: labels over controls, "No fill color" under the fill button.
-        FigureEditPanel* means = panel_named(dialog, "Means");
-        QStringList labels;
-        for (int column = 0; column < 6; ++column)
-            labels << qobject_cast<QLabel*>(means->grid()->itemAtPosition(0, column)->widget())->text();
-        EXPECT_EQ(labels, (QStringList{"Color", "Shape", "Size", "Edge Color", "Edge Width", "Edge Style"}));
-        EXPECT_EQ(qobject_cast<QCheckBox*>(means->grid()->itemAtPosition(2, 0)->widget())->text(), "No fill color");
-        EXPECT_EQ(means->findChild<QComboBox*>()->currentText(), "circle");
-    }, false);
+    run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            EXPECT_EQ(dialog.windowTitle(), "Edit Figure");
+            EXPECT_EQ(dialog.y_title_box, nullptr);
+            EXPECT_EQ(dialog.x_title_box->text(), "Hedges' d");
+            QStringList titles;
+            for (FigureEditPanel* p : dialog.panel_list) titles << p->title();
+            EXPECT_EQ(titles, (QStringList{"Line of No Effect", "Confidence Intervals", "Means", "Medians"}));
+            // The scatter panel: labels over controls, "No fill color" under the fill button.
+            FigureEditPanel* means = panel_named(dialog, "Means");
+            QStringList labels;
+            for (int column = 0; column < 6; ++column)
+                labels << qobject_cast<QLabel*>(means->grid()->itemAtPosition(0, column)->widget())->text();
+            EXPECT_EQ(labels, (QStringList{"Color", "Shape", "Size", "Edge Color", "Edge Width", "Edge Style"}));
+            EXPECT_EQ(qobject_cast<QCheckBox*>(means->grid()->itemAtPosition(2, 0)->widget())->text(), "No fill color");
+            EXPECT_EQ(means->findChild<QComboBox*>()->currentText(), "circle");
+        },
+        false);
 }
 
 TEST_F(ChartsEditFigure, ok_writes_colour_visibility_and_titles_and_caption_follows) {
@@ -94,12 +99,15 @@ TEST_F(ChartsEditFigure, ok_writes_colour_visibility_and_titles_and_caption_foll
     EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find("indicated by steelblue circles"), std::string::npos);
     DialogSeam seam;
     seam.color = [](const QColor&) { return QColor(255, 0, 0); };
-    const bool accepted = run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
-        dialog.x_title_box->setText("ln RR");
-        FigureEditPanel* means = panel_named(dialog, "Means");
-        for (ColorButton* button : means->findChildren<ColorButton*>()) button->click();  // fill and edge
-        panel_named(dialog, "Medians")->setChecked(false);
-    }, true, seam);
+    const bool accepted = run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            dialog.x_title_box->setText("ln RR");
+            FigureEditPanel* means = panel_named(dialog, "Means");
+            for (ColorButton* button : means->findChildren<ColorButton*>()) button->click();  // fill and edge
+            panel_named(dialog, "Medians")->setChecked(false);
+        },
+        true, seam);
     ASSERT_TRUE(accepted);
     EXPECT_EQ(chart.x_label, "ln RR");
     const auto& means = static_cast<const ScatterData&>(*chart.data[2]);
@@ -116,13 +124,16 @@ TEST_F(ChartsEditFigure, cancel_leaves_chart_and_caption_unchanged) {
     const std::string caption = chart.caption_text(ColorNameSpace::css4);
     DialogSeam seam;
     seam.color = [](const QColor&) { return QColor(0, 255, 0); };
-    const bool accepted = run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
-        dialog.x_title_box->setText("changed");
-        FigureEditPanel* means = panel_named(dialog, "Means");
-        means->findChildren<ColorButton*>().first()->click();
-        means->setChecked(false);
-        means->findChild<QComboBox*>()->setCurrentText("star");
-    }, false, seam);
+    const bool accepted = run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            dialog.x_title_box->setText("changed");
+            FigureEditPanel* means = panel_named(dialog, "Means");
+            means->findChildren<ColorButton*>().first()->click();
+            means->setChecked(false);
+            means->findChild<QComboBox*>()->setCurrentText("star");
+        },
+        false, seam);
     EXPECT_FALSE(accepted);
     EXPECT_EQ(chart.x_label, "Hedges' d");
     EXPECT_TRUE(chart.data[2]->visible);
@@ -137,15 +148,18 @@ TEST_F(ChartsEditFigure, no_fill_colour_gives_open_or_invisible_markers) {
     } cases[] = {{"circle", "open circles with a steelblue border"}, {"X", "nothing (marker is invisible)"}};
     for (const Case& c : cases) {
         ChartData chart = forest();
-        run_edit(chart, [&](MetaAnalysisEditFigure& dialog) {
-            FigureEditPanel* means = panel_named(dialog, "Means");
-            auto* no_fill = qobject_cast<QCheckBox*>(means->grid()->itemAtPosition(2, 0)->widget());
-            ColorButton* fill_button = means->findChildren<ColorButton*>().first();
-            EXPECT_TRUE(fill_button->isEnabled());
-            no_fill->setChecked(true);
-            EXPECT_FALSE(fill_button->isEnabled());
-            means->findChild<QComboBox*>()->setCurrentText(c.shape);
-        }, true);
+        run_edit(
+            chart,
+            [&](MetaAnalysisEditFigure& dialog) {
+                FigureEditPanel* means = panel_named(dialog, "Means");
+                auto* no_fill = qobject_cast<QCheckBox*>(means->grid()->itemAtPosition(2, 0)->widget());
+                ColorButton* fill_button = means->findChildren<ColorButton*>().first();
+                EXPECT_TRUE(fill_button->isEnabled());
+                no_fill->setChecked(true);
+                EXPECT_FALSE(fill_button->isEnabled());
+                means->findChild<QComboBox*>()->setCurrentText(c.shape);
+            },
+            true);
         EXPECT_EQ(static_cast<const ScatterData&>(*chart.data[2]).color, "none");
         EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find(c.words), std::string::npos) << c.shape;
     }
@@ -154,12 +168,15 @@ TEST_F(ChartsEditFigure, no_fill_colour_gives_open_or_invisible_markers) {
 TEST_F(ChartsEditFigure, reopening_shows_no_fill_with_edge_colour_on_disabled_button) {
     ChartData chart;
     chart.add_scatter("Points", {0.0}, {0.0}, Marker::circle, "", 0, "none", "red");
-    run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
-        FigureEditPanel* panel = dialog.panel_list.first();
-        ColorButton* fill_button = panel->findChildren<ColorButton*>().first();
-        EXPECT_EQ(fill_button->color(), "red");
-        EXPECT_FALSE(fill_button->isEnabled());
-    }, true);
+    run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            FigureEditPanel* panel = dialog.panel_list.first();
+            ColorButton* fill_button = panel->findChildren<ColorButton*>().first();
+            EXPECT_EQ(fill_button->color(), "red");
+            EXPECT_FALSE(fill_button->isEnabled());
+        },
+        true);
     EXPECT_EQ(static_cast<const ScatterData&>(*chart.data[0]).color, "none");  // OK keeps it unfilled
 }
 
@@ -171,8 +188,9 @@ TEST_F(ChartsEditFigure, picked_colour_is_lower_case_hex_even_over_a_name) {
         EXPECT_EQ(initial, QColor(192, 192, 192));  // the dialog opens on the current colour
         return QColor(0xAB, 0xCD, 0xEF);
     };
-    run_edit(chart, [](MetaAnalysisEditFigure& dialog) { dialog.panel_list.first()->findChild<ColorButton*>()->click(); },
-             true, seam);
+    run_edit(
+        chart, [](MetaAnalysisEditFigure& dialog) { dialog.panel_list.first()->findChild<ColorButton*>()->click(); },
+        true, seam);
     EXPECT_EQ(line.color, "#abcdef");
 }
 
@@ -187,16 +205,19 @@ TEST_F(ChartsEditFigure, linked_secondary_has_no_panel_and_follows_primary) {
     left.link_style(right);
     DialogSeam seam;
     seam.color = [](const QColor&) { return QColor(0, 0, 255); };
-    run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
-        ASSERT_EQ(dialog.panel_list.size(), 2);
-        ASSERT_NE(dialog.y_title_box, nullptr);
-        dialog.y_title_box->setText("Precision");
-        FigureEditPanel* limits = dialog.panel_list[0];
-        limits->setChecked(false);
-        limits->findChild<QLineEdit*>()->setText("2.5");
-        limits->findChild<QComboBox*>()->setCurrentText("dotted");
-        dialog.panel_list[1]->findChild<ColorButton*>()->click();
-    }, true, seam);
+    run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            ASSERT_EQ(dialog.panel_list.size(), 2);
+            ASSERT_NE(dialog.y_title_box, nullptr);
+            dialog.y_title_box->setText("Precision");
+            FigureEditPanel* limits = dialog.panel_list[0];
+            limits->setChecked(false);
+            limits->findChild<QLineEdit*>()->setText("2.5");
+            limits->findChild<QComboBox*>()->setCurrentText("dotted");
+            dialog.panel_list[1]->findChild<ColorButton*>()->click();
+        },
+        true, seam);
     EXPECT_EQ(chart.y_label, "Precision");
     EXPECT_FALSE(lower.visible);
     EXPECT_EQ(lower.linewidth, 2.5);
@@ -208,20 +229,26 @@ TEST_F(ChartsEditFigure, linked_secondary_has_no_panel_and_follows_primary) {
 TEST_F(ChartsEditFigure, reversed_map_is_stored_and_shown_again) {
     ChartData chart;
     chart.add_color_grid("Power", {}, {}, {}, "inferno", "Power");
-    run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
-        FigureEditPanel* panel = dialog.panel_list.first();
-        panel->findChild<QComboBox*>()->setCurrentText("viridis (uniform)");
-        panel->findChild<QCheckBox*>()->setChecked(true);
-        panel->findChild<QLineEdit*>()->setText("Study power");
-    }, true);
+    run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            FigureEditPanel* panel = dialog.panel_list.first();
+            panel->findChild<QComboBox*>()->setCurrentText("viridis (uniform)");
+            panel->findChild<QCheckBox*>()->setChecked(true);
+            panel->findChild<QLineEdit*>()->setText("Study power");
+        },
+        true);
     const auto& grid = static_cast<const ColorGrid&>(*chart.data[0]);
     EXPECT_EQ(grid.colormap, "viridis_r");
     EXPECT_EQ(grid.label_name, "Study power");
-    run_edit(chart, [](MetaAnalysisEditFigure& dialog) {
-        FigureEditPanel* panel = dialog.panel_list.first();
-        EXPECT_EQ(panel->findChild<QComboBox*>()->currentText(), "viridis (uniform)");
-        EXPECT_TRUE(panel->findChild<QCheckBox*>()->isChecked());
-    }, false);
+    run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            FigureEditPanel* panel = dialog.panel_list.first();
+            EXPECT_EQ(panel->findChild<QComboBox*>()->currentText(), "viridis (uniform)");
+            EXPECT_TRUE(panel->findChild<QCheckBox*>()->isChecked());
+        },
+        false);
 }
 
 TEST_F(ChartsEditFigure, width_or_size_outside_range_keeps_previous_value) {
@@ -230,17 +257,23 @@ TEST_F(ChartsEditFigure, width_or_size_outside_range_keeps_previous_value) {
         const char* size;
         double expected_width;
         double expected_size;
-    } cases[] = {{"", "1200", 1.5, 36.0}, {"25", "", 1.5, 36.0}, {"0", "0", 0.0, 0.0}, {"20", "1000", 20.0, 1000.0},
+    } cases[] = {{"", "1200", 1.5, 36.0},
+                 {"25", "", 1.5, 36.0},
+                 {"0", "0", 0.0, 0.0},
+                 {"20", "1000", 20.0, 1000.0},
                  {"2.1234", "5.", 1.5, 5.0}};
     for (const Case& c : cases) {
         ChartData chart;
         chart.add_scatter("Points", {0.0}, {0.0});
-        run_edit(chart, [&](MetaAnalysisEditFigure& dialog) {
-            const QList<QLineEdit*> boxes = dialog.panel_list.first()->findChildren<QLineEdit*>();
-            ASSERT_EQ(boxes.size(), 2);  // size (column 2), edge width (column 4)
-            boxes[0]->setText(c.size);
-            boxes[1]->setText(c.width);
-        }, true);
+        run_edit(
+            chart,
+            [&](MetaAnalysisEditFigure& dialog) {
+                const QList<QLineEdit*> boxes = dialog.panel_list.first()->findChildren<QLineEdit*>();
+                ASSERT_EQ(boxes.size(), 2);  // size (column 2), edge width (column 4)
+                boxes[0]->setText(c.size);
+                boxes[1]->setText(c.width);
+            },
+            true);
         const auto& s = static_cast<const ScatterData&>(*chart.data[0]);
         EXPECT_EQ(s.linewidths, c.expected_width) << c.width;
         EXPECT_EQ(s.size, c.expected_size) << c.size;
@@ -259,7 +292,8 @@ TEST_F(ChartsEditFigure, canvas_draws_the_chart) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - 0x1f) < 30 && std::abs(c.green() - 0x77) < 30 && std::abs(c.blue() - 0xb4) < 30) ++n;
+                if (std::abs(c.red() - 0x1f) < 30 && std::abs(c.green() - 0x77) < 30 && std::abs(c.blue() - 0xb4) < 30)
+                    ++n;
             }
         return n;
     };

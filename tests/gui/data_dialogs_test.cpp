@@ -45,7 +45,7 @@ QByteArray read_file(const QString& path) {
 struct Recorder {
     QStringList titles;
     QStringList texts;
-    std::deque<QString> files;                    // answers of the file dialogs, in order
+    std::deque<QString> files;                         // answers of the file dialogs, in order
     std::deque<std::function<int(QDialog&)>> dialogs;  // answers of the modal dialogs, in order
     std::deque<int> answers;
 
@@ -186,8 +186,7 @@ std::unique_ptr<VantricData> labelled_table(const std::string& b_label) {
     return table;
 }
 
-std::function<int(QDialog&)> choose_data_format(QRadioButton* SaveDataDialog::*button,
-                                                const char* decimals) {
+std::function<int(QDialog&)> choose_data_format(QRadioButton* SaveDataDialog::*button, const char* decimals) {
     return [button, decimals](QDialog& d) {
         auto& dialog = dynamic_cast<SaveDataDialog&>(d);
         (dialog.*button)->setChecked(true);
@@ -264,10 +263,9 @@ std::function<int(QDialog&)> choose_output_format(QPushButton* SaveOutputDialog:
 TEST_F(DataDialogs, output_is_saved_whole_in_each_format_and_replaced_on_resave) {
     window->write_output_block({"Mean<sub>1</sub> = 0.5"});
     Recorder user;
-    user.dialogs = {choose_output_format(&SaveOutputDialog::text_button),
-                    choose_output_format(&SaveOutputDialog::text_button),
-                    choose_output_format(&SaveOutputDialog::html_button),
-                    choose_output_format(&SaveOutputDialog::markdown_button)};
+    user.dialogs = {
+        choose_output_format(&SaveOutputDialog::text_button), choose_output_format(&SaveOutputDialog::text_button),
+        choose_output_format(&SaveOutputDialog::html_button), choose_output_format(&SaveOutputDialog::markdown_button)};
     user.files = {path("report.txt"), path("report.txt"), path("report.html"), path("report.md")};
     ScopedDialogSeam seam(user.seam());
 

@@ -120,8 +120,7 @@ TEST_F(EffectSizesDialogTest, CancelChangesNothingAndOkAddsTheColumns) {
     ok.dialog = [](QDialog& d) {
         auto& dialog = dynamic_cast<EffectSizesDialog&>(d);
         for (int row = 0; row < 3; ++row)
-            for (int side = 0; side < 2; ++side)
-                dialog.location_boxes[row][side]->setCurrentIndex(2 * row + side);
+            for (int side = 0; side < 2; ++side) dialog.location_boxes[row][side]->setCurrentIndex(2 * row + side);
         d.accept();
         return int(QDialog::Accepted);
     };

@@ -4,8 +4,8 @@
 #include "core/charts/colors.h"
 #include "core/data/table.h"
 #include "core/settings/config.h"
-#include "gui/data/data_grid_model.h"
 #include "gui/analysis/structure_dialogs.h"
+#include "gui/data/data_grid_model.h"
 #include "gui/data/save_dialogs.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/main_window.h"
@@ -13,10 +13,10 @@
 #include "gui/shell/widgets.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFile>
 #include <QPushButton>
@@ -36,10 +36,10 @@ namespace {
 
 // Answers boxes from a script and records every question and file dialog.
 struct ScriptedUser {
-    std::deque<int> answers;           // for the question boxes, in order
-    QStringList titles;                // every box shown
+    std::deque<int> answers;  // for the question boxes, in order
+    QStringList titles;       // every box shown
     int file_dialogs = 0;
-    QString file_answer;               // "" cancels the file dialog
+    QString file_answer;                     // "" cancels the file dialog
     std::function<int(QDialog&)> on_dialog;  // default: cancel
 
     DialogSeam seam() {
@@ -181,10 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Yes to saving the output, then cancelling its format dialog: no data question.
         CloseCase{"output_yes_then_save_cancelled", false, false, {VANTRIC_YES}, {output_q}, false},
         CloseCase{"output_cancel", false, false, {VANTRIC_CANCEL}, {output_q}, false},
-        CloseCase{"output_no_data_cancel", false, false, {VANTRIC_NO, VANTRIC_CANCEL},
-                  {output_q, data_q}, false},
-        CloseCase{"output_no_data_no", false, false, {VANTRIC_NO, VANTRIC_NO},
-                  {output_q, data_q}, true},
+        CloseCase{"output_no_data_cancel", false, false, {VANTRIC_NO, VANTRIC_CANCEL}, {output_q, data_q}, false},
+        CloseCase{"output_no_data_no", false, false, {VANTRIC_NO, VANTRIC_NO}, {output_q, data_q}, true},
         CloseCase{"data_only_yes_then_save_cancelled", true, false, {VANTRIC_YES}, {data_q}, false},
         CloseCase{"everything_saved", true, true, {}, {}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -303,8 +301,8 @@ TEST_F(MainWindowTest, analysis_after_a_new_table_preselects_nothing_but_follows
         }
         if (auto* basic = dynamic_cast<MetaAnalysisSimpleStructureDialog*>(&dialog)) {
             const EffectChoice& c = basic->effect_choice;
-            seen.push_back({c.effect_size_box->currentIndex(), c.variance_box->currentIndex(),
-                            c.log_transform_box->isChecked()});
+            seen.push_back(
+                {c.effect_size_box->currentIndex(), c.variance_box->currentIndex(), c.log_transform_box->isChecked()});
         }
         dialog.reject();
         return int(QDialog::Rejected);

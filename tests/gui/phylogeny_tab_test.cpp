@@ -1,8 +1,8 @@
 #include "gui_test_app.h"
 
 #include "core/phylogeny/newick.h"
-#include "core/settings/config.h"
 #include "core/phylogeny/node.h"
+#include "core/settings/config.h"
 #include "gui/phylogeny/tree_canvas.h"
 #include "gui/phylogeny/tree_panel.h"
 #include "gui/shell/main_window.h"
@@ -158,7 +158,8 @@ QImage render_tree(const char* text, TreeFigureFrame& frame, double& points_per_
 
 bool dark_at(const QImage& image, const TreeFigureFrame& frame, double ppp, double x, double y) {
     const render::Pt p = frame.to_figure(x, y);
-    const QColor c = image.pixelColor(static_cast<int>(std::lround(p.x / ppp)), static_cast<int>(std::lround(p.y / ppp)));
+    const QColor c =
+        image.pixelColor(static_cast<int>(std::lround(p.x / ppp)), static_cast<int>(std::lround(p.y / ppp)));
     return c.lightness() < 100;
 }
 

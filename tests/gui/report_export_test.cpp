@@ -100,11 +100,32 @@ protected:
     QString run_cli_report(const QString& name) {
         const QString file = dir.filePath(name);
         QProcess cli;
-        cli.start(QStringLiteral(VANTRIC_CLI_PATH),
-                  {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "basic", "--effect", "e",
-                   "--variance", "v", "--random", "--bootstrap", "199", "--rosenthal", "0.05", "--seed",
-                   QString::number(SEED), "--decimals", QString::number(window->workspace().settings.output_decimals), "--alpha",
-                   QString::number(window->workspace().settings.alpha, 'g', 17), "--ci", norm_ci() ? "normal" : "t", "--report", file});
+        cli.start(QStringLiteral(VANTRIC_CLI_PATH), {"analyze",
+                                                     "--data",
+                                                     STUDIES,
+                                                     "--headers",
+                                                     "--row-labels",
+                                                     "--structure",
+                                                     "basic",
+                                                     "--effect",
+                                                     "e",
+                                                     "--variance",
+                                                     "v",
+                                                     "--random",
+                                                     "--bootstrap",
+                                                     "199",
+                                                     "--rosenthal",
+                                                     "0.05",
+                                                     "--seed",
+                                                     QString::number(SEED),
+                                                     "--decimals",
+                                                     QString::number(window->workspace().settings.output_decimals),
+                                                     "--alpha",
+                                                     QString::number(window->workspace().settings.alpha, 'g', 17),
+                                                     "--ci",
+                                                     norm_ci() ? "normal" : "t",
+                                                     "--report",
+                                                     file});
         EXPECT_TRUE(cli.waitForFinished(60000));
         EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
         return read_file(file);

@@ -32,9 +32,7 @@ public:
         QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
     }
 
-    void serve(const QString& path, QByteArray body, int status = 200) {
-        pages_[path] = {status, std::move(body)};
-    }
+    void serve(const QString& path, QByteArray body, int status = 200) { pages_[path] = {status, std::move(body)}; }
     QUrl url(const QString& path) const {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
     }
@@ -53,8 +51,7 @@ private:
                 const QByteArray reason = page.status == 200 ? "OK" : "Not Found";
                 socket->write("HTTP/1.1 " + QByteArray::number(page.status) + " " + reason +
                               "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                              QByteArray::number(page.body.size()) +
-                              "\r\nConnection: close\r\n\r\n" + page.body);
+                              QByteArray::number(page.body.size()) + "\r\nConnection: close\r\n\r\n" + page.body);
                 socket->disconnectFromHost();
             });
         }
@@ -107,7 +104,9 @@ TEST_F(UpdateCheck, version_file_cases_from_a_local_server) {
         {"3.1.0\n", std::nullopt, false},
         {"3.1.x.y\n", std::nullopt, false},
         {"", std::nullopt, false},
-        {"\xff\xfe" "4.0.0.x", std::nullopt, false},  // not UTF-8
+        {"\xff\xfe"
+         "4.0.0.x",
+         std::nullopt, false},  // not UTF-8
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -132,8 +131,7 @@ TEST_F(UpdateCheck, manual_check_offers_a_newer_release_and_reports_the_answer) 
         boxes.answer = answer;
         ScopedDialogSeam seam(boxes.seam());
         const UpdateOutcome outcome = check_for_update(nullptr, true, url);
-        EXPECT_EQ(outcome, answer == VANTRIC_YES ? UpdateOutcome::download_accepted
-                                                 : UpdateOutcome::declined);
+        EXPECT_EQ(outcome, answer == VANTRIC_YES ? UpdateOutcome::download_accepted : UpdateOutcome::declined);
         // One question and nothing after it, whatever the answer.
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].kind, MessageKind::yes_no);
@@ -152,8 +150,7 @@ TEST_F(UpdateCheck, manual_check_tells_up_to_date_apart_from_a_failed_check) {
     Boxes up_to_date;
     {
         ScopedDialogSeam seam(up_to_date.seam());
-        EXPECT_EQ(check_for_update(nullptr, true, server.url("/same.txt")),
-                  UpdateOutcome::up_to_date);
+        EXPECT_EQ(check_for_update(nullptr, true, server.url("/same.txt")), UpdateOutcome::up_to_date);
     }
     ASSERT_EQ(up_to_date.shown.size(), 1u);
     EXPECT_EQ(up_to_date.shown[0].kind, MessageKind::information);
@@ -173,8 +170,7 @@ TEST_F(UpdateCheck, manual_check_tells_up_to_date_apart_from_a_failed_check) {
         ASSERT_EQ(failed.shown.size(), 1u);
         EXPECT_EQ(failed.shown[0].kind, MessageKind::warning);
         EXPECT_EQ(failed.shown[0].title, "Check for updates");
-        EXPECT_TRUE(failed.shown[0].text.startsWith(
-            "The check for updates could not be completed.\n\n"));
+        EXPECT_TRUE(failed.shown[0].text.startsWith("The check for updates could not be completed.\n\n"));
         EXPECT_FALSE(failed.shown[0].text.contains("most current"));
         EXPECT_GT(failed.shown[0].text.size(), 50);  // a reason follows the first sentence
     }

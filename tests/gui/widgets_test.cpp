@@ -77,8 +77,7 @@ TEST_F(EffectChoiceTest, columns_of_an_earlier_table_select_nothing_but_still_ti
     EXPECT_EQ(choice.variance_box->currentIndex(), 0);
     EXPECT_TRUE(choice.log_transform_box->isChecked());
 
-    const EffectChoice without_log =
-        add_effect_choice_to_dialog(&dialog, &other, nullptr, nullptr, false);
+    const EffectChoice without_log = add_effect_choice_to_dialog(&dialog, &other, nullptr, nullptr, false);
     EXPECT_EQ(without_log.log_transform_box, nullptr);
 }
 

@@ -49,7 +49,9 @@ TEST_F(ChartRender, hidden_elements_leave_empty_axes_with_titles) {
     EXPECT_DOUBLE_EQ(layout.x_limits.high, 1.0);
     const QRect plot = to_pixels(layout.plot);
     // The two titles: ink below the x tick labels and left of the y tick labels.
-    EXPECT_GT(count_ink(image, QRect(plot.center().x() - 40, plot.bottom() + 25, 80, image.height() - plot.bottom() - 25)), 20);
+    EXPECT_GT(
+        count_ink(image, QRect(plot.center().x() - 40, plot.bottom() + 25, 80, image.height() - plot.bottom() - 25)),
+        20);
     EXPECT_GT(count_ink(image, QRect(0, plot.center().y() - 40, 20, 80)), 20);
     // Nothing inside the plot but white.
     EXPECT_EQ(count_ink(image, plot.adjusted(4, 4, -4, -4), 250), 0);
@@ -92,8 +94,10 @@ TEST_F(ChartRender, colour_bar_appears_with_a_grid_and_not_after) {
     ASSERT_TRUE(with_bar.colorbar.has_value());
     const QRect bar = to_pixels(*with_bar.colorbar);
     // viridis runs from #440154 at 0 (bottom) to #fde725 at 100 (top), in the bar and in the grid.
-    EXPECT_GT(count_color(first, QRect(bar.left() + 3, bar.top() + 2, bar.width() - 6, 4), QColor(0xfd, 0xe7, 0x25)), 10);
-    EXPECT_GT(count_color(first, QRect(bar.left() + 3, bar.bottom() - 5, bar.width() - 6, 4), QColor(0x44, 0x01, 0x54)), 10);
+    EXPECT_GT(count_color(first, QRect(bar.left() + 3, bar.top() + 2, bar.width() - 6, 4), QColor(0xfd, 0xe7, 0x25)),
+              10);
+    EXPECT_GT(count_color(first, QRect(bar.left() + 3, bar.bottom() - 5, bar.width() - 6, 4), QColor(0x44, 0x01, 0x54)),
+              10);
     const QRect plot = to_pixels(with_bar.plot);
     EXPECT_GT(count_color(first, QRect(plot.left() + 2, plot.top() + 2, 20, 3), QColor(0xfd, 0xe7, 0x25)), 20);
     // The grid fills the plot to its border: no margin around it.
@@ -121,7 +125,8 @@ TEST_F(ChartRender, reversed_map_swaps_the_bar_ends) {
     FigureLayout layout;
     const QImage image = render::render_figure_image(shaded, 800, 600, &layout);
     const QRect bar = to_pixels(*layout.colorbar);
-    EXPECT_GT(count_color(image, QRect(bar.left() + 3, bar.top() + 2, bar.width() - 6, 4), QColor(0x44, 0x01, 0x54)), 10);
+    EXPECT_GT(count_color(image, QRect(bar.left() + 3, bar.top() + 2, bar.width() - 6, 4), QColor(0x44, 0x01, 0x54)),
+              10);
 }
 
 TEST_F(ChartRender, line_only_marker_with_no_fill_is_invisible_and_circle_is_a_ring) {
@@ -251,7 +256,8 @@ TEST_F(ChartRender, power_of_ten_gets_its_own_line_inside_the_figure) {
     // Effects near 150000 give tick labels in units of 1e5; with and without a long axis title.
     const std::vector<mean_data_tuple> rows{large_row("North", 1, 150000.0), large_row("South", 2, 132000.0),
                                             large_row("East", 3, 168000.0)};
-    for (const std::string title : {"", "Change in mean annual household income twelve months after the programme, local currency units"}) {
+    for (const std::string title :
+         {"", "Change in mean annual household income twelve months after the programme, local currency units"}) {
         SCOPED_TRACE(title);
         const ChartData chart = chart_forest_plot("forest plot", title, rows);
         ASSERT_EQ(chart.x_label, title);
@@ -310,8 +316,12 @@ TEST(AxisTicks, simple_numbers_and_labels) {
         {-1.05, 1.05, 9, {"\u22121.0", "\u22120.5", "0.0", "0.5", "1.0"}, ""},
         {0.0, 10.0, 4, {"0.0", "2.5", "5.0", "7.5", "10.0"}, ""},
         {0.0, 250000.0, 9, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5"}, "1e5"},
-        {-7.0, -3.0, 9, {"\u22127.0", "\u22126.5", "\u22126.0", "\u22125.5", "\u22125.0", "\u22124.5", "\u22124.0",
-                         "\u22123.5", "\u22123.0"}, ""},
+        {-7.0,
+         -3.0,
+         9,
+         {"\u22127.0", "\u22126.5", "\u22126.0", "\u22125.5", "\u22125.0", "\u22124.5", "\u22124.0", "\u22123.5",
+          "\u22123.0"},
+         ""},
     };
     for (const Case& c : cases) {
         const render::AxisTicks ticks = render::nice_ticks(c.low, c.high, c.bins);

@@ -36,7 +36,9 @@ ToolRun run(const QString& program, const QStringList& arguments, const QString&
             QString::fromUtf8(process.readAll())};
 }
 
-bool have(const char* program) { return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(); }
+bool have(const char* program) {
+    return !QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty();
+}
 
 // A chart with every kind of element: strokes, dashes, markers, texts with Greek letters and
 // arrows, a translucent band and a shaded grid with its colour bar.
@@ -122,8 +124,9 @@ TEST_F(FigureFile, pdf_has_one_page_of_figure_size) {
     EXPECT_GT(render_test::count_ink(image, image.rect()), 1000);
     // The grid's low corner keeps its full dark blue (RdBu_r at 0 is #053061) although a translucent
     // band was drawn just before it; the colour bar, which also shows it, lies in the right half.
-    EXPECT_GT(render_test::count_color(image, QRect(0, 0, image.width() / 2, image.height()), QColor(0x05, 0x30, 0x61), 25),
-              30);
+    EXPECT_GT(
+        render_test::count_color(image, QRect(0, 0, image.width() / 2, image.height()), QColor(0x05, 0x30, 0x61), 25),
+        30);
 }
 
 TEST_F(FigureFile, postscript_and_eps_run_in_ghostscript) {
@@ -154,10 +157,12 @@ TEST_F(FigureFile, pgf_compiles_with_pdflatex) {
         GTEST_SKIP() << "pdflatex with pgf not installed";
     QFile tex(path("doc.tex"));
     ASSERT_TRUE(tex.open(QIODevice::WriteOnly));
-    tex.write("\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{pgf}\n"
-              "\\begin{document}\n\\input{figure.pgf}\n\\end{document}\n");
+    tex.write(
+        "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{pgf}\n"
+        "\\begin{document}\n\\input{figure.pgf}\n\\end{document}\n");
     tex.close();
-    const ToolRun r = run("pdflatex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, QFileInfo(file).path());
+    const ToolRun r =
+        run("pdflatex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, QFileInfo(file).path());
     EXPECT_EQ(r.exit_code, 0) << r.output.right(3000).toStdString();
     EXPECT_TRUE(QFileInfo::exists(path("doc.pdf")));
 }

@@ -55,12 +55,9 @@ std::vector<mean_data_tuple> basic_rows() {
 }
 
 std::vector<mean_data_tuple> grouped_rows() {
-    return {boot_row("Global", 0, 0.45, 0.30, 0.60, 0.43),
-            boot_row("Birds", 2, 0.62, 0.35, 0.89, 0.58),
-            boot_row("Fish", 3, 0.21, -0.08, 0.50, 0.25),
-            boot_row("Insects", 4, 0.55, 0.28, 0.82, 0.51),
-            boot_row("Mammals", 5, 0.38, 0.02, 0.74, 0.40),
-            row("Reptiles (1 study)", 6, 0.71, 0.18, 1.24)};
+    return {boot_row("Global", 0, 0.45, 0.30, 0.60, 0.43),  boot_row("Birds", 2, 0.62, 0.35, 0.89, 0.58),
+            boot_row("Fish", 3, 0.21, -0.08, 0.50, 0.25),   boot_row("Insects", 4, 0.55, 0.28, 0.82, 0.51),
+            boot_row("Mammals", 5, 0.38, 0.02, 0.74, 0.40), row("Reptiles (1 study)", 6, 0.71, 0.18, 1.24)};
 }
 
 class ForestRender : public ::testing::Test {
@@ -69,8 +66,8 @@ protected:
 };
 
 TEST_F(ForestRender, labels_sit_at_rows_without_tick_marks_or_left_axis_line) {
-    const ChartData chart = chart_forest_plot("forest plot", "Hedges' d", {row("First", 1, 0.2, -0.1, 0.5),
-                                                                         row("Second", 2, 0.6, 0.3, 0.9)});
+    const ChartData chart = chart_forest_plot("forest plot", "Hedges' d",
+                                              {row("First", 1, 0.2, -0.1, 0.5), row("Second", 2, 0.6, 0.3, 0.9)});
     FigureLayout layout;
     const QImage image = render::render_figure_image(chart, 800, 600, &layout);
     EXPECT_FALSE(layout.y_tick_marks);
@@ -97,9 +94,10 @@ TEST_F(ForestRender, bootstrap_carets_point_at_the_interval_from_the_correct_sid
     const QImage image = render::render_figure_image(chart, 800, 600, &layout);
     const double scale = 100.0 / 72.0;
     auto px = [&](double x) {
-        return static_cast<int>(std::lround(
-            (layout.plot.left + (x - layout.x_limits.low) / (layout.x_limits.high - layout.x_limits.low) * layout.plot.width) *
-            scale));
+        return static_cast<int>(
+            std::lround((layout.plot.left +
+                         (x - layout.x_limits.low) / (layout.x_limits.high - layout.x_limits.low) * layout.plot.width) *
+                        scale));
     };
     auto py = [&](double y) {
         const double f = (y - layout.y_limits.low) / (layout.y_limits.high - layout.y_limits.low);
@@ -125,7 +123,8 @@ TEST_F(ForestRender, reference_figures_save) {
     const std::string dir = render_test::figure_dir();
     if (dir.empty()) GTEST_SKIP() << "VANTRIC_FIGURE_DIR not set";
     const ChartData basic = chart_forest_plot("basic analysis", "Hedges' d", basic_rows());
-    const ChartData grouped = chart_forest_plot("grouped analysis", "ln Response Ratio", grouped_rows(), 0.05, 999, "Taxon");
+    const ChartData grouped =
+        chart_forest_plot("grouped analysis", "ln Response Ratio", grouped_rows(), 0.05, 999, "Taxon");
     EXPECT_TRUE(render::save_figure(basic, dir + "/forest_basic.png", std::nullopt, 150.0));
     EXPECT_TRUE(render::save_figure(grouped, dir + "/forest_grouped_bootstrap.png", std::nullopt, 150.0));
 }

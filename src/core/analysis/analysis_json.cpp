@@ -34,8 +34,10 @@ void write_het(JsonWriter& json, const heterogeneity_test_tuple& h) {
     json.key("df").value(h.df);
     json.key("p_chi").value(h.p_chi);
     json.key("p_rand");
-    if (h.p_rand) json.value(h.p_rand->p());
-    else json.null();
+    if (h.p_rand)
+        json.value(h.p_rand->p());
+    else
+        json.null();
     json.end_object();
 }
 
@@ -61,11 +63,15 @@ void write_failsafe(JsonWriter& json, const FailsafeResult* failsafe) {
         json.null();
     }
     json.key("rosenthal");
-    if (failsafe && failsafe->rosenthal) json.value(failsafe->rosenthal->n);
-    else json.null();
+    if (failsafe && failsafe->rosenthal)
+        json.value(failsafe->rosenthal->n);
+    else
+        json.null();
     json.key("orwin");
-    if (failsafe && failsafe->orwin) json.value(failsafe->orwin->n);
-    else json.null();
+    if (failsafe && failsafe->orwin)
+        json.value(failsafe->orwin->n);
+    else
+        json.null();
     json.end_object();
 }
 
@@ -115,7 +121,9 @@ Tables tables_of(const CumulativeMetaAnalysisResult& r) {
     return t;
 }
 
-Tables tables_of(const std::monostate&) { return {}; }
+Tables tables_of(const std::monostate&) {
+    return {};
+}
 
 }  // namespace
 
@@ -129,16 +137,20 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     json.begin_object();
     json.key("command").value("analyze");
     json.key("structure");
-    if (result.choices.structure) json.value(structure_name(*result.choices.structure));
-    else json.null();
+    if (result.choices.structure)
+        json.value(structure_name(*result.choices.structure));
+    else
+        json.null();
     json.key("n").value(output ? output->n : 0);
     json.key("filtered").value(output ? output->filtered_studies : std::vector<std::string>{});
     json.key("invalid").value(output ? output->invalid_studies : std::vector<std::string>{});
     json.key("messages").value(output ? message_texts(*output) : std::vector<std::string>{});
     json.key("pooled_var").value(tables.pooled_var);
     json.key("global");
-    if (tables.global) write_mean(json, *tables.global);
-    else json.null();
+    if (tables.global)
+        write_mean(json, *tables.global);
+    else
+        json.null();
     json.key("means").begin_array();
     for (const mean_data_tuple* m : tables.means) write_mean(json, *m);
     json.end_array();

@@ -12,7 +12,9 @@ namespace {
 
 const std::string ARROW = "\u2192 ";
 
-std::string label_of(const VantricCol* col) { return col ? col->label() : std::string(); }
+std::string label_of(const VantricCol* col) {
+    return col ? col->label() : std::string();
+}
 
 std::vector<std::string> labels_of(const std::vector<VantricCol*>& cols) {
     std::vector<std::string> labels;
@@ -55,7 +57,9 @@ struct StructureLine {
 };
 
 StructureLine structure_line(const Choices& o) {
-    const auto named = [](std::string_view name) { return format_text("{}: {}", {get_text("Structure"), get_text(name)}); };
+    const auto named = [](std::string_view name) {
+        return format_text("{}: {}", {get_text("Structure"), get_text(name)});
+    };
     switch (*o.structure) {
         case SIMPLE_MA: return {named("None"), {"Hedges_Olkin_1985"}};
         case GROUPED_MA:
@@ -130,7 +134,8 @@ ChoicesReport report_choices(const Choices& o) {
     data.push_back(format_text(ARROW + "{}", {get_text(model)}));
     report.blocks.push_back(data);
 
-    OutputBlock ci{format_text(ARROW + "{}", {get_text(o.interval == IntervalDistribution::normal ? "ci from norm" : "ci from t")})};
+    OutputBlock ci{format_text(ARROW + "{}",
+                               {get_text(o.interval == IntervalDistribution::normal ? "ci from norm" : "ci from t")})};
     if (o.bootstrap_mean) {
         ci.push_back(iterations_line("Use bootstrap for confidence intervals around means", *o.bootstrap_mean));
         ci.push_back(citation_line({"Adams_et_1997", "Dixon_1993"}));

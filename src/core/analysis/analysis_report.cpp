@@ -43,7 +43,7 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
         case AnalysisMessage::cumulative_mixed_order: return get_text("cumulative_mixed_order");
         case AnalysisMessage::jackknife_single_study:
             return get_text(interval == IntervalDistribution::normal ? "jackknife_single_study"
-                                                                      : "jackknife_single_study_t");
+                                                                     : "jackknife_single_study_t");
     }
     return {};
 }
@@ -94,8 +94,8 @@ std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, cons
     blocks.push_back(h4_block(get_text("Heterogeneity")));
     blocks.push_back(heterogeneity_table(result.step_heterogeneity, dp));
     blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
-    blocks.push_back(mean_effects_table(result.effect_label, result.step_means, result.bootstrap_mean, dp,
-                                        result.alpha, result.log_transformed, true));
+    blocks.push_back(mean_effects_table(result.effect_label, result.step_means, result.bootstrap_mean, dp, result.alpha,
+                                        result.log_transformed, true));
     return blocks;
 }
 

@@ -22,8 +22,8 @@ namespace vantric {
 struct AnalysisRun {
     double alpha = 0.05;
     IntervalDistribution interval = IntervalDistribution::normal;  // of the intervals around means
-    ProgressSink* progress = nullptr;   // absent: no progress shown
-    std::optional<std::uint64_t> seed;  // absent: resampling seeded from the system
+    ProgressSink* progress = nullptr;                              // absent: no progress shown
+    std::optional<std::uint64_t> seed;                             // absent: resampling seeded from the system
 };
 
 // Data problems and notes an analysis reports beside its tables.

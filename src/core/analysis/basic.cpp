@@ -33,8 +33,19 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
         counter.finish();
     }
 
-    mean_data_tuple mean{"Mean", 0, n, s.mean, s.median, s.var, s.avg_var, s.ci.lower, s.ci.upper,
-                         limits.lower_bs_ci, limits.upper_bs_ci, limits.lower_bias_ci, limits.upper_bias_ci};
+    mean_data_tuple mean{"Mean",
+                         0,
+                         n,
+                         s.mean,
+                         s.median,
+                         s.var,
+                         s.avg_var,
+                         s.ci.lower,
+                         s.ci.upper,
+                         limits.lower_bs_ci,
+                         limits.upper_bs_ci,
+                         limits.lower_bias_ci,
+                         limits.upper_bias_ci};
     const I2Result i2 = calc_i2(s.q, n, run.alpha);
 
     result.forest_data.reserve(static_cast<std::size_t>(n) + 1);

@@ -19,7 +19,9 @@ namespace vantric {
 
 namespace {
 
-bool is_text(const CellContent& c) { return std::holds_alternative<std::string>(c); }
+bool is_text(const CellContent& c) {
+    return std::holds_alternative<std::string>(c);
+}
 
 double as_double(const CellContent& c) {
     if (const auto* i = std::get_if<long long>(&c)) return static_cast<double>(*i);
@@ -171,8 +173,7 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     Rng rng = Rng::from(run.seed);
     ProgressCounter counter(run.progress);
     BootstrapWorkspace workspace;
-    if (boot)
-        start_bootstrap_progress(counter, *boot, n - 1);  // steps 2 to n
+    if (boot) start_bootstrap_progress(counter, *boot, n - 1);  // steps 2 to n
 
     // A large random-effects run spends its time re-weighting every prefix; with bootstrap the
     // replicates already report progress.

@@ -12,8 +12,10 @@ namespace vantric {
 const AnalysisOutput* MetaAnalysisResult::output() const {
     return std::visit(
         [](const auto& r) -> const AnalysisOutput* {
-            if constexpr (std::is_base_of_v<AnalysisOutput, std::decay_t<decltype(r)>>) return &r;
-            else return nullptr;
+            if constexpr (std::is_base_of_v<AnalysisOutput, std::decay_t<decltype(r)>>)
+                return &r;
+            else
+                return nullptr;
         },
         analysis);
 }
@@ -26,14 +28,16 @@ const ChartData* MetaAnalysisResult::chart() const {
 std::unique_ptr<ChartData> MetaAnalysisResult::take_chart() {
     return std::visit(
         [](auto& r) -> std::unique_ptr<ChartData> {
-            if constexpr (std::is_base_of_v<AnalysisOutput, std::decay_t<decltype(r)>>) return std::move(r.chart);
-            else return nullptr;
+            if constexpr (std::is_base_of_v<AnalysisOutput, std::decay_t<decltype(r)>>)
+                return std::move(r.chart);
+            else
+                return nullptr;
         },
         analysis);
 }
 
-MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
-                                    const AnalysisRun& run, const Node* /*phylogeny*/) {
+MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options, const AnalysisRun& run,
+                                    const Node* /*phylogeny*/) {
     MetaAnalysisResult out;
     out.choices = choices_of(options, run.interval);
     out.citations = report_choices(out.choices).citations;

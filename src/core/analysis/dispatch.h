@@ -23,8 +23,7 @@ struct MetaAnalysisResult {
     Choices choices;
     // False when the chosen structure's analysis is not part of this build; the report says so.
     bool available = true;
-    std::variant<std::monostate, SimpleMetaAnalysisResult, JackknifeMetaAnalysisResult,
-                 CumulativeMetaAnalysisResult>
+    std::variant<std::monostate, SimpleMetaAnalysisResult, JackknifeMetaAnalysisResult, CumulativeMetaAnalysisResult>
         analysis;
     std::vector<std::string> citations;  // the choices' keys, then the analysis's (may repeat)
 

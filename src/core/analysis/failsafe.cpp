@@ -18,12 +18,20 @@ namespace {
 constexpr int MAX_ROUNDS = 1000;
 
 // Nearest integer, halves to the even neighbour.
-double round_even(double x) { return std::nearbyint(x); }
-double non_negative(double x) { return x > 0.0 ? x : 0.0; }
+double round_even(double x) {
+    return std::nearbyint(x);
+}
+double non_negative(double x) {
+    return x > 0.0 ? x : 0.0;
+}
 
 // Two-tailed critical values enter only squared, so the sign of the lower quantile is irrelevant.
-double z_crit(double alpha) { return normal_quantile(alpha / 2.0); }
-double t_crit(double alpha, double df) { return t_quantile(alpha / 2.0, df); }
+double z_crit(double alpha) {
+    return normal_quantile(alpha / 2.0);
+}
+double t_crit(double alpha, double df) {
+    return t_quantile(alpha / 2.0, df);
+}
 
 const char* const LABEL_NORMAL = "Fail-safe n (normal distribution) = ";
 const char* const LABEL_ONE_STUDY = "Fail-safe n (t distribution, 1 study of n \u00d7 avg weight) = ";
@@ -46,7 +54,9 @@ RandomSums random_sums(std::span<const double> e, std::span<const double> v, dou
 }
 
 // One added study of weight k: the k that makes the random-effects mean just significant.
-double k_for(const RandomSums& s, double t) { return s.sum_er * s.sum_er / (t * t) - s.sum_r; }
+double k_for(const RandomSums& s, double t) {
+    return s.sum_er * s.sum_er / (t * t) - s.sum_r;
+}
 
 // Σ w (e - c)² with fixed weights.
 double q_about(std::span<const double> e, std::span<const double> v, double c) {
@@ -197,7 +207,8 @@ FailsafeResult failsafe_numbers(const MetaAnalysisOptions& options, std::span<co
         }
         result.rosenthal = r;
     }
-    if (options.orwin_failsafe) result.orwin = OrwinFailsafe{*options.orwin_failsafe, orwin_failsafe(n, mean_e, *options.orwin_failsafe)};
+    if (options.orwin_failsafe)
+        result.orwin = OrwinFailsafe{*options.orwin_failsafe, orwin_failsafe(n, mean_e, *options.orwin_failsafe)};
     return result;
 }
 

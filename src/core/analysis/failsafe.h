@@ -41,7 +41,7 @@ std::optional<double> orwin_failsafe(int n, double mean, double minimal_effect);
 struct DovrinFailsafe {
     double alpha = 0.05;
     bool random_effects = false;
-    bool pooled_var_positive = true;  // false only under random effects
+    bool pooled_var_positive = true;    // false only under random effects
     std::optional<double> normal;       // critical value from the normal distribution
     std::optional<double> t_one_study;  // Student's t: one added study of n x the average weight
     std::optional<double> t_n_studies;  // Student's t, iterated: added studies of average weight

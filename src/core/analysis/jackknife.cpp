@@ -16,8 +16,8 @@ namespace vantric {
 namespace {
 
 mean_data_tuple mean_record(std::string name, int order, const StudySummary& s, const BootstrapLimits& b) {
-    return {std::move(name), order, s.n, s.mean, s.median, s.var, s.avg_var, s.ci.lower, s.ci.upper,
-            b.lower_bs_ci, b.upper_bs_ci, b.lower_bias_ci, b.upper_bias_ci};
+    return {std::move(name), order,      s.n,           s.mean,        s.median,        s.var,          s.avg_var,
+            s.ci.lower,      s.ci.upper, b.lower_bs_ci, b.upper_bs_ci, b.lower_bias_ci, b.upper_bias_ci};
 }
 
 }  // namespace
@@ -35,8 +35,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     Rng rng = Rng::from(run.seed);
     ProgressCounter counter(run.progress);
     BootstrapWorkspace workspace;
-    if (boot)
-        start_bootstrap_progress(counter, *boot, n + 1);  // the global mean and n sets
+    if (boot) start_bootstrap_progress(counter, *boot, n + 1);  // the global mean and n sets
 
     SummaryScratch scratch;
     const StudySummary global =
@@ -50,8 +49,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     // Under random effects every set re-weights all the other studies; a large run shows its
     // progress per set (with bootstrap the replicates already do).
     const bool set_progress = options.random_effects && !boot && n >= STEP_PROGRESS_MIN_STUDIES;
-    if (set_progress)
-        counter.start(get_text("Jackknife Meta-Analysis"), get_text("Conducting Jackknife Analysis"), n);
+    if (set_progress) counter.start(get_text("Jackknife Meta-Analysis"), get_text("Conducting Jackknife Analysis"), n);
 
     LeaveOneOut loo(studies.e, studies.v, options.random_effects, run.alpha, norm_ci);
     std::vector<double> sub_e, sub_v;

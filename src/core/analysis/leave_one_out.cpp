@@ -10,8 +10,8 @@
 
 namespace vantric {
 
-LeaveOneOut::LeaveOneOut(std::span<const double> e, std::span<const double> v, bool random_effects,
-                         double alpha, bool norm_ci)
+LeaveOneOut::LeaveOneOut(std::span<const double> e, std::span<const double> v, bool random_effects, double alpha,
+                         bool norm_ci)
     : e_(e), v_(v), random_effects_(random_effects), alpha_(alpha), norm_ci_(norm_ci), n_(e.size()) {
     for (std::size_t i = 0; i < n_; ++i) {
         const double w = 1.0 / v[i];
@@ -29,9 +29,8 @@ LeaveOneOut::LeaveOneOut(std::span<const double> e, std::span<const double> v, b
     std::vector<std::size_t> order(n_);
     std::iota(order.begin(), order.end(), std::size_t{0});
     // Ties by weight, as the pairwise sort of the weighted median orders them.
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return e[a] != e[b] ? e[a] < e[b] : 1.0 / v[a] < 1.0 / v[b];
-    });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return e[a] != e[b] ? e[a] < e[b] : 1.0 / v[a] < 1.0 / v[b]; });
     sorted_e_.resize(n_);
     sorted_v_.resize(n_);
     sorted_w_.resize(n_);
@@ -61,13 +60,14 @@ double LeaveOneOut::fixed_median_without(std::size_t p) const {
     std::size_t lo = 0, hi = n_ - 1;
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (weight_reaches_half(running(at(mid)), total)) hi = mid;
-        else lo = mid + 1;
+        if (weight_reaches_half(running(at(mid)), total))
+            hi = mid;
+        else
+            lo = mid + 1;
     }
     if (lo >= n_ - 1) lo = n_ - 2;
     const std::size_t stop = at(lo);
-    if (weight_at_half(running(stop), total) && lo + 1 < n_ - 1)
-        return (sorted_e_[stop] + sorted_e_[at(lo + 1)]) / 2.0;
+    if (weight_at_half(running(stop), total) && lo + 1 < n_ - 1) return (sorted_e_[stop] + sorted_e_[at(lo + 1)]) / 2.0;
     return sorted_e_[stop];
 }
 

@@ -13,8 +13,7 @@ namespace vantric {
 class LeaveOneOut {
 public:
     // At least two studies.
-    LeaveOneOut(std::span<const double> e, std::span<const double> v, bool random_effects, double alpha,
-                bool norm_ci);
+    LeaveOneOut(std::span<const double> e, std::span<const double> v, bool random_effects, double alpha, bool norm_ci);
     // The summary of every study but `j` (table position), as summarize_studies would give it.
     StudySummary without(std::size_t j);
 
@@ -29,7 +28,7 @@ private:
     bool norm_ci_;
     std::size_t n_;
     double sum_w_ = 0.0, sum_w2_ = 0.0, sum_ew_ = 0.0, sum_v_ = 0.0;
-    double centre_ = 0.0;           // full fixed-effects mean
+    double centre_ = 0.0;                  // full fixed-effects mean
     double sum_wd_ = 0.0, sum_wd2_ = 0.0;  // Σ w d and Σ w d², d = e - centre
     std::vector<double> sorted_e_, sorted_v_, sorted_w_, prefix_w_;
     std::vector<std::size_t> rank_;  // table position -> sorted position

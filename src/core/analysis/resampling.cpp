@@ -17,7 +17,9 @@ void start_bootstrap_progress(ProgressCounter& progress, int iterations, std::in
 namespace {
 
 // Nearest integer, halves to the even neighbour (the default floating-point rounding mode).
-int round_even(double x) { return static_cast<int>(std::nearbyint(x)); }
+int round_even(double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
 
 }  // namespace
 
@@ -39,10 +41,9 @@ BootstrapPositions bias_corrected_positions(int bootstrap_n, int below_count, do
     return {position(2.0 * z0 - z), position(2.0 * z0 + z)};
 }
 
-BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const double> e,
-                                std::span<const double> v, double obs_mean, double pooled_var,
-                                bool random_effects, double alpha, Rng& rng, ProgressCounter& progress,
-                                BootstrapWorkspace& workspace) {
+BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const double> e, std::span<const double> v,
+                                double obs_mean, double pooled_var, bool random_effects, double alpha, Rng& rng,
+                                ProgressCounter& progress, BootstrapWorkspace& workspace) {
     if (!bootstrap_n || *bootstrap_n < 1 || e.empty()) return {};
     const int b = *bootstrap_n;
     const std::size_t m = e.size();

@@ -21,7 +21,9 @@ namespace vantric {
 // last bits, and which way they round is chance. A resampled value counts as on the other side of
 // the observed one only beyond this tolerance, relative to the scale of the data.
 constexpr double RESAMPLING_TIE_TOLERANCE = 1e-12;
-inline double resampling_tie_tolerance(double scale) { return RESAMPLING_TIE_TOLERANCE * std::fabs(scale); }
+inline double resampling_tie_tolerance(double scale) {
+    return RESAMPLING_TIE_TOLERANCE * std::fabs(scale);
+}
 
 struct BootstrapLimits {
     std::optional<double> lower_bs_ci;
@@ -55,10 +57,9 @@ void start_bootstrap_progress(ProgressCounter& progress, int iterations, std::in
 // gives four absent limits. Each replicate advances `progress` once. A replicate mean counts as
 // below `obs_mean` for the bias correction only when it is below by more than the tie tolerance
 // on the largest |effect|; pass an observed mean computed from these very effects and weights.
-BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const double> e,
-                                std::span<const double> v, double obs_mean, double pooled_var,
-                                bool random_effects, double alpha, Rng& rng, ProgressCounter& progress,
-                                BootstrapWorkspace& workspace);
+BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const double> e, std::span<const double> v,
+                                double obs_mean, double pooled_var, bool random_effects, double alpha, Rng& rng,
+                                ProgressCounter& progress, BootstrapWorkspace& workspace);
 
 // R random permutations of `effects` (permuted in place: pass the analysis's own copy); only
 // the effects move, everything the statistic holds keeps its position. `statistic` gets the
@@ -67,9 +68,8 @@ BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const 
 // the statistic is formed from (a Q_between taken as Q_T minus the within-group Qs passes Q_T);
 // absent, |S_obs| itself.
 template <class Statistic>
-RandomizationP randomization_test(int replicates, std::span<double> effects, double s_obs,
-                                  Statistic&& statistic, Rng& rng, ProgressCounter& progress,
-                                  std::optional<double> scale = std::nullopt) {
+RandomizationP randomization_test(int replicates, std::span<double> effects, double s_obs, Statistic&& statistic,
+                                  Rng& rng, ProgressCounter& progress, std::optional<double> scale = std::nullopt) {
     RandomizationP outcome;
     outcome.replicates = replicates;
     const double reached = s_obs - resampling_tie_tolerance(scale ? *scale : s_obs);

@@ -18,19 +18,23 @@ const std::array<StructureEntry, 8>& entries() {
     static const std::array<StructureEntry, 8> list{{
         {SIMPLE_MA, "basic", {.random_effects = true, .bootstrap = true, .failsafe = true, .graph = true}},
         {JACKKNIFE, "jackknife", {.random_effects = true, .bootstrap = true, .graph = true}},
-        {CUMULATIVE_MA, "cumulative",
+        {CUMULATIVE_MA,
+         "cumulative",
          {.random_effects = true, .bootstrap = true, .graph = true, .cumulative_order = true}},
-        {GROUPED_MA, "grouped",
+        {GROUPED_MA,
+         "grouped",
          {.random_effects = true, .bootstrap = true, .randomize_model = true, .graph = true, .groups = true}},
         {NESTED_MA, "nested", {.bootstrap = true, .randomize_model = true, .graph = true, .nested_vars = true}},
-        {REGRESSION_MA, "regression",
+        {REGRESSION_MA,
+         "regression",
          {.random_effects = true,
           .bootstrap = true,
           .randomize_model = true,
           .graph = true,
           .independent_variable = true}},
         {COMPLEX_MA, "glm", {.random_effects = true, .bootstrap = true, .randomize_model = true, .predictors = true}},
-        {PHYLOGENETIC_MA, "phylogenetic",
+        {PHYLOGENETIC_MA,
+         "phylogenetic",
          {.random_effects = true,
           .randomize_model = true,
           .randomize_phylogeny = true,
@@ -47,7 +51,9 @@ const StructureEntry& entry(Structure structure) {
 
 }  // namespace
 
-const StructureChoices& structure_choices(Structure structure) { return entry(structure).choices; }
+const StructureChoices& structure_choices(Structure structure) {
+    return entry(structure).choices;
+}
 
 const std::vector<Structure>& all_structures() {
     static const std::vector<Structure> list = [] {
@@ -58,7 +64,9 @@ const std::vector<Structure>& all_structures() {
     return list;
 }
 
-std::string_view structure_name(Structure structure) { return entry(structure).name; }
+std::string_view structure_name(Structure structure) {
+    return entry(structure).name;
+}
 
 std::optional<Structure> structure_from_name(std::string_view name) {
     for (const StructureEntry& e : entries())

@@ -6,7 +6,9 @@
 
 namespace vantric {
 
-double q_probability(double q, int df) { return df > 0 ? chi2_upper_tail(q, df) : 1.0; }
+double q_probability(double q, int df) {
+    return df > 0 ? chi2_upper_tail(q, df) : 1.0;
+}
 
 StudySummary summarize_studies(std::span<const double> e, std::span<const double> v, bool random_effects,
                                bool model_median, double alpha, bool norm_ci, SummaryScratch& scratch) {

@@ -41,11 +41,11 @@ struct InvalidInput {
 };
 
 struct CalculationResult {
-    std::string conversion;   // the conversion's name
-    std::string output_text;  // the label of its result
+    std::string conversion;               // the conversion's name
+    std::string output_text;              // the label of its result
     std::vector<CalculatorInput> inputs;  // one per field, in field order
     CalculationStatus status = CalculationStatus::ok;
-    std::optional<double> value;  // present exactly when `status` is ok
+    std::optional<double> value;               // present exactly when `status` is ok
     std::vector<InvalidInput> invalid_inputs;  // in field order
 };
 
@@ -54,8 +54,7 @@ struct CalculationResult {
 // Inputs outside the formula's domain are reported the same way (once every field is valid). A
 // formula that still yields NaN gives `undefined_result`; infinite results (a probability of zero
 // turned into a z-score) are real answers and are returned.
-CalculationResult do_calculation(const OstrellFunction& function,
-                                 const std::vector<std::string>& texts);
+CalculationResult do_calculation(const OstrellFunction& function, const std::vector<std::string>& texts);
 
 // The message for a result without a value: one block per invalid field ("Invalid <name>: <text
 // as typed>" and its rule line), blocks separated by an empty line; or the undefined-result

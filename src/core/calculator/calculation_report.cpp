@@ -14,8 +14,7 @@ std::string error_message(const CalculationResult& result) {
     }
     std::string message;
     for (const InvalidInput& input : result.invalid_inputs)
-        message = add_error_message(std::move(message), input.field_name, input.typed_text,
-                                    input.rule);
+        message = add_error_message(std::move(message), input.field_name, input.typed_text, input.rule);
     return message;
 }
 

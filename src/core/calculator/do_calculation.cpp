@@ -6,8 +6,7 @@
 
 namespace vantric {
 
-CalculationResult do_calculation(const OstrellFunction& function,
-                                 const std::vector<std::string>& texts) {
+CalculationResult do_calculation(const OstrellFunction& function, const std::vector<std::string>& texts) {
     static const std::string blank;
     CalculationResult result;
     result.conversion = function.name;
@@ -22,8 +21,7 @@ CalculationResult do_calculation(const OstrellFunction& function,
         if (const auto value = evaluate_value(text, field.field_type))
             values[k] = *value;
         else
-            result.invalid_inputs.push_back(
-                {i, field.field_name, text, std::string(rule_line(field.field_type))});
+            result.invalid_inputs.push_back({i, field.field_name, text, std::string(rule_line(field.field_type))});
     }
     if (!result.invalid_inputs.empty()) {
         result.status = CalculationStatus::invalid_input;
@@ -35,8 +33,7 @@ CalculationResult do_calculation(const OstrellFunction& function,
         const auto index = static_cast<std::size_t>(domain->field);
         if (!domain->holds(inputs[index])) {
             const CalculatorInput& input = result.inputs[index];
-            result.invalid_inputs.push_back(
-                {domain->field, input.field_name, input.typed_text, domain->rule});
+            result.invalid_inputs.push_back({domain->field, input.field_name, input.typed_text, domain->rule});
             result.status = CalculationStatus::invalid_input;
             return result;
         }

@@ -34,7 +34,9 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+bool is_digit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
 
 // Length of the run of digits at `pos`.
 std::size_t digit_run(std::string_view text, std::size_t pos) {
@@ -81,8 +83,7 @@ std::optional<double> read_number(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc::result_out_of_range) {
         const auto e = text.find_first_of("eE");
-        if (e == std::string_view::npos || e + 1 >= text.size() || text[e + 1] != '-')
-            return std::nullopt;
+        if (e == std::string_view::npos || e + 1 >= text.size() || text[e + 1] != '-') return std::nullopt;
         value = 0.0;
     } else if (ec != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
@@ -116,8 +117,8 @@ std::optional<double> evaluate_value(std::string_view text, InputKind kind) {
     return value;
 }
 
-std::string add_error_message(std::string error_text, std::string_view field_name,
-                              std::string_view typed_text, std::string_view rule) {
+std::string add_error_message(std::string error_text, std::string_view field_name, std::string_view typed_text,
+                              std::string_view rule) {
     if (!error_text.empty()) error_text += "\n\n";
     error_text += format_text("Invalid {}: {}", {std::string(field_name), std::string(typed_text)});
     error_text += '\n';
@@ -125,10 +126,8 @@ std::string add_error_message(std::string error_text, std::string_view field_nam
     return error_text;
 }
 
-std::string add_error_message(std::string error_text, const InputField& field,
-                              std::string_view typed_text) {
-    return add_error_message(std::move(error_text), field.field_name, typed_text,
-                             rule_line(field.field_type));
+std::string add_error_message(std::string error_text, const InputField& field, std::string_view typed_text) {
+    return add_error_message(std::move(error_text), field.field_name, typed_text, rule_line(field.field_type));
 }
 
 }  // namespace vantric

@@ -14,7 +14,9 @@ std::string field(const Series& series, std::size_t i) {
     return i < series.size() ? export_number(series[i], series.whole) : std::string();
 }
 
-std::string field(const ChartNumber& number) { return export_number(number.value, number.whole); }
+std::string field(const ChartNumber& number) {
+    return export_number(number.value, number.whole);
+}
 
 std::vector<std::string> block_head(std::string_view kind_line, const std::string& name, std::string_view headings) {
     return {std::string(kind_line) + "\n", "Name\t" + name + "\n", std::string(headings) + "\n"};
@@ -101,8 +103,7 @@ void LineData::update_linked() {
 }
 
 std::vector<std::string> ArcData::export_to_list() const {
-    std::vector<std::string> lines =
-        block_head("Arc Data", name, "x\ty\twidth\theight\tstart angle\tend angle");
+    std::vector<std::string> lines = block_head("Arc Data", name, "x\ty\twidth\theight\tstart angle\tend angle");
     lines.push_back(field(x_center) + "\t" + field(y_center) + "\t" + field(width) + "\t" + field(height) + "\t" +
                     field(start_angle) + "\t" + field(end_angle) + "\n");
     return lines;
@@ -116,7 +117,9 @@ std::vector<std::string> AnnotationData::export_to_list() const {
     return lines;
 }
 
-std::string FillDataX::style_text(ColorNameSpace space) const { return find_color_name(color, space); }
+std::string FillDataX::style_text(ColorNameSpace space) const {
+    return find_color_name(color, space);
+}
 
 void FillDataX::link_style(FillDataX& other) {
     linked_style = &other;

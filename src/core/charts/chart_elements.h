@@ -114,7 +114,7 @@ public:
 
     ChartNumber x_center = 0;
     ChartNumber y_center = 0;
-    ChartNumber width = 0;   // full axes of the ellipse
+    ChartNumber width = 0;  // full axes of the ellipse
     ChartNumber height = 0;
     ChartNumber start_angle = 0;  // degrees, counter-clockwise from the positive x axis
     ChartNumber end_angle = 0;

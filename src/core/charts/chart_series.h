@@ -14,15 +14,17 @@ namespace vantric {
 
 inline constexpr double MISSING_VALUE = std::numeric_limits<double>::quiet_NaN();
 
-inline bool is_missing(double value) { return std::isnan(value); }
+inline bool is_missing(double value) {
+    return std::isnan(value);
+}
 
 // One number given by a builder, remembering whether it was given as a whole number.
 struct ChartNumber {
     double value = 0.0;
     bool whole = false;
-    ChartNumber(double v) : value(v) {}  // NOLINT: implicit on purpose
-    ChartNumber(int v) : value(v), whole(true) {}  // NOLINT
-    ChartNumber(long v) : value(static_cast<double>(v)), whole(true) {}  // NOLINT
+    ChartNumber(double v) : value(v) {}                                       // NOLINT: implicit on purpose
+    ChartNumber(int v) : value(v), whole(true) {}                             // NOLINT
+    ChartNumber(long v) : value(static_cast<double>(v)), whole(true) {}       // NOLINT
     ChartNumber(long long v) : value(static_cast<double>(v)), whole(true) {}  // NOLINT
 };
 
@@ -37,7 +39,7 @@ struct Series {
     Series(ChartNumber single) : values{single.value}, whole(single.whole) {}  // NOLINT
     // A single number stands for a constant (a fill boundary that is the same at every height).
     Series(double single) : Series(ChartNumber(single)) {}  // NOLINT
-    Series(int single) : Series(ChartNumber(single)) {}  // NOLINT
+    Series(int single) : Series(ChartNumber(single)) {}     // NOLINT
 
     std::size_t size() const { return values.size(); }
     bool empty() const { return values.empty(); }

@@ -14,7 +14,7 @@ struct NamedColor {
 inline constexpr std::size_t COLORMAP_SAMPLES_PER_MAP = 256;
 
 struct ColormapSamples {
-    const char* id;  // the published map identifier, e.g. "viridis"
+    const char* id;                                   // the published map identifier, e.g. "viridis"
     std::uint32_t samples[COLORMAP_SAMPLES_PER_MAP];  // low end first
 };
 

@@ -10,7 +10,6 @@
 namespace vantric {
 namespace {
 
-
 Rgb rgb_from_packed(std::uint32_t packed) {
     return {((packed >> 16) & 0xffu) / 255.0, ((packed >> 8) & 0xffu) / 255.0, (packed & 0xffu) / 255.0};
 }

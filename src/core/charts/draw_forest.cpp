@@ -6,8 +6,8 @@
 
 namespace vantric {
 
-DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* effect_col,
-                                  const VantricCol* var_col, double alpha) {
+DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
+                                  double alpha) {
     DrawForestResult result;
     if (!effect_col || !var_col) {
         result.messages.push_back(DrawMessage::no_valid_data);

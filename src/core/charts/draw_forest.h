@@ -30,8 +30,8 @@ struct DrawForestResult {
 // One row per unfiltered study whose effect and variance are numbers with variance above 0, in
 // table order, each with its normal 1 - alpha interval. No chart (and the no_valid_data message)
 // when no row is usable or a column is missing.
-DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* effect_col,
-                                  const VantricCol* var_col, double alpha = 0.05);
+DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
+                                  double alpha = 0.05);
 
 // The text of a message, as the Draw dialog shows it.
 std::string message_text(DrawMessage message);

@@ -9,6 +9,8 @@ std::string message_text(DrawMessage message) {
     return {};
 }
 
-OutputBlocks report(const DrawForestResult&) { return {}; }
+OutputBlocks report(const DrawForestResult&) {
+    return {};
+}
 
 }  // namespace vantric

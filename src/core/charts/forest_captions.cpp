@@ -53,8 +53,9 @@ std::string BasicAnalysisCaption::text(ColorNameSpace space) const {
     // Individual studies always use the normal interval; only the mean can use Student's t.
     return get_text("Forest plot of individual effect sizes for each study, as well as the overall mean.") +
            base_forest_plot_caption(space) +
-           format_text(get_text("basic_analysis_forest_plot_extra"),
-                       {style_of(means, space), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "mixed_ci_dist")}) +
+           format_text(
+               get_text("basic_analysis_forest_plot_extra"),
+               {style_of(means, space), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "mixed_ci_dist")}) +
            extra_forest_plot_caption(space);
 }
 
@@ -69,8 +70,8 @@ std::string NestedAnalysisCaption::text(ColorNameSpace space) const {
 }
 
 std::string CumulativeAnalysisCaption::text(ColorNameSpace space) const {
-    return format_text(get_text("cumulative_forest_plot"), {html_escape(order_label)}) + base_forest_plot_caption(space) +
-           mid_forest_plot_caption(space) + extra_forest_plot_caption(space);
+    return format_text(get_text("cumulative_forest_plot"), {html_escape(order_label)}) +
+           base_forest_plot_caption(space) + mid_forest_plot_caption(space) + extra_forest_plot_caption(space);
 }
 
 std::string JackknifeAnalysisCaption::text(ColorNameSpace space) const {

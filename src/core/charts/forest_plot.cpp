@@ -8,7 +8,9 @@
 namespace vantric {
 namespace {
 
-double value_or_missing(const std::optional<double>& v) { return v ? *v : MISSING_VALUE; }
+double value_or_missing(const std::optional<double>& v) {
+    return v ? *v : MISSING_VALUE;
+}
 
 }  // namespace
 
@@ -41,15 +43,15 @@ ChartData chart_forest_plot(std::string_view analysis_type, const std::string& e
     }
     const Series rows(heights, true);
 
-    LineData& no_effect =
-        chart.add_line(get_text("Line of No Effect"), 0, 0, 0, -static_cast<long long>(n + 1), "dotted", "silver", 1, 1.5);
+    LineData& no_effect = chart.add_line(get_text("Line of No Effect"), 0, 0, 0, -static_cast<long long>(n + 1),
+                                         "dotted", "silver", 1, 1.5);
     chart.add_ci(get_text("Confidence Intervals"), lower, upper, rows, 3, "#1f77b4", "solid", 1.5);
     ScatterData& mean_marks = chart.add_scatter(get_text("Means"), means, rows, Marker::circle, get_text("Mean"), 5,
                                                 "#1f77b4", "#1f77b4", 36.0, 1.5, "solid");
     ScatterData* median_marks = nullptr;
     if (any_median)
-        median_marks = &chart.add_scatter(get_text("Medians"), medians, rows, Marker::x, get_text("Median"), 5, "#ff7f0e",
-                                          "#1f77b4", 36.0);
+        median_marks = &chart.add_scatter(get_text("Medians"), medians, rows, Marker::x, get_text("Median"), 5,
+                                          "#ff7f0e", "#1f77b4", 36.0);
     chart.add_labels(get_text("Vertical Axis Tick Labels"), labels, rows);
 
     ScatterData* boot = nullptr;
@@ -87,7 +89,8 @@ ChartData chart_forest_plot(std::string_view analysis_type, const std::string& e
         caption->bias = bias;
     }
     if (auto* grouped = chart.caption_as<GroupedAnalysisCaption>()) grouped->group_label = extra_name.value_or("");
-    if (auto* cumulative = chart.caption_as<CumulativeAnalysisCaption>()) cumulative->order_label = extra_name.value_or("");
+    if (auto* cumulative = chart.caption_as<CumulativeAnalysisCaption>())
+        cumulative->order_label = extra_name.value_or("");
     return chart;
 }
 

@@ -4,7 +4,9 @@
 
 namespace vantric {
 
-int marker_index(Marker marker) { return static_cast<int>(marker); }
+int marker_index(Marker marker) {
+    return static_cast<int>(marker);
+}
 
 std::string_view marker_display_name(Marker marker) {
     return MARKER_STYLES[static_cast<std::size_t>(marker_index(marker))].display_name;

@@ -85,11 +85,23 @@ inline constexpr std::array<MarkerStyle, 32> MARKER_STYLES = {{
 }};
 
 // The shapes drawn as strokes only (all but "point" ignore the edge colour).
-inline constexpr std::array<std::string_view, 17> UNFILLED_MARKERS = {
-    "X",           "plus",          "point",          "tick left",      "tick right",
-    "tick up",     "tick down",     "upward caret",   "downward caret", "left caret",
-    "right caret", "centered upward caret", "centered downward caret", "centered left caret",
-    "centered right caret", "vertical line", "horizontal line"};
+inline constexpr std::array<std::string_view, 17> UNFILLED_MARKERS = {"X",
+                                                                      "plus",
+                                                                      "point",
+                                                                      "tick left",
+                                                                      "tick right",
+                                                                      "tick up",
+                                                                      "tick down",
+                                                                      "upward caret",
+                                                                      "downward caret",
+                                                                      "left caret",
+                                                                      "right caret",
+                                                                      "centered upward caret",
+                                                                      "centered downward caret",
+                                                                      "centered left caret",
+                                                                      "centered right caret",
+                                                                      "vertical line",
+                                                                      "horizontal line"};
 
 std::string_view marker_display_name(Marker marker);
 std::optional<Marker> marker_from_display_name(std::string_view display_name);

@@ -14,14 +14,15 @@ namespace vantric {
 namespace {
 
 // The system's words for an error number ("Permission denied", "No space left on device").
-Failure system_failure(int error_number) { return Failure{std::generic_category().message(error_number)}; }
+Failure system_failure(int error_number) {
+    return Failure{std::generic_category().message(error_number)};
+}
 
 std::filesystem::path temporary_beside(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     std::filesystem::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" +
-           std::to_string(counter++);
+    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" + std::to_string(counter++);
     return tmp;
 }
 

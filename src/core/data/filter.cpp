@@ -6,7 +6,9 @@
 
 namespace vantric {
 
-void toggle_row(VantricRow& row) { row.include_row = !row.include_row; }
+void toggle_row(VantricRow& row) {
+    row.include_row = !row.include_row;
+}
 
 void clear_filters(VantricData& data) {
     for (VantricRow* row : data.rows()) row->include_row = true;
@@ -21,8 +23,7 @@ std::vector<std::string> group_names(const VantricData& data, const VantricCol& 
     for (const VantricValue* v : col.values()) distinct.insert(v->text());
     // A text cell that happens to read "[blanks]" is filtered together with the empty cells, so
     // it is listed once, at the end.
-    const bool has_blanks = distinct.erase(blanks) > 0 ||
-                            col.value_count() < static_cast<std::size_t>(data.nrows());
+    const bool has_blanks = distinct.erase(blanks) > 0 || col.value_count() < static_cast<std::size_t>(data.nrows());
     std::vector<std::string> names(distinct.begin(), distinct.end());
     // std::string compares bytes as unsigned, which for UTF-8 is code-point order.
     std::sort(names.begin(), names.end());
@@ -37,8 +38,7 @@ std::vector<bool> group_ticks(const VantricCol& col, const std::vector<std::stri
     return ticks;
 }
 
-void apply_group_ticks(VantricCol& col, const std::vector<std::string>& names,
-                       const std::vector<bool>& ticked) {
+void apply_group_ticks(VantricCol& col, const std::vector<std::string>& names, const std::vector<bool>& ticked) {
     if (names.size() != ticked.size()) throw std::invalid_argument("one tick per listed text");
     std::vector<std::string> excluded;
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -50,8 +50,7 @@ CellFilterColor cell_filter_color(const VantricData& data, int r, int c) {
     const VantricRow* row = data.row(r);
     if (row->not_filtered()) return CellFilterColor::none;
     const VantricCol* col = data.col(c);
-    if (!col->group_filter().empty() && col->excludes(data.value_text(r, c)))
-        return CellFilterColor::filtered_col;
+    if (!col->group_filter().empty() && col->excludes(data.value_text(r, c))) return CellFilterColor::filtered_col;
     return CellFilterColor::filtered_row;
 }
 

@@ -25,8 +25,7 @@ std::vector<bool> group_ticks(const VantricCol& col, const std::vector<std::stri
 
 // OK in the dialog: the column's filter becomes the unticked texts, in list order.
 // `names` and `ticked` must have the same length.
-void apply_group_ticks(VantricCol& col, const std::vector<std::string>& names,
-                       const std::vector<bool>& ticked);
+void apply_group_ticks(VantricCol& col, const std::vector<std::string>& names, const std::vector<bool>& ticked);
 
 // Background of a grid cell: rows that pass keep the normal background; in a filtered row a
 // cell whose own column excludes its text gets the column colour, every other cell the row

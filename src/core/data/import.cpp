@@ -90,8 +90,10 @@ public:
     explicit DelimiterSet(std::string_view delimiters) {
         for (std::string_view ch : utf8_characters(delimiters)) {
             const auto lead = static_cast<unsigned char>(ch[0]);
-            if (lead < 0x80) ascii_[lead] = true;
-            else wide_.push_back(ch);
+            if (lead < 0x80)
+                ascii_[lead] = true;
+            else
+                wide_.push_back(ch);
         }
     }
     bool contains(std::string_view ch) const {
@@ -107,8 +109,7 @@ private:
     std::vector<std::string_view> wide_;
 };
 
-std::vector<std::string> split_with(std::string_view line, const DelimiterSet& delimiters,
-                                    bool do_consecutive) {
+std::vector<std::string> split_with(std::string_view line, const DelimiterSet& delimiters, bool do_consecutive) {
     std::vector<std::string> fields;
     std::string current;
     bool previous_was_delimiter = false;
@@ -135,13 +136,11 @@ std::vector<std::string> split_with(std::string_view line, const DelimiterSet& d
 
 }  // namespace
 
-std::vector<std::string> split_line(std::string_view line, std::string_view delimiters,
-                                    bool do_consecutive) {
+std::vector<std::string> split_line(std::string_view line, std::string_view delimiters, bool do_consecutive) {
     return split_with(line, DelimiterSet(delimiters), do_consecutive);
 }
 
-std::unique_ptr<VantricData> split_text_data(const std::vector<std::string>& lines,
-                                             const ImportTextOptions& options) {
+std::unique_ptr<VantricData> split_text_data(const std::vector<std::string>& lines, const ImportTextOptions& options) {
     auto data = std::make_unique<VantricData>();
     const std::string delimiter_text = options.delimiters();
     const DelimiterSet delimiters(delimiter_text);

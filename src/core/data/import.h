@@ -42,16 +42,14 @@ struct ImportTextOptions {
 // Splits one line into fields. `delimiters` is a UTF-8 text whose every character (code point)
 // is a delimiter; with `do_consecutive` a run of delimiters counts as one. Quotation marks do not
 // protect delimiters; each emitted field loses one enclosing pair of double quotes.
-std::vector<std::string> split_line(std::string_view line, std::string_view delimiters,
-                                    bool do_consecutive);
+std::vector<std::string> split_line(std::string_view line, std::string_view delimiters, bool do_consecutive);
 
 // The text without one enclosing pair of double quotation marks; one-character texts unchanged.
 std::string strip_quotes(std::string_view text);
 
 // Builds a table whose cells hold the trimmed field texts (no number conversion), as the
 // preview shows it.
-std::unique_ptr<VantricData> split_text_data(const std::vector<std::string>& lines,
-                                             const ImportTextOptions& options);
+std::unique_ptr<VantricData> split_text_data(const std::vector<std::string>& lines, const ImportTextOptions& options);
 
 // Cells whose text reads as a whole number become whole numbers, then those that read as reals
 // become reals; everything else stays text. Labels are never converted.

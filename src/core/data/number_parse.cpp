@@ -11,7 +11,9 @@ namespace vantric {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -29,12 +31,10 @@ std::optional<double> parse_real(std::string_view text) {
         body.remove_prefix(1);
     }
     if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
-        return negative ? -std::numeric_limits<double>::infinity()
-                        : std::numeric_limits<double>::infinity();
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     }
     if (equals_ignoring_case(body, "nan")) {
-        return negative ? -std::numeric_limits<double>::quiet_NaN()
-                        : std::numeric_limits<double>::quiet_NaN();
+        return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
     }
 
     // Check the grammar ourselves: from_chars would accept a prefix and hex-like forms.
@@ -78,8 +78,7 @@ std::optional<double> parse_real(std::string_view text) {
 
     double value = 0.0;
     if (first_nonzero != std::string_view::npos) {
-        const auto res = std::from_chars(body.data(), body.data() + body.size(), value,
-                                         std::chars_format::general);
+        const auto res = std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
         if (res.ec == std::errc::result_out_of_range) {
             // Too large or too small for a double: a decimal reading gives inf or zero.
             value = lead_position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;

@@ -22,8 +22,7 @@ std::optional<DataSeparator> data_separator_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<std::string> separator_conflicts(const VantricData& data, std::string_view separator,
-                                             std::size_t limit) {
+std::vector<std::string> separator_conflicts(const VantricData& data, std::string_view separator, std::size_t limit) {
     std::vector<std::string> found;
     if (separator.empty()) return found;
     auto check = [&](const std::string& text) {

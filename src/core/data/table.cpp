@@ -36,7 +36,9 @@ void remove_from(detail::ValueList& list, std::size_t slot, auto&& slot_of) {
 
 }  // namespace
 
-std::string blanks_marker() { return "[" + get_text("blanks") + "]"; }
+std::string blanks_marker() {
+    return "[" + get_text("blanks") + "]";
+}
 
 std::optional<double> content_number(const CellContent& content) {
     if (auto v = std::get_if<long long>(&content)) return static_cast<double>(*v);
@@ -52,9 +54,15 @@ std::string content_text(const CellContent& content) {
 
 // ---------------------------------------------------------------------------------------------
 
-CellPosition VantricValue::position() const { return {row_->position(), col_->position()}; }
-int VantricValue::row_number() const { return row_->position(); }
-int VantricValue::col_number() const { return col_->position(); }
+CellPosition VantricValue::position() const {
+    return {row_->position(), col_->position()};
+}
+int VantricValue::row_number() const {
+    return row_->position();
+}
+int VantricValue::col_number() const {
+    return col_->position();
+}
 
 bool VantricValue::is_number() const {
     if (auto s = std::get_if<std::string>(&value)) return parse_real(*s).has_value();
@@ -158,10 +166,8 @@ std::optional<CellContent> VantricData::check_value(int r, int c, int value_type
         case VALUE_NUMBER:
             if (v->is_number()) return v->value;
             return std::nullopt;
-        case VALUE_STRING:
-            return CellContent{v->text()};
-        default:
-            return v->value;
+        case VALUE_STRING: return CellContent{v->text()};
+        default: return v->value;
     }
 }
 

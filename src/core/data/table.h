@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -154,7 +154,6 @@ private:
     VantricValue* const* begin_;
     VantricValue* const* end_;
 };
-
 
 // One study.
 class VantricRow {

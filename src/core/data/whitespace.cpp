@@ -10,8 +10,8 @@ bool is_ascii_space(unsigned char c) {
 }
 
 bool is_unicode_space(char32_t cp) {
-    return cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) ||
-           cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
+    return cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 ||
+           cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
 // Length of a white-space character starting at `s[i]`, or 0.
@@ -60,6 +60,8 @@ std::string_view trim_left(std::string_view text) {
     return text.substr(i);
 }
 
-std::string_view trim(std::string_view text) { return trim_left(trim_right(text)); }
+std::string_view trim(std::string_view text) {
+    return trim_left(trim_right(text));
+}
 
 }  // namespace vantric

@@ -25,8 +25,7 @@ EffectInputColumn input_column(const EffectRole& role, const EffectSizeOptions& 
 
 }  // namespace
 
-EffectCalculationResult do_effect_calculations(VantricData& data,
-                                               const EffectSizeOptions& options) {
+EffectCalculationResult do_effect_calculations(VantricData& data, const EffectSizeOptions& options) {
     if (!options.effect_size) throw std::invalid_argument("effect-size options without a measure");
     const VantricEffectFunction& measure = *options.effect_size;
     const EffectMeasure* entry = find_effect_measure(measure);
@@ -40,8 +39,7 @@ EffectCalculationResult do_effect_calculations(VantricData& data,
     // show up.
     for (const EffectRole* role : roles_in_report_order(entry->data_type))
         result.input_columns.push_back(input_column(*role, options));
-    if (options.polarity != nullptr)
-        result.input_columns.push_back(input_column(effect_polarity_role(), options));
+    if (options.polarity != nullptr) result.input_columns.push_back(input_column(effect_polarity_role(), options));
 
     const std::string label = free_effect_label(data, measure.name);
     VantricCol* effect_col = data.add_col(label);

@@ -16,8 +16,7 @@ OutputBlocks report(const EffectCalculationResult& result, int decimal_places) {
     OutputBlock columns{get_text("Data obtained from columns:")};
     for (const EffectInputColumn& input : result.input_columns) {
         // Column labels come from the user's file: escaped so they cannot change the report.
-        columns.push_back(format_text("→ {}: ", {get_text(input.role)}) +
-                          html_escape(input.column));
+        columns.push_back(format_text("→ {}: ", {get_text(input.role)}) + html_escape(input.column));
     }
     blocks.push_back(std::move(columns));
 
@@ -34,15 +33,11 @@ OutputBlocks report(const EffectCalculationResult& result, int decimal_places) {
         error_rows.push_back(!row.outcome.estimate);
     }
     OutputBlock table;
-    create_output_table(table, table_data,
-                        {get_text("Study"), result.measure_name,
-                         "var(" + result.measure_name + ")"},
-                        {"", "f", "f"}, decimal_places, 3, error_rows,
-                        get_text("No effect size could be calculated"));
+    create_output_table(table, table_data, {get_text("Study"), result.measure_name, "var(" + result.measure_name + ")"},
+                        {"", "f", "f"}, decimal_places, 3, error_rows, get_text("No effect size could be calculated"));
     blocks.push_back(std::move(table));
 
-    for (OutputBlock& block : create_reference_list(result.citations))
-        blocks.push_back(std::move(block));
+    for (OutputBlock& block : create_reference_list(result.citations)) blocks.push_back(std::move(block));
     return blocks;
 }
 

@@ -25,8 +25,7 @@ std::optional<EffectEstimate> finish(double effect, double variance) {
 // Hedges and Olkin (1985): standardized mean difference with the small-sample correction J; the
 // variance uses the corrected d.
 std::optional<EffectEstimate> hedges_d_estimate(const MeansInput& in) {
-    if (!all_finite({in.control_mean, in.treatment_mean, in.control_sd, in.treatment_sd,
-                     in.control_n, in.treatment_n}))
+    if (!all_finite({in.control_mean, in.treatment_mean, in.control_sd, in.treatment_sd, in.control_n, in.treatment_n}))
         return std::nullopt;
     const double nc = in.control_n;
     const double nt = in.treatment_n;
@@ -35,8 +34,7 @@ std::optional<EffectEstimate> hedges_d_estimate(const MeansInput& in) {
     if (df == 0.0 || j_denominator == 0.0) return std::nullopt;
     const double j = 1.0 - 3.0 / j_denominator;
     const double pooled_var =
-        ((nt - 1.0) * in.treatment_sd * in.treatment_sd + (nc - 1.0) * in.control_sd * in.control_sd) /
-        df;
+        ((nt - 1.0) * in.treatment_sd * in.treatment_sd + (nc - 1.0) * in.control_sd * in.control_sd) / df;
     if (!(pooled_var > 0.0)) return std::nullopt;  // sqrt of a negative, or a division by S = 0
     const double d = (in.treatment_mean - in.control_mean) * j / std::sqrt(pooled_var);
     const double n_sum = nt + nc;
@@ -49,8 +47,7 @@ std::optional<EffectEstimate> hedges_d_estimate(const MeansInput& in) {
 // (ratio-scale) responses, so a zero or negative mean in either group makes the row invalid, even
 // when two negative means would give a positive quotient.
 std::optional<EffectEstimate> ln_rr_estimate(const MeansInput& in) {
-    if (!all_finite({in.control_mean, in.treatment_mean, in.control_sd, in.treatment_sd,
-                     in.control_n, in.treatment_n}))
+    if (!all_finite({in.control_mean, in.treatment_mean, in.control_sd, in.treatment_sd, in.control_n, in.treatment_n}))
         return std::nullopt;
     const double mc = in.control_mean;
     const double mt = in.treatment_mean;

@@ -16,8 +16,7 @@ std::optional<double> number_at(const VantricData& data, int row, const VantricC
     return data.check_number(row, col->position());
 }
 
-std::optional<MeansInput> read_means(const VantricData& data, int row,
-                                     const EffectSizeOptions& o) {
+std::optional<MeansInput> read_means(const VantricData& data, int row, const EffectSizeOptions& o) {
     const auto mc = number_at(data, row, o.control_means);
     const auto mt = number_at(data, row, o.treatment_means);
     const auto sc = number_at(data, row, o.control_sd);
@@ -28,8 +27,7 @@ std::optional<MeansInput> read_means(const VantricData& data, int row,
     return MeansInput{*mc, *mt, *sc, *st, *nc, *nt};
 }
 
-std::optional<CountsInput> read_counts(const VantricData& data, int row,
-                                       const EffectSizeOptions& o) {
+std::optional<CountsInput> read_counts(const VantricData& data, int row, const EffectSizeOptions& o) {
     const auto cr = number_at(data, row, o.control_response);
     const auto cn = number_at(data, row, o.control_no_response);
     const auto tr = number_at(data, row, o.treatment_response);
@@ -39,11 +37,10 @@ std::optional<CountsInput> read_counts(const VantricData& data, int row,
 }
 
 // Polarity is applied after the variance, which never changes with the sign.
-EffectOutcome outcome_of(const std::optional<EffectEstimate>& estimate, const VantricData& data,
-                         int row, const EffectSizeOptions& options) {
+EffectOutcome outcome_of(const std::optional<EffectEstimate>& estimate, const VantricData& data, int row,
+                         const EffectSizeOptions& options) {
     if (!estimate) return EffectOutcome::failed(EffectRowError::undefined);
-    return EffectOutcome::of(
-        {check_polarity(estimate->effect, data, row, options), estimate->variance});
+    return EffectOutcome::of({check_polarity(estimate->effect, data, row, options), estimate->variance});
 }
 
 constexpr EffectOutcome MISSING_INPUT{std::nullopt, EffectRowError::missing_input};
@@ -64,49 +61,41 @@ EffectOutcome from_counts(const VantricData& data, int row, const EffectSizeOpti
 
 }  // namespace
 
-EffectOutcome calculate_hedges_d(const VantricData& data, int row,
-                                 const EffectSizeOptions& options) {
+EffectOutcome calculate_hedges_d(const VantricData& data, int row, const EffectSizeOptions& options) {
     return from_means<hedges_d_estimate>(data, row, options);
 }
 
-EffectOutcome calculate_ln_rr(const VantricData& data, int row,
-                              const EffectSizeOptions& options) {
+EffectOutcome calculate_ln_rr(const VantricData& data, int row, const EffectSizeOptions& options) {
     return from_means<ln_rr_estimate>(data, row, options);
 }
 
-EffectOutcome calculate_odds_ratio(const VantricData& data, int row,
-                                   const EffectSizeOptions& options) {
+EffectOutcome calculate_odds_ratio(const VantricData& data, int row, const EffectSizeOptions& options) {
     return from_counts<odds_ratio_estimate>(data, row, options);
 }
 
-EffectOutcome calculate_rate_difference(const VantricData& data, int row,
-                                        const EffectSizeOptions& options) {
+EffectOutcome calculate_rate_difference(const VantricData& data, int row, const EffectSizeOptions& options) {
     return from_counts<rate_difference_estimate>(data, row, options);
 }
 
-EffectOutcome calculate_relative_rate(const VantricData& data, int row,
-                                      const EffectSizeOptions& options) {
+EffectOutcome calculate_relative_rate(const VantricData& data, int row, const EffectSizeOptions& options) {
     return from_counts<relative_rate_estimate>(data, row, options);
 }
 
-EffectOutcome calculate_fishers_z(const VantricData& data, int row,
-                                  const EffectSizeOptions& options) {
+EffectOutcome calculate_fishers_z(const VantricData& data, int row, const EffectSizeOptions& options) {
     const auto r = number_at(data, row, options.correlation);
     const auto n = number_at(data, row, options.correlation_n);
     if (!r || !n) return MISSING_INPUT;
     return outcome_of(fishers_z_estimate(*r, *n), data, row, options);
 }
 
-EffectOutcome calculate_logit(const VantricData& data, int row,
-                              const EffectSizeOptions& options) {
+EffectOutcome calculate_logit(const VantricData& data, int row, const EffectSizeOptions& options) {
     const auto p = number_at(data, row, options.probability);
     const auto n = number_at(data, row, options.probability_n);
     if (!p || !n) return MISSING_INPUT;
     return outcome_of(logit_estimate(*p, *n), data, row, options);
 }
 
-double check_polarity(double e, const VantricData& data, int row,
-                      const EffectSizeOptions& options) {
+double check_polarity(double e, const VantricData& data, int row, const EffectSizeOptions& options) {
     const VantricCol* col = options.polarity;
     if (col == nullptr || col->data() != &data) return e;
     const VantricValue* cell = data.value(row, col->position());
@@ -141,19 +130,12 @@ VantricEffectFunction rate_difference_function() {
 }
 
 VantricEffectFunction relative_rate_function() {
-    return {"ln Relative Rate",
-            {"Greenland_1987", "LAbbe_et_1987", "Normand_1999"},
-            calculate_relative_rate,
-            true,
-            false};
+    return {
+        "ln Relative Rate", {"Greenland_1987", "LAbbe_et_1987", "Normand_1999"}, calculate_relative_rate, true, false};
 }
 
 VantricEffectFunction fishers_z_function() {
-    return {"Fisher's Z-transform",
-            {"Cooper_1998", "Fisher_1928", "Rosenthal_1991"},
-            calculate_fishers_z,
-            false,
-            true};
+    return {"Fisher's Z-transform", {"Cooper_1998", "Fisher_1928", "Rosenthal_1991"}, calculate_fishers_z, false, true};
 }
 
 VantricEffectFunction logit_function() {

@@ -30,8 +30,7 @@ struct EffectOutcome {
 };
 
 // Reads the raw numbers of row `row` from the columns named in the options and computes its effect.
-using EffectCalculation = EffectOutcome (*)(const VantricData& data, int row,
-                                            const EffectSizeOptions& options);
+using EffectCalculation = EffectOutcome (*)(const VantricData& data, int row, const EffectSizeOptions& options);
 
 struct VantricEffectFunction {
     std::string name;
@@ -52,20 +51,13 @@ VantricEffectFunction relative_rate_function();
 VantricEffectFunction fishers_z_function();
 VantricEffectFunction logit_function();
 
-EffectOutcome calculate_hedges_d(const VantricData& data, int row,
-                                 const EffectSizeOptions& options);
-EffectOutcome calculate_ln_rr(const VantricData& data, int row,
-                              const EffectSizeOptions& options);
-EffectOutcome calculate_odds_ratio(const VantricData& data, int row,
-                                   const EffectSizeOptions& options);
-EffectOutcome calculate_rate_difference(const VantricData& data, int row,
-                                        const EffectSizeOptions& options);
-EffectOutcome calculate_relative_rate(const VantricData& data, int row,
-                                      const EffectSizeOptions& options);
-EffectOutcome calculate_fishers_z(const VantricData& data, int row,
-                                  const EffectSizeOptions& options);
-EffectOutcome calculate_logit(const VantricData& data, int row,
-                              const EffectSizeOptions& options);
+EffectOutcome calculate_hedges_d(const VantricData& data, int row, const EffectSizeOptions& options);
+EffectOutcome calculate_ln_rr(const VantricData& data, int row, const EffectSizeOptions& options);
+EffectOutcome calculate_odds_ratio(const VantricData& data, int row, const EffectSizeOptions& options);
+EffectOutcome calculate_rate_difference(const VantricData& data, int row, const EffectSizeOptions& options);
+EffectOutcome calculate_relative_rate(const VantricData& data, int row, const EffectSizeOptions& options);
+EffectOutcome calculate_fishers_z(const VantricData& data, int row, const EffectSizeOptions& options);
+EffectOutcome calculate_logit(const VantricData& data, int row, const EffectSizeOptions& options);
 
 // The effect with its sign reversed when the row's polarity cell holds a negative number or the
 // text "-"; unchanged when no polarity column was chosen, the cell is empty, or it holds anything

@@ -31,8 +31,7 @@ std::vector<EffectDataLayout> make_layouts() {
          {{&O::control_response, "control-response", "Control Response Count", 0, 0, 0},
           {&O::control_no_response, "control-no-response", "Control No Response Count", 1, 1, 0},
           {&O::treatment_response, "treatment-response", "Treatment Response Count", 2, 0, 1},
-          {&O::treatment_no_response, "treatment-no-response", "Treatment No Response Count", 3,
-           1, 1}}},
+          {&O::treatment_no_response, "treatment-no-response", "Treatment No Response Count", 3, 1, 1}}},
         {EffectDataType::correlations,
          "Correlation Coefficients",
          {"Correlation", "Sample Size"},
@@ -97,8 +96,7 @@ const EffectMeasure* find_effect_measure(const VantricEffectFunction& function) 
 }
 
 const EffectRole& effect_polarity_role() {
-    static const EffectRole polarity{&O::polarity, "polarity", "Effect Size Polarity Indicator",
-                                     0, 0, 0};
+    static const EffectRole polarity{&O::polarity, "polarity", "Effect Size Polarity Indicator", 0, 0, 0};
     return polarity;
 }
 
@@ -106,17 +104,15 @@ std::vector<std::string_view> effect_role_options() {
     std::vector<std::string_view> options;
     for (const EffectDataLayout& layout : effect_data_layouts())
         for (const EffectRole& role : layout.roles)
-            if (std::find(options.begin(), options.end(), role.option) == options.end())
-                options.push_back(role.option);
+            if (std::find(options.begin(), options.end(), role.option) == options.end()) options.push_back(role.option);
     return options;
 }
 
 std::vector<const EffectRole*> roles_in_report_order(EffectDataType type) {
     std::vector<const EffectRole*> roles;
     for (const EffectRole& role : effect_data_layout(type).roles) roles.push_back(&role);
-    std::sort(roles.begin(), roles.end(), [](const EffectRole* a, const EffectRole* b) {
-        return a->report_position < b->report_position;
-    });
+    std::sort(roles.begin(), roles.end(),
+              [](const EffectRole* a, const EffectRole* b) { return a->report_position < b->report_position; });
     return roles;
 }
 

@@ -43,8 +43,8 @@ struct EffectDataLayout {
     std::array<std::string_view, 2> heads;  // over the two sides of drop-downs (text keys)
     // Beside the rows of drop-downs (text keys).
     std::array<std::string_view, MAX_EFFECT_LOCATION_ROWS> row_labels;  // empty: no label
-    int rows = 0;                   // rows of drop-downs in use
-    std::vector<EffectRole> roles;  // in the command line's order
+    int rows = 0;                                                       // rows of drop-downs in use
+    std::vector<EffectRole> roles;                                      // in the command line's order
 };
 
 struct EffectMeasure {

@@ -19,7 +19,8 @@ Eigen::MatrixXd phylogenetic_correlation(const std::vector<std::string>& tip_nam
         auto [it, added] = species_of_name.try_emplace(tip_names[i], static_cast<Eigen::Index>(species.size()));
         if (added) {
             const Node* node = root.find_tip_by_name(tip_names[i]);
-            if (node == nullptr) throw std::invalid_argument("phylogenetic_correlation: '" + tip_names[i] + "' is not in the tree");
+            if (node == nullptr)
+                throw std::invalid_argument("phylogenetic_correlation: '" + tip_names[i] + "' is not in the tree");
             species.push_back(node);
             studies_of_species.push_back(0);
         }
@@ -34,7 +35,8 @@ Eigen::MatrixXd phylogenetic_correlation(const std::vector<std::string>& tip_nam
     }
     if (reference == nullptr) throw std::domain_error("phylogenetic_correlation: no node lies above all the studies");
     const double depth = reference->max_node_tip_length();
-    if (depth == 0.0) throw std::domain_error("phylogenetic_correlation: the tree has no length below the reference node");
+    if (depth == 0.0)
+        throw std::domain_error("phylogenetic_correlation: the tree has no length below the reference node");
 
     // Shared length of every pair of species. A species with itself shares the path down to the
     // node above its tip; that pair is only asked for when two studies have the species, because
@@ -44,7 +46,8 @@ Eigen::MatrixXd phylogenetic_correlation(const std::vector<std::string>& tip_nam
     for (Eigen::Index a = 0; a < m; ++a) {
         for (Eigen::Index b = 0; b <= a; ++b) {
             if (a == b && studies_of_species[static_cast<std::size_t>(a)] < 2) continue;
-            const Node* meeting = species[static_cast<std::size_t>(a)]->common_ancestor(*species[static_cast<std::size_t>(b)]);
+            const Node* meeting =
+                species[static_cast<std::size_t>(a)]->common_ancestor(*species[static_cast<std::size_t>(b)]);
             const double length = meeting->distance_to_ancestor(*reference) / depth;
             shared(a, b) = length;
             shared(b, a) = length;
@@ -52,7 +55,8 @@ Eigen::MatrixXd phylogenetic_correlation(const std::vector<std::string>& tip_nam
     }
     for (Eigen::Index i = 0; i < n; ++i) {
         for (Eigen::Index j = 0; j < i; ++j) {
-            const double value = shared(study_species[static_cast<std::size_t>(i)], study_species[static_cast<std::size_t>(j)]);
+            const double value =
+                shared(study_species[static_cast<std::size_t>(i)], study_species[static_cast<std::size_t>(j)]);
             correlation(i, j) = value;
             correlation(j, i) = value;
         }

@@ -9,11 +9,17 @@ namespace vantric {
 
 namespace {
 
-bool is_structural(char c) { return c == '(' || c == ',' || c == ')' || c == ';'; }
+bool is_structural(char c) {
+    return c == '(' || c == ',' || c == ')' || c == ';';
+}
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -45,10 +51,16 @@ std::optional<double> parse_branch_length(std::string_view text) {
     if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
     const std::size_t mantissa_start = i;
     std::size_t digits = 0;
-    while (i < n && is_digit(text[i])) { ++i; ++digits; }
+    while (i < n && is_digit(text[i])) {
+        ++i;
+        ++digits;
+    }
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && is_digit(text[i])) { ++i; ++digits; }
+        while (i < n && is_digit(text[i])) {
+            ++i;
+            ++digits;
+        }
     }
     if (digits == 0) return std::nullopt;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {

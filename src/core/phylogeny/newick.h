@@ -20,10 +20,10 @@ namespace vantric {
 // Why a text is not a tree. The program shows one message for all of them; the kind and the
 // offset help tests and diagnostics.
 enum class NewickFailure {
-    missing_semicolon,    // the text has no ";"
-    comma_at_top,         // a "," outside all parentheses
-    several_colons,       // a label token with more than one ":"
-    bad_branch_length,    // a length that is not a decimal number (or overflows a double)
+    missing_semicolon,  // the text has no ";"
+    comma_at_top,       // a "," outside all parentheses
+    several_colons,     // a label token with more than one ":"
+    bad_branch_length,  // a length that is not a decimal number (or overflows a double)
 };
 
 struct NewickError {

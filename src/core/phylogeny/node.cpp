@@ -24,15 +24,13 @@ void walk_preorder(const Node& top, Visit&& visit) {
 
 std::size_t utf8_length(const std::string& text) {
     // Count every byte that does not continue a multi-byte sequence.
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
 }
 
 }  // namespace
 
-Node::Node(std::string name, double branch_length)
-    : name_(std::move(name)), branch_length_(branch_length) {}
+Node::Node(std::string name, double branch_length) : name_(std::move(name)), branch_length_(branch_length) {}
 
 Node::~Node() {
     // Detach the whole subtree into a flat list first: each node is destroyed only after its
@@ -114,8 +112,14 @@ const Node* Node::common_ancestor(const Node& query) const {
     const Node* b = &query;
     std::size_t depth_a = node_depth(*a);
     std::size_t depth_b = node_depth(*b);
-    while (depth_a > depth_b) { a = a->ancestor_; --depth_a; }
-    while (depth_b > depth_a) { b = b->ancestor_; --depth_b; }
+    while (depth_a > depth_b) {
+        a = a->ancestor_;
+        --depth_a;
+    }
+    while (depth_b > depth_a) {
+        b = b->ancestor_;
+        --depth_b;
+    }
     while (a != b) {
         a = a->ancestor_;
         b = b->ancestor_;

@@ -18,7 +18,7 @@ struct TreeSegment {
 };
 
 struct TreeLabel {
-    double x = 0, y = 0;  // left end of the text's baseline, 5 units right of and below the branch end
+    double x = 0, y = 0;       // left end of the text's baseline, 5 units right of and below the branch end
     double branch_height = 0;  // height of the tip's branch, for drawings that centre names on it
     std::string text;
 };

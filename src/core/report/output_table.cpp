@@ -22,12 +22,9 @@ std::string pad(std::string_view raw, const std::string& shown, std::size_t widt
     const std::size_t length = visible_length(raw);
     const std::size_t extra = width > length ? width - length : 0;
     switch (align) {
-        case Align::left:
-            return shown + spaces(extra);
-        case Align::right:
-            return spaces(extra) + shown;
-        case Align::centre:
-            return spaces(extra / 2) + shown + spaces(extra - extra / 2);
+        case Align::left: return shown + spaces(extra);
+        case Align::right: return spaces(extra) + shown;
+        case Align::centre: return spaces(extra / 2) + shown + spaces(extra - extra / 2);
     }
     return shown;
 }
@@ -66,9 +63,8 @@ std::string TableCell::text(std::string_view format, int out_dec) const {
 }
 
 void create_output_table(OutputBlock& output_text, const std::vector<TableRow>& table_data,
-                         const std::vector<std::string>& col_headers,
-                         const std::vector<std::string>& col_formats, int out_dec, int sbc_in,
-                         const std::vector<bool>& error_row, std::string_view error_msg,
+                         const std::vector<std::string>& col_headers, const std::vector<std::string>& col_formats,
+                         int out_dec, int sbc_in, const std::vector<bool>& error_row, std::string_view error_msg,
                          const std::vector<int>& line_after) {
     const std::size_t ncols = col_headers.size();
     const std::size_t sbc = static_cast<std::size_t>(std::max(0, sbc_in));

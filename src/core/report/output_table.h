@@ -46,9 +46,8 @@ using TableRow = std::vector<TableCell>;
 // a rule follows every row whose index is in `line_after`. Headers may hold mark-up; widths are
 // measured on what is visible.
 void create_output_table(OutputBlock& output_text, const std::vector<TableRow>& table_data,
-                         const std::vector<std::string>& col_headers,
-                         const std::vector<std::string>& col_formats, int out_dec = 2, int sbc = 3,
-                         const std::vector<bool>& error_row = {}, std::string_view error_msg = "",
-                         const std::vector<int>& line_after = {});
+                         const std::vector<std::string>& col_headers, const std::vector<std::string>& col_formats,
+                         int out_dec = 2, int sbc = 3, const std::vector<bool>& error_row = {},
+                         std::string_view error_msg = "", const std::vector<int>& line_after = {});
 
 }  // namespace vantric

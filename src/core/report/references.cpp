@@ -242,8 +242,7 @@ std::string citation_annotation(const std::vector<std::string>& keys) {
         if (i > 0) joined += ", ";
         joined += get_citation(keys[i]);
     }
-    return format_text("\u2192 {}: ", {get_text(keys.size() == 1 ? "Citation" : "Citations")}) +
-           joined;
+    return format_text("\u2192 {}: ", {get_text(keys.size() == 1 ? "Citation" : "Citations")}) + joined;
 }
 
 OutputBlocks create_reference_list(const std::vector<std::string>& citations) {

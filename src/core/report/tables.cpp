@@ -20,8 +20,8 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-TableCell interval_cell(const std::optional<double>& lower, const std::optional<double>& upper,
-                        int decimal_places, bool exponentiate) {
+TableCell interval_cell(const std::optional<double>& lower, const std::optional<double>& upper, int decimal_places,
+                        bool exponentiate) {
     if (!lower || !upper) return {};
     if (exponentiate) return interval_to_str(std::exp(*lower), std::exp(*upper), decimal_places);
     return interval_to_str(*lower, *upper, decimal_places);
@@ -38,8 +38,7 @@ std::string confidence_header(double alpha) {
     return format_text("{:0.0%} CI", {1.0 - alpha});
 }
 
-OutputBlock mean_effects_table(const std::string& effect_label,
-                               const std::vector<mean_data_tuple>& mean_effect_data,
+OutputBlock mean_effects_table(const std::string& effect_label, const std::vector<mean_data_tuple>& mean_effect_data,
                                std::optional<int> bootstrap_mean, int decimal_places, double alpha,
                                bool log_transformed, bool inc_median) {
     std::vector<std::string> headers{"", "n", get_text("Mean")};
@@ -72,10 +71,8 @@ OutputBlock mean_effects_table(const std::string& effect_label,
         }
         row.push_back(interval_cell(m.lower_ci, m.upper_ci, decimal_places, back_transformed));
         if (bootstrap_mean) {
-            row.push_back(
-                interval_cell(m.lower_bs_ci, m.upper_bs_ci, decimal_places, back_transformed));
-            row.push_back(
-                interval_cell(m.lower_bias_ci, m.upper_bias_ci, decimal_places, back_transformed));
+            row.push_back(interval_cell(m.lower_bs_ci, m.upper_bs_ci, decimal_places, back_transformed));
+            row.push_back(interval_cell(m.lower_bias_ci, m.upper_bias_ci, decimal_places, back_transformed));
         }
         rows.push_back(std::move(row));
     };
@@ -91,9 +88,8 @@ OutputBlock mean_effects_table(const std::string& effect_label,
     return block;
 }
 
-OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het_data,
-                                int decimal_places, bool total_line,
-                                std::optional<int> randomization) {
+OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het_data, int decimal_places,
+                                bool total_line, std::optional<int> randomization) {
     std::vector<std::string> headers{get_text("Source"), "Q", "df", "P(\u03c7<sup>2</sup>)"};
     std::vector<std::string> formats{"", "f", "d", "f"};
     if (randomization) {
@@ -108,24 +104,21 @@ OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het
         rows.push_back(std::move(row));
     }
     std::vector<int> line_after;
-    if (total_line && het_data.size() >= 2)
-        line_after.push_back(static_cast<int>(het_data.size()) - 2);
+    if (total_line && het_data.size() >= 2) line_after.push_back(static_cast<int>(het_data.size()) - 2);
     OutputBlock block;
     create_output_table(block, rows, headers, formats, decimal_places, 3, {}, "", line_after);
     return block;
 }
 
-OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_data,
-                            int decimal_places, double alpha) {
-    const std::vector<std::string> headers{get_text("Predictor"), get_text("Value"), "SE",
-                                           confidence_header(alpha), "P(Normal)"};
+OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_data, int decimal_places, double alpha) {
+    const std::vector<std::string> headers{get_text("Predictor"), get_text("Value"), "SE", confidence_header(alpha),
+                                           "P(Normal)"};
     const std::vector<std::string> formats{"", "f", "f", "", "f"};
     std::vector<TableRow> rows;
     rows.reserve(predictor_data.size());
     for (const auto& p : predictor_data) {
         const Interval ci = normal_interval(1.0 - alpha, p.value, p.se);
-        rows.push_back({p.predictor, p.value, p.se,
-                        interval_to_str(ci.lower, ci.upper, decimal_places), p.p_norm});
+        rows.push_back({p.predictor, p.value, p.se, interval_to_str(ci.lower, ci.upper, decimal_places), p.p_norm});
     }
     OutputBlock block;
     create_output_table(block, rows, headers, formats, decimal_places);
@@ -133,8 +126,7 @@ OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_d
 }
 
 OutputBlocks i2_table(const std::vector<i2_values>& i2_data, int decimal_places, double alpha) {
-    const std::vector<std::string> headers{get_text("Source"), "I<sup>2</sup>",
-                                           confidence_header(alpha)};
+    const std::vector<std::string> headers{get_text("Source"), "I<sup>2</sup>", confidence_header(alpha)};
     const std::vector<std::string> formats{"", "f", ""};
     std::vector<TableRow> rows;
     rows.reserve(i2_data.size());
@@ -145,26 +137,24 @@ OutputBlocks i2_table(const std::vector<i2_values>& i2_data, int decimal_places,
     return {block, {citation_annotation({"Higgins_Thompson_2002", "Huedo-Medina_et_2006"})}};
 }
 
-std::vector<std::string> create_global_output(
-    OutputBlocks& output_blocks, const std::string& effect_label, const mean_data_tuple& mean_data,
-    const heterogeneity_test_tuple& het_data, double pooled_var,
-    const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean, int decimal_places,
-    double alpha, bool log_transformed, bool inc_median) {
+std::vector<std::string> create_global_output(OutputBlocks& output_blocks, const std::string& effect_label,
+                                              const mean_data_tuple& mean_data,
+                                              const heterogeneity_test_tuple& het_data, double pooled_var,
+                                              const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean,
+                                              int decimal_places, double alpha, bool log_transformed, bool inc_median) {
     output_blocks.push_back(h4_block(get_text("Heterogeneity")));
     output_blocks.push_back(heterogeneity_table({het_data}, decimal_places));
     output_blocks.push_back({citation_annotation({"Hedges_Olkin_1985"})});
-    for (auto& block : i2_table(i2_data, decimal_places, alpha))
-        output_blocks.push_back(std::move(block));
+    for (auto& block : i2_table(i2_data, decimal_places, alpha)) output_blocks.push_back(std::move(block));
     output_blocks.push_back(h4_block("Mean Effect Size"));
-    output_blocks.push_back(mean_effects_table(effect_label, {mean_data}, bootstrap_mean,
-                                               decimal_places, alpha, log_transformed, inc_median));
+    output_blocks.push_back(mean_effects_table(effect_label, {mean_data}, bootstrap_mean, decimal_places, alpha,
+                                               log_transformed, inc_median));
     // The ratio divides the square root of the pooled variance by the mean study variance, the
     // two numbers printed just above it.
     const double sqrt_pooled = std::sqrt(pooled_var);
-    output_blocks.push_back(
-        {"Sqrt Pooled Variance = " + fixed_text(sqrt_pooled, decimal_places),
-         "Mean Study Variance = " + fixed_text(mean_data.avg_var, decimal_places),
-         "ratio = " + fixed_text(sqrt_pooled / mean_data.avg_var, decimal_places)});
+    output_blocks.push_back({"Sqrt Pooled Variance = " + fixed_text(sqrt_pooled, decimal_places),
+                             "Mean Study Variance = " + fixed_text(mean_data.avg_var, decimal_places),
+                             "ratio = " + fixed_text(sqrt_pooled / mean_data.avg_var, decimal_places)});
     return global_output_citations();
 }
 
@@ -179,8 +169,7 @@ std::string randomization_p_text(const RandomizationP& p, int decimal_places) {
     return fixed_text(p.p(), std::max(decimal_places, digits));
 }
 
-OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered,
-                                 const std::vector<std::string>& bad_data) {
+OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered, const std::vector<std::string>& bad_data) {
     auto listed = [](const std::string& heading, const std::vector<std::string>& labels) {
         std::string line = heading + ": ";
         for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -190,10 +179,8 @@ OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered,
         return OutputBlock{line};
     };
     OutputBlocks blocks;
-    if (!filtered.empty())
-        blocks.push_back(listed(get_text("Pre-filtered studies excluded from analysis"), filtered));
-    if (!bad_data.empty())
-        blocks.push_back(listed(get_text("Studies with invalid data"), bad_data));
+    if (!filtered.empty()) blocks.push_back(listed(get_text("Pre-filtered studies excluded from analysis"), filtered));
+    if (!bad_data.empty()) blocks.push_back(listed(get_text("Studies with invalid data"), bad_data));
     return blocks;
 }
 

@@ -19,25 +19,21 @@ std::string confidence_header(double alpha);
 // Rows of means: label (name and effect label), n, mean, median, confidence interval and, when
 // `bootstrap_mean` (an iteration count) is present, both bootstrap intervals. With
 // `log_transformed`, a rule and one back-transformed (exponentiated) row per record follow.
-OutputBlock mean_effects_table(const std::string& effect_label,
-                               const std::vector<mean_data_tuple>& mean_effect_data,
-                               std::optional<int> bootstrap_mean, int decimal_places = 4,
-                               double alpha = 0.05, bool log_transformed = false,
-                               bool inc_median = true);
+OutputBlock mean_effects_table(const std::string& effect_label, const std::vector<mean_data_tuple>& mean_effect_data,
+                               std::optional<int> bootstrap_mean, int decimal_places = 4, double alpha = 0.05,
+                               bool log_transformed = false, bool inc_median = true);
 
 // Source, Q, df, P(chi²) and, when `randomization` is present, the randomization probability.
 // With `total_line`, a rule sets the last (total) row apart.
-OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het_data,
-                                int decimal_places = 4, bool total_line = false,
-                                std::optional<int> randomization = std::nullopt);
+OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het_data, int decimal_places = 4,
+                                bool total_line = false, std::optional<int> randomization = std::nullopt);
 
 // Predictor, value, SE, normal confidence interval (always normal), P(Normal).
-OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_data,
-                            int decimal_places = 4, double alpha = 0.05);
+OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_data, int decimal_places = 4,
+                            double alpha = 0.05);
 
 // The I² table and its citation line: two blocks.
-OutputBlocks i2_table(const std::vector<i2_values>& i2_data, int decimal_places = 4,
-                      double alpha = 0.05);
+OutputBlocks i2_table(const std::vector<i2_values>& i2_data, int decimal_places = 4, double alpha = 0.05);
 
 // The randomization probability as the heterogeneity table shows it: fixed point with
 // max(`decimal_places`, ceil(log10(R + 1))) decimals, so that 1 / (R + 1) is never shown as 0.
@@ -48,14 +44,14 @@ std::vector<std::string> global_output_citations();
 
 // Appends the global-results section (heterogeneity, I², mean effect size, pooled-variance lines)
 // to `output_blocks`; returns the citation keys it used.
-std::vector<std::string> create_global_output(
-    OutputBlocks& output_blocks, const std::string& effect_label, const mean_data_tuple& mean_data,
-    const heterogeneity_test_tuple& het_data, double pooled_var,
-    const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean, int decimal_places,
-    double alpha, bool log_transformed, bool inc_median = true);
+std::vector<std::string> create_global_output(OutputBlocks& output_blocks, const std::string& effect_label,
+                                              const mean_data_tuple& mean_data,
+                                              const heterogeneity_test_tuple& het_data, double pooled_var,
+                                              const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean,
+                                              int decimal_places, double alpha, bool log_transformed,
+                                              bool inc_median = true);
 
 // Blocks naming the pre-filtered and the invalid studies (none, one or two blocks).
-OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered,
-                                 const std::vector<std::string>& bad_data);
+OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered, const std::vector<std::string>& bad_data);
 
 }  // namespace vantric

@@ -37,8 +37,7 @@ std::optional<int> read_decimal_places(std::string_view text) {
     std::string_view digits = text;
     const bool negative = !digits.empty() && digits.front() == '-';
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     const auto nonzero = digits.find_first_not_of('0');
     if (nonzero == std::string_view::npos) return 0;
@@ -71,10 +70,18 @@ const ConfigValue* Config::find(std::string_view key) const {
     return it == entries.end() ? nullptr : &it->second;
 }
 
-int Config::integer(std::string_view key) const { return typed<int>(*this, key, 0); }
-double Config::real(std::string_view key) const { return typed<double>(*this, key, 0.0); }
-bool Config::truth(std::string_view key) const { return typed<bool>(*this, key, false); }
-std::string Config::text(std::string_view key) const { return typed<std::string>(*this, key, ""); }
+int Config::integer(std::string_view key) const {
+    return typed<int>(*this, key, 0);
+}
+double Config::real(std::string_view key) const {
+    return typed<double>(*this, key, 0.0);
+}
+bool Config::truth(std::string_view key) const {
+    return typed<bool>(*this, key, false);
+}
+std::string Config::text(std::string_view key) const {
+    return typed<std::string>(*this, key, "");
+}
 
 Config default_config() {
     Config config;
@@ -174,16 +181,13 @@ std::string config_file_text(const Config& config) {
     out += line(CONFIG_LANGUAGE, accepted(CONFIG_LANGUAGE, config.text(CONFIG_LANGUAGE)));
     out += line(CONFIG_OUTPUT_DECIMALS, std::to_string(output_decimals));
     out += line(CONFIG_DATA_DECIMALS, std::to_string(data_decimals));
-    out += line(CONFIG_FILTERED_ROW_COLOR,
-                accepted(CONFIG_FILTERED_ROW_COLOR, config.text(CONFIG_FILTERED_ROW_COLOR)));
-    out += line(CONFIG_FILTERED_COL_COLOR,
-                accepted(CONFIG_FILTERED_COL_COLOR, config.text(CONFIG_FILTERED_COL_COLOR)));
+    out += line(CONFIG_FILTERED_ROW_COLOR, accepted(CONFIG_FILTERED_ROW_COLOR, config.text(CONFIG_FILTERED_ROW_COLOR)));
+    out += line(CONFIG_FILTERED_COL_COLOR, accepted(CONFIG_FILTERED_COL_COLOR, config.text(CONFIG_FILTERED_COL_COLOR)));
     out += line(CONFIG_AUTO_UPDATE_CHECK, config.truth(CONFIG_AUTO_UPDATE_CHECK) ? "True" : "False");
     out += line(CONFIG_ALPHA, real_value_text(alpha));
     out += line(CONFIG_CI_DISTRIBUTION,
                 interval_distribution_text(interval_distribution_from_text(config.text(CONFIG_CI_DISTRIBUTION))));
-    out += line(CONFIG_COLOR_NAME_SPACE,
-                config.text(CONFIG_COLOR_NAME_SPACE) == "X11/CSS4" ? "X11/CSS4" : "xkcd");
+    out += line(CONFIG_COLOR_NAME_SPACE, config.text(CONFIG_COLOR_NAME_SPACE) == "X11/CSS4" ? "X11/CSS4" : "xkcd");
     return out;
 }
 

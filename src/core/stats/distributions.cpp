@@ -13,11 +13,11 @@ namespace {
 
 // Errors become return values (NaN for domain errors, infinities for overflow) so that a bad
 // cell in a user's table gives an undefined number, not an exception through the analysis.
-using Policy = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::pole_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+using Policy =
+    boost::math::policies::policy<boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+                                  boost::math::policies::pole_error<boost::math::policies::ignore_error>,
+                                  boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+                                  boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 
 using Normal = boost::math::normal_distribution<double, Policy>;
 using StudentT = boost::math::students_t_distribution<double, Policy>;
@@ -113,16 +113,14 @@ double chi2_upper_tail(double x, double df) {
 }
 
 double f_cdf(double x, double df1, double df2) {
-    if (std::isnan(x) || !valid_df(df1) || !valid_df(df2) || std::isinf(df1) || std::isinf(df2))
-        return nan_value;
+    if (std::isnan(x) || !valid_df(df1) || !valid_df(df2) || std::isinf(df1) || std::isinf(df2)) return nan_value;
     if (x <= 0.0) return 0.0;
     if (std::isinf(x)) return 1.0;
     return boost::math::cdf(FisherF{df1, df2}, x);
 }
 
 double f_upper_tail(double x, double df1, double df2) {
-    if (std::isnan(x) || !valid_df(df1) || !valid_df(df2) || std::isinf(df1) || std::isinf(df2))
-        return nan_value;
+    if (std::isnan(x) || !valid_df(df1) || !valid_df(df2) || std::isinf(df1) || std::isinf(df2)) return nan_value;
     if (x <= 0.0) return 1.0;
     if (std::isinf(x)) return 0.0;
     return boost::math::cdf(boost::math::complement(FisherF{df1, df2}, x));

@@ -7,8 +7,7 @@
 
 namespace vantric {
 
-HistogramBins histogram_bins(std::span<const double> values, std::span<const double> weights,
-                             int n_bins) {
+HistogramBins histogram_bins(std::span<const double> values, std::span<const double> weights, int n_bins) {
     HistogramBins bins;
     if (n_bins < 1) return bins;
     double lo = std::numeric_limits<double>::infinity();
@@ -36,8 +35,7 @@ HistogramBins histogram_bins(std::span<const double> values, std::span<const dou
         if (!std::isfinite(v)) continue;
         // Direct index from the width, then nudged against the stored edges so that a value
         // sitting exactly on an edge lands in the bin that edge opens despite rounding.
-        auto k =
-            static_cast<std::size_t>(std::clamp((v - lo) / width, 0.0, static_cast<double>(n - 1)));
+        auto k = static_cast<std::size_t>(std::clamp((v - lo) / width, 0.0, static_cast<double>(n - 1)));
         while (k > 0 && v < bins.edges[k]) --k;
         while (k + 1 < n && v >= bins.edges[k + 1]) ++k;
         bins.counts[k] += weighted ? weights[i] : 1.0;

@@ -15,7 +15,6 @@ struct HistogramBins {
 // edge k <= v < edge k+1, the last bin also taking the largest value. All values equal: the bins
 // span value - 0.5 to value + 0.5. `weights` empty means plain counts; otherwise it pairs with
 // `values`. Non-finite values are left out. n_bins < 1 or no finite value gives empty bins.
-HistogramBins histogram_bins(std::span<const double> values, std::span<const double> weights,
-                             int n_bins);
+HistogramBins histogram_bins(std::span<const double> values, std::span<const double> weights, int n_bins);
 
 }  // namespace vantric

@@ -17,8 +17,7 @@ double truncated(double numerator, double denominator) {
 
 // tr(W X A^-1 X'W) = tr(A^-1 (X'W)(WX)) with A = X'WX, by the cyclic property of the trace;
 // solving A Z = (X'W)(WX) avoids forming the n x n hat-like matrix and any explicit inverse.
-double glm_denominator(double trace_w, const Eigen::MatrixXd& xtw, const Eigen::MatrixXd& x,
-                       bool& singular) {
+double glm_denominator(double trace_w, const Eigen::MatrixXd& xtw, const Eigen::MatrixXd& x, bool& singular) {
     const Eigen::MatrixXd a = xtw * x;
     const Eigen::MatrixXd c = xtw * xtw.transpose();  // X'W W X, since W is symmetric
     const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a);
@@ -34,16 +33,14 @@ double pooled_var_no_structure(double qt, double sum_w, double sum_w2, int df) {
     return truncated(qt - df, sum_w - sum_w2 / sum_w);
 }
 
-double pooled_var_group_structure(double qe, std::span<const WeightSums> group_w_sums, int n,
-                                  int g_cnt) {
+double pooled_var_group_structure(double qe, std::span<const WeightSums> group_w_sums, int n, int g_cnt) {
     double denominator = 0.0;
     for (const auto& g : group_w_sums) denominator += g.sum_w - g.sum_w2 / g.sum_w;
     return truncated(qe - (n - g_cnt), denominator);
 }
 
-double pooled_var_regression_structure(double qe, int n, double sum_w, double sum_wx,
-                                       double sum_wx2, std::span<const double> x_data,
-                                       std::span<const double> w_data) {
+double pooled_var_regression_structure(double qe, int n, double sum_w, double sum_wx, double sum_wx2,
+                                       std::span<const double> x_data, std::span<const double> w_data) {
     const double det = sum_w * sum_wx2 - sum_wx * sum_wx;
     double d = 0.0;
     for (std::size_t j = 0; j < x_data.size(); ++j) {
@@ -62,8 +59,7 @@ double pooled_var_glm(double qe, int n, const Eigen::MatrixXd& w, const Eigen::M
     return truncated(qe - (n - p - 1), denominator);
 }
 
-double pooled_var_glm_diagonal(double qe, int n, const Eigen::VectorXd& w_diagonal,
-                               const Eigen::MatrixXd& x) {
+double pooled_var_glm_diagonal(double qe, int n, const Eigen::VectorXd& w_diagonal, const Eigen::MatrixXd& x) {
     const Eigen::MatrixXd xtw = x.transpose() * w_diagonal.asDiagonal();
     bool singular = false;
     const double denominator = glm_denominator(w_diagonal.sum(), xtw, x, singular);

@@ -19,7 +19,9 @@ std::string fixed_text(double value, int decimals) {
     return std::string(buf, res.ptr);
 }
 
-std::string integer_text(long long value) { return std::to_string(value); }
+std::string integer_text(long long value) {
+    return std::to_string(value);
+}
 
 std::string real_value_text(double value) {
     if (std::isnan(value)) return "nan";

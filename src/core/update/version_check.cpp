@@ -55,8 +55,7 @@ std::optional<ReleaseVersion> parse_release_version(std::string_view file_text) 
 
 bool is_newer_release(const ReleaseVersion& release, const RunningVersion& running) {
     return std::tie(release.major, release.minor, release.patch) >
-           std::tuple<long long, long long, long long>(running.major, running.minor,
-                                                       running.patch);
+           std::tuple<long long, long long, long long>(running.major, running.minor, running.patch);
 }
 
 std::string newer_version_message(const ReleaseVersion& release, std::string_view running_text) {
@@ -65,16 +64,15 @@ std::string newer_version_message(const ReleaseVersion& release, std::string_vie
     message += running_text;
     message += "\n\n";
     message += get_text("Version");
-    message += ' ' + std::to_string(release.major) + '.' + std::to_string(release.minor) + '.' +
-               std::to_string(release.patch);
+    message +=
+        ' ' + std::to_string(release.major) + '.' + std::to_string(release.minor) + '.' + std::to_string(release.patch);
     if (!release.label.empty()) message += ' ' + release.label;
     message += ' ';
     message += get_text("available");
     return message;
 }
 
-std::optional<std::string> check_version_text(std::string_view file_text,
-                                              const RunningVersion& running,
+std::optional<std::string> check_version_text(std::string_view file_text, const RunningVersion& running,
                                               std::string_view running_text) {
     const auto release = parse_release_version(file_text);
     if (!release || !is_newer_release(*release, running)) return std::nullopt;

@@ -36,8 +36,7 @@ std::string newer_version_message(const ReleaseVersion& release, std::string_vie
 
 // The message above when `file_text` announces a release newer than `running`; nothing when it
 // does not or cannot be read.
-std::optional<std::string> check_version_text(std::string_view file_text,
-                                              const RunningVersion& running,
+std::optional<std::string> check_version_text(std::string_view file_text, const RunningVersion& running,
                                               std::string_view running_text);
 
 }  // namespace vantric

@@ -1,7 +1,7 @@
 #include "gui/analysis/dialog_pieces.h"
 
-#include "core/settings/value_ranges.h"
 #include "core/settings/constants.h"
+#include "core/settings/value_ranges.h"
 #include "core/text/text.h"
 
 #include <QCheckBox>
@@ -18,7 +18,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 // Plain numbers only, whatever the desktop's locale: no digit grouping, a decimal point.
 QLocale plain_locale() {
@@ -84,8 +86,8 @@ CheckedNumber::CheckedNumber(QCheckBox* check_box, const QString& label_text, co
 std::optional<double> CheckedNumber::parse() const {
     bool ok = false;
     const QString t = box->text().trimmed();
-    const double value = kind_ == Kind::integer ? static_cast<double>(plain_locale().toInt(t, &ok))
-                                                : plain_locale().toDouble(t, &ok);
+    const double value =
+        kind_ == Kind::integer ? static_cast<double>(plain_locale().toInt(t, &ok)) : plain_locale().toDouble(t, &ok);
     if (!ok || value < bottom_ || value > top_) return std::nullopt;
     return value;
 }

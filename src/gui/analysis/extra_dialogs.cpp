@@ -14,7 +14,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ void MetaAnalysisExtraDialog::init_ui(const char* window_title, const char* grap
     setWindowTitle(text(window_title));
 }
 
-std::vector<CheckedNumber*> MetaAnalysisExtraDialog::number_boxes() const { return {resampling.bootstrap.get()}; }
+std::vector<CheckedNumber*> MetaAnalysisExtraDialog::number_boxes() const {
+    return {resampling.bootstrap.get()};
+}
 
 void MetaAnalysisExtraDialog::accept() {
     if (validate_boxes(number_boxes())) AnalysisOptionsDialog::accept();

@@ -28,9 +28,8 @@ struct MetaAnalysisCommand {
 // progress dialog owned by `window`. Absent when the user cancels any dialog: nothing has changed
 // then. When `window` is the main window, its last effect and variance columns are updated after a run.
 std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricData& data,
-                                                 const LastEffectColumns& last,
-                                                 int decimal_places = 4, double alpha = 0.05,
-                                                 const Node* tree = nullptr,
+                                                 const LastEffectColumns& last, int decimal_places = 4,
+                                                 double alpha = 0.05, const Node* tree = nullptr,
                                                  IntervalDistribution interval = IntervalDistribution::normal);
 
 }  // namespace vantric

@@ -15,7 +15,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 }  // namespace
 
@@ -27,10 +29,10 @@ MetaAnalysisStructureDialog::MetaAnalysisStructureDialog(MetaAnalysisOptions& op
 
 void MetaAnalysisStructureDialog::init_ui(const Node* tree) {
     const DialogFrame frame = add_dialog_frame(this, text("Choose an Analysis"), false);
-    static constexpr std::array<const char*, 8> names = {
-        "Basic Meta-Analysis",         "Jackknife Meta-Analysis",         "Cumulative Meta-Analysis",
-        "Grouped Meta-Analysis",       "Nested Group Analysis",           "Linear Meta-Regression Analysis",
-        "Complex/GLM Meta-Analysis",   "Phylogenetic GLM Meta-Analysis"};
+    static constexpr std::array<const char*, 8> names = {"Basic Meta-Analysis",       "Jackknife Meta-Analysis",
+                                                         "Cumulative Meta-Analysis",  "Grouped Meta-Analysis",
+                                                         "Nested Group Analysis",     "Linear Meta-Regression Analysis",
+                                                         "Complex/GLM Meta-Analysis", "Phylogenetic GLM Meta-Analysis"};
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const Structure structure = BUTTON_STRUCTURES[i];
         buttons[i] = new QPushButton(text(names[i]), frame.panel);
@@ -58,8 +60,7 @@ MetaAnalysisSimpleStructureDialog::MetaAnalysisSimpleStructureDialog(const Vantr
 MetaAnalysisSimpleStructureDialog::MetaAnalysisSimpleStructureDialog(const VantricData& data,
                                                                      const VantricCol* last_effect,
                                                                      const VantricCol* last_var, QWidget* parent)
-    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, "Basic Meta-Analysis",
-                                        "basic_analysis") {
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, "Basic Meta-Analysis", "basic_analysis") {
     init_ui("Basic Meta-Analysis");
 }
 

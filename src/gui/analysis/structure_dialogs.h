@@ -27,9 +27,8 @@ public:
     MetaAnalysisStructureDialog(MetaAnalysisOptions& options, const Node* tree, QWidget* parent = nullptr);
 
     // In button order: basic, jackknife, cumulative, grouped, nested, linear, GLM, phylogenetic.
-    static constexpr std::array<Structure, 8> BUTTON_STRUCTURES = {SIMPLE_MA,     JACKKNIFE,  CUMULATIVE_MA,
-                                                             GROUPED_MA,    NESTED_MA,  REGRESSION_MA,
-                                                             COMPLEX_MA,    PHYLOGENETIC_MA};
+    static constexpr std::array<Structure, 8> BUTTON_STRUCTURES = {
+        SIMPLE_MA, JACKKNIFE, CUMULATIVE_MA, GROUPED_MA, NESTED_MA, REGRESSION_MA, COMPLEX_MA, PHYLOGENETIC_MA};
     std::array<QPushButton*, 8> buttons{};
 
 private:

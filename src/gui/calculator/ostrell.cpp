@@ -27,8 +27,12 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
-QString qt(const std::string& s) { return QString::fromStdString(s); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
+QString qt(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 constexpr int MIN_COLUMN_WIDTH = 180;
 
@@ -50,9 +54,9 @@ void Ostrell::init_ui() {
     }
     // Wide enough for the longest name, so that no entry hides behind a horizontal scroll bar.
     // The style's item margins are not in sizeHintForColumn, hence the allowance of 16 pixels.
-    function_list_->setMinimumWidth(std::max(
-        MIN_COLUMN_WIDTH, function_list_->sizeHintForColumn(0) + 2 * function_list_->frameWidth() +
-                              function_list_->verticalScrollBar()->sizeHint().width() + 16));
+    function_list_->setMinimumWidth(
+        std::max(MIN_COLUMN_WIDTH, function_list_->sizeHintForColumn(0) + 2 * function_list_->frameWidth() +
+                                       function_list_->verticalScrollBar()->sizeHint().width() + 16));
     row->addWidget(function_list_);
 
     auto* inputs = new QVBoxLayout;
@@ -97,8 +101,7 @@ void Ostrell::add_toolbar() {
     auto* exit_action = toolbar->addAction(get_icon("exit_icon"), text("Exit"));
     exit_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     // The same request as the main window's Exit: every window closes, asking its own questions.
-    connect(exit_action, &QAction::triggered, qApp, &QApplication::closeAllWindows,
-            Qt::QueuedConnection);
+    connect(exit_action, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
     toolbar->addSeparator();
     auto* decimals_action = toolbar->addAction(get_icon("decimal_icon"), text("Decimal Places"));
     decimals_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
@@ -113,17 +116,14 @@ void Ostrell::add_toolbar() {
 
 void Ostrell::select_function(int row) {
     const OstrellFunction* function =
-        row >= 0 && row < static_cast<int>(functions_.size())
-            ? &functions_[static_cast<std::size_t>(row)]
-            : nullptr;
+        row >= 0 && row < static_cast<int>(functions_.size()) ? &functions_[static_cast<std::size_t>(row)] : nullptr;
     const int used = function ? function->n_inputs() : 0;
     for (int i = 0; i < MAX_CALCULATOR_INPUTS; ++i) {
         QLabel* label = labels_[static_cast<std::size_t>(i)];
         QLineEdit* edit = edits_[static_cast<std::size_t>(i)];
         edit->clear();
         const bool active = i < used;
-        label->setText(active ? qt(function->input_fields[static_cast<std::size_t>(i)].field_name)
-                              : QString());
+        label->setText(active ? qt(function->input_fields[static_cast<std::size_t>(i)].field_name) : QString());
         label->setEnabled(active);
         edit->setEnabled(active);
     }
@@ -165,14 +165,15 @@ void Ostrell::append_line(const QString& line, bool bold) {
 }
 
 void Ostrell::set_decimal_places() {
-    if (const auto value = get_int(this, QStringLiteral("Decimals"),
-                                   QStringLiteral("Number of Decimal Places"), decimal_places_,
-                                   CALCULATOR_MIN_DECIMALS, CALCULATOR_MAX_DECIMALS, 1)) {
+    if (const auto value = get_int(this, QStringLiteral("Decimals"), QStringLiteral("Number of Decimal Places"),
+                                   decimal_places_, CALCULATOR_MIN_DECIMALS, CALCULATOR_MAX_DECIMALS, 1)) {
         decimal_places_ = *value;
     }
 }
 
-void Ostrell::show_help() { open_help(QStringLiteral("ostrell")); }
+void Ostrell::show_help() {
+    open_help(QStringLiteral("ostrell"));
+}
 
 void Ostrell::show_about() {
     if (!about_) about_ = new OstrellAbout(this);

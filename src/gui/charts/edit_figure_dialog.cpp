@@ -17,7 +17,9 @@
 namespace vantric {
 namespace {
 
-QString tr_text(std::string_view key) { return QString::fromStdString(get_text(key)); }
+QString tr_text(std::string_view key) {
+    return QString::fromStdString(get_text(key));
+}
 
 // Labels in row 0, controls in row 1, every column stretching equally.
 void place(FigureEditPanel* panel, int column, QWidget* label, QWidget* control) {
@@ -43,9 +45,8 @@ FigureEditPanel* scatter_panel(ScatterData& s) {
     place(panel, 4, edge_width.label, edge_width.box);
     place(panel, 5, edge_style.label, edge_style.box);
     fill.button->setEnabled(!fill.no_fill->isChecked());
-    QObject::connect(fill.no_fill, &QCheckBox::toggled, fill.button, [button = fill.button](bool checked) {
-        button->setEnabled(!checked);
-    });
+    QObject::connect(fill.no_fill, &QCheckBox::toggled, fill.button,
+                     [button = fill.button](bool checked) { button->setEnabled(!checked); });
     panel->update_style = [&s, fill, shape, size, edge, edge_width, edge_style] {
         s.linestyle = edge_style.box->currentText().toStdString();
         s.linewidths = number_from_box(edge_width.box, s.linewidths);

@@ -14,7 +14,8 @@ namespace vantric {
 QString figure_file_filter() {
     QStringList filters;
     for (const render::FigureFormatInfo& f : render::figure_formats())
-        filters << QStringLiteral("%1 (*.%2)").arg(QString::fromLatin1(f.description), QString::fromLatin1(f.extension));
+        filters
+            << QStringLiteral("%1 (*.%2)").arg(QString::fromLatin1(f.description), QString::fromLatin1(f.extension));
     return filters.join(QStringLiteral(";;"));
 }
 

@@ -14,7 +14,9 @@
 namespace vantric {
 namespace {
 
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 ChartNumberControls number_box(const QString& title, double value, double top) {
     auto* box = new QLineEdit(QString::fromStdString(real_value_text(value)));
@@ -33,7 +35,9 @@ FigureEditPanel::FigureEditPanel(BaseChartData& element, QWidget* parent)
     setChecked(element.visible);
 }
 
-FigureEditPanel* add_figure_edit_panel(BaseChartData& element) { return new FigureEditPanel(element); }
+FigureEditPanel* add_figure_edit_panel(BaseChartData& element) {
+    return new FigureEditPanel(element);
+}
 
 ChartColorControls add_chart_color_button(const QString& title, const std::string& color,
                                           const std::string& default_color) {
@@ -50,9 +54,13 @@ ChartColorControls add_chart_color_button(const QString& title, const std::strin
     return c;
 }
 
-ChartNumberControls add_chart_line_width(const QString& title, double width) { return number_box(title, width, 20.0); }
+ChartNumberControls add_chart_line_width(const QString& title, double width) {
+    return number_box(title, width, 20.0);
+}
 
-ChartNumberControls add_chart_marker_size(const QString& title, double size) { return number_box(title, size, 1000.0); }
+ChartNumberControls add_chart_marker_size(const QString& title, double size) {
+    return number_box(title, size, 1000.0);
+}
 
 ChartComboControls add_chart_line_style(const QString& title, const std::string& style,
                                         const std::array<std::string_view, 4>& styles) {
@@ -62,7 +70,8 @@ ChartComboControls add_chart_line_style(const QString& title, const std::string&
     return {box, new QLabel(title)};
 }
 
-ChartComboControls add_chart_marker_style(const QString& title, Marker marker, const std::array<MarkerStyle, 32>& shapes) {
+ChartComboControls add_chart_marker_style(const QString& title, Marker marker,
+                                          const std::array<MarkerStyle, 32>& shapes) {
     auto* box = new QComboBox;
     for (const MarkerStyle& s : shapes) box->addItem(qs(s.display_name));
     box->setCurrentText(qs(marker_display_name(marker)));

@@ -79,11 +79,11 @@ ChartLineControls add_chart_line_edits(const QString& color_title, const std::st
 struct ChartColormapControls {
     QComboBox* box = nullptr;
     QCheckBox* reverse = nullptr;
-    QLabel* label = nullptr;      // "Color Scheme Label"
-    QLineEdit* title = nullptr;   // the colour-bar title
+    QLabel* label = nullptr;     // "Color Scheme Label"
+    QLineEdit* title = nullptr;  // the colour-bar title
 };
-ChartColormapControls add_chart_colormap_edits(const std::string& colormap,
-                                               const std::array<ColormapChoice, 77>& maps, const std::string& label);
+ChartColormapControls add_chart_colormap_edits(const std::string& colormap, const std::array<ColormapChoice, 77>& maps,
+                                               const std::string& label);
 
 // The number in a width or size box, or `previous` when the box is empty or out of its range.
 double number_from_box(const QLineEdit* box, double previous);

@@ -16,16 +16,14 @@ QColor setting_color(const QString& text) {
     QString name = text.trimmed().toLower();
     // The settings also accept the one-letter colour codes and "#rrggbbaa" of figure colours.
     static const QHash<QString, QColor> letters = {
-        {"b", QColor(0, 0, 255)},     {"g", QColor(0, 128, 0)},   {"r", QColor(255, 0, 0)},
-        {"c", QColor(0, 191, 191)},   {"m", QColor(191, 0, 191)}, {"y", QColor(191, 191, 0)},
-        {"k", QColor(0, 0, 0)},       {"w", QColor(255, 255, 255)},
+        {"b", QColor(0, 0, 255)},   {"g", QColor(0, 128, 0)},   {"r", QColor(255, 0, 0)}, {"c", QColor(0, 191, 191)},
+        {"m", QColor(191, 0, 191)}, {"y", QColor(191, 191, 0)}, {"k", QColor(0, 0, 0)},   {"w", QColor(255, 255, 255)},
     };
     if (const auto it = letters.constFind(name); it != letters.constEnd()) return it.value();
     if (name.startsWith('#') && name.size() == 9) name.truncate(7);
     const auto rgb = parse_color(name.toStdString());
     if (!rgb) return QColor();
-    return QColor::fromRgbF(static_cast<float>(rgb->r), static_cast<float>(rgb->g),
-                            static_cast<float>(rgb->b));
+    return QColor::fromRgbF(static_cast<float>(rgb->r), static_cast<float>(rgb->g), static_cast<float>(rgb->b));
 }
 
 DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -78,12 +76,9 @@ QColor DataGridModel::cell_background(int row, int col) const {
         !filtered_[static_cast<std::size_t>(row)])
         return QColor();
     switch (cell_filter_color(*table_, row, col)) {
-    case CellFilterColor::filtered_col:
-        return col_color_;
-    case CellFilterColor::filtered_row:
-        return row_color_;
-    case CellFilterColor::none:
-        break;
+        case CellFilterColor::filtered_col: return col_color_;
+        case CellFilterColor::filtered_row: return row_color_;
+        case CellFilterColor::none: break;
     }
     return QColor();
 }

@@ -12,12 +12,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-
 namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 std::vector<std::string> group_names_of(const VantricData& data, const VantricCol& column) {
     return group_names(data, column);
@@ -25,8 +26,7 @@ std::vector<std::string> group_names_of(const VantricData& data, const VantricCo
 
 }  // namespace
 
-FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data,
-                                                   const VantricCol& column, QWidget* parent)
+FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data, const VantricCol& column, QWidget* parent)
     : HelpDialog(parent, "filtering_data") {
     setWindowTitle(text("Filter within Column"));
     const std::vector<std::string> names = group_names_of(data, column);
@@ -36,8 +36,7 @@ FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data,
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(QString::fromStdString(column.label()), this);
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QString::fromUtf8(title_label_style.data(),
-                                           static_cast<qsizetype>(title_label_style.size())));
+    title->setStyleSheet(QString::fromUtf8(title_label_style.data(), static_cast<qsizetype>(title_label_style.size())));
     layout->addWidget(title);
     layout->addWidget(new QLabel(text("Select Groups to Include in Analyses"), this));
 

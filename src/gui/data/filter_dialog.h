@@ -17,8 +17,7 @@ class VantricData;
 class FilterWithinColumnDialog : public HelpDialog {
     Q_OBJECT
 public:
-    FilterWithinColumnDialog(const VantricData& data, const VantricCol& column,
-                             QWidget* parent = nullptr);
+    FilterWithinColumnDialog(const VantricData& data, const VantricCol& column, QWidget* parent = nullptr);
 
     // The listed value texts: distinct texts in character-code order, then the blanks marker
     // when some cell is empty.

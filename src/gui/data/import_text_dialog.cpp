@@ -21,7 +21,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 QFrame* sunken_frame(QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -32,10 +34,8 @@ QFrame* sunken_frame(QWidget* parent) {
 
 }  // namespace
 
-ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> lines,
-                                   QWidget* parent)
-    : HelpDialog(parent, "importing_data"), filename_(std::move(filename)),
-      lines_(std::move(lines)) {
+ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> lines, QWidget* parent)
+    : HelpDialog(parent, "importing_data"), filename_(std::move(filename)), lines_(std::move(lines)) {
     setWindowTitle(text("Import Text Options"));
 
     QFrame* delimiter_frame = sunken_frame(this);
@@ -79,8 +79,7 @@ ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> li
     layout->addLayout(top);
     layout->addWidget(preview_grid);
 
-    for (QCheckBox* box : {tab_box, space_box, comma_box, other_box, consecutive_box,
-                           col_header_box, row_label_box})
+    for (QCheckBox* box : {tab_box, space_box, comma_box, other_box, consecutive_box, col_header_box, row_label_box})
         connect(box, &QCheckBox::toggled, this, &ImportTextDialog::refresh_data);
     connect(other_text, &QLineEdit::textChanged, this, &ImportTextDialog::refresh_data);
 

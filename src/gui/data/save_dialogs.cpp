@@ -18,12 +18,13 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 QLabel* title_label(const QString& caption, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
-    label->setStyleSheet(QString::fromUtf8(title_label_style.data(),
-                                           static_cast<qsizetype>(title_label_style.size())));
+    label->setStyleSheet(QString::fromUtf8(title_label_style.data(), static_cast<qsizetype>(title_label_style.size())));
     return label;
 }
 

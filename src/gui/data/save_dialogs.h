@@ -1,8 +1,8 @@
 #pragma once
 // The format dialogs of "Save Output" and "Save Data".
 
-#include "render/report_export.h"
 #include "gui/shell/buttons.h"
+#include "render/report_export.h"
 
 #include <optional>
 

@@ -13,7 +13,9 @@ namespace vantric {
 
 namespace {
 
-std::filesystem::path file_path(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::filesystem::path file_path(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 }  // namespace
 

@@ -2,9 +2,9 @@
 // Writing the files the desktop program saves. Each file is replaced atomically: a failed write
 // leaves the previous file as it was.
 
-#include "render/report_export.h"
 #include <QByteArray>
 #include <QString>
+#include "render/report_export.h"
 
 #include <string>
 #include <vector>

@@ -152,19 +152,16 @@ EffectSizeOptions EffectSizesDialog::return_options() const {
         if (effect_buttons[i]->isChecked()) chosen = i;
     options.effect_size = measures[chosen]->function();
     // Only the chosen data type's columns are set.
-    for (const EffectRole& role : layout.roles)
-        options.*role.column = column_at(location_boxes[role.row][role.side]);
+    for (const EffectRole& role : layout.roles) options.*role.column = column_at(location_boxes[role.row][role.side]);
     if (polarity_check->isChecked()) options.*effect_polarity_role().column = column_at(polarity_box);
     return options;
 }
 
-std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data,
-                                                         int decimal_places) {
+std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data, int decimal_places) {
     EffectSizesDialog dialog(data, sender);
     if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
     const EffectCalculationResult result = do_effect_calculations(data, dialog.return_options());
-    return EffectSizesCommand{report(result, decimal_places), result.effect_column,
-                              result.variance_column};
+    return EffectSizesCommand{report(result, decimal_places), result.effect_column, result.variance_column};
 }
 
 }  // namespace vantric

@@ -62,7 +62,6 @@ struct EffectSizesCommand {
 
 // Shows the dialog modally over `sender`; on OK computes the effect sizes, appends the two new
 // columns to `data` and makes the report with `decimal_places` decimals. Nothing when cancelled.
-std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data,
-                                                         int decimal_places);
+std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data, int decimal_places);
 
 }  // namespace vantric

@@ -18,7 +18,7 @@ class Node;
 class Workspace;
 
 struct ImportedPhylogeny {
-    std::unique_ptr<Node> root;                   // null after an error was shown
+    std::unique_ptr<Node> root;                    // null after an error was shown
     std::vector<std::vector<std::string>> blocks;  // the report, empty after an error
 };
 

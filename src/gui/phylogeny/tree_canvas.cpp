@@ -31,7 +31,9 @@ TreeCanvas::TreeCanvas(TreeDrawing drawing, QWidget* parent)
     setMinimumWidth(static_cast<int>(std::ceil(FIGURE_WIDTH_POINTS / 2.0 / points_per_pixel())));
 }
 
-double TreeCanvas::points_per_pixel() const { return 72.0 / std::max(1, logicalDpiY()); }
+double TreeCanvas::points_per_pixel() const {
+    return 72.0 / std::max(1, logicalDpiY());
+}
 
 TreeFigureFrame TreeCanvas::frame() const {
     const double ppp = points_per_pixel();

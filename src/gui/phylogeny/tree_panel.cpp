@@ -13,8 +13,7 @@ namespace vantric {
 
 TreePanel::TreePanel(QWidget* parent) : QFrame(parent) {
     auto* column = new QVBoxLayout(this);
-    info_label_ =
-        new QLabel(QString::fromStdString(get_text("No phylogney has been loaded")), this);
+    info_label_ = new QLabel(QString::fromStdString(get_text("No phylogney has been loaded")), this);
     tree_area_ = new QFrame(this);
     tree_area_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     tree_area_->setLineWidth(2);
@@ -25,8 +24,7 @@ TreePanel::TreePanel(QWidget* parent) : QFrame(parent) {
 
 void TreePanel::show_tree(const Node& tree) {
     const auto tips = static_cast<long long>(tree.n_tips());
-    info_label_->setText(
-        QString::fromStdString(format_text(get_text("Phylogeny contains {} tips"), {tips})));
+    info_label_->setText(QString::fromStdString(format_text(get_text("Phylogeny contains {} tips"), {tips})));
     // One drawing at a time: an earlier tree's canvas goes before the new one is placed, so
     // loading trees one after another never stacks their drawings.
     QLayout* layout = tree_area_->layout();

@@ -27,8 +27,7 @@ VantricAbout::VantricAbout(const QString& citation, QWidget* parent) : QDialog(p
     top_frame->setLineWidth(1);
     auto* top_grid = new QGridLayout(top_frame);
     auto* picture = new QLabel;
-    picture->setPixmap(
-        QPixmap(resource_path("resources/images/" + icon_file("vantric_splash"))));
+    picture->setPixmap(QPixmap(resource_path("resources/images/" + icon_file("vantric_splash"))));
     picture->setScaledContents(true);
     picture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     top_grid->addWidget(picture, 0, 0, 4, 4);

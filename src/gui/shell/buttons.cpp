@@ -12,7 +12,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 QBoxLayout* new_box(bool vertical) {
     if (vertical) return new QVBoxLayout;
@@ -21,8 +23,7 @@ QBoxLayout* new_box(bool vertical) {
 
 }  // namespace
 
-HelpDialog::HelpDialog(QWidget* parent, QString help_topic)
-    : QDialog(parent), help_topic_(std::move(help_topic)) {
+HelpDialog::HelpDialog(QWidget* parent, QString help_topic) : QDialog(parent), help_topic_(std::move(help_topic)) {
     setWindowIcon(get_icon("vantric_icon"));
 }
 

@@ -63,7 +63,9 @@ const QHash<QString, QString>& icon_table() {
 
 }  // namespace
 
-QString icon_file(const QString& name) { return icon_table().value(name); }
+QString icon_file(const QString& name) {
+    return icon_table().value(name);
+}
 
 QIcon get_icon(const QString& name) {
     const QString file = icon_file(name);
@@ -77,6 +79,8 @@ QString help_url(const QString& topic) {
     return resource_path(QString::fromStdString(help_location(topic.toStdString())), true);
 }
 
-void open_help(const QString& topic) { QDesktopServices::openUrl(QUrl(help_url(topic))); }
+void open_help(const QString& topic) {
+    QDesktopServices::openUrl(QUrl(help_url(topic)));
+}
 
 }  // namespace vantric

@@ -5,20 +5,20 @@
 #include "core/data/table.h"
 #include "core/phylogeny/node.h"
 #include "core/text/text.h"
-#include "gui/data/data_grid_model.h"
 #include "gui/analysis/meta_analysis.h"
 #include "gui/calculator/ostrell.h"
 #include "gui/charts/edit_figure_dialog.h"
 #include "gui/charts/figure_canvas.h"
 #include "gui/charts/figure_commands.h"
+#include "gui/data/data_grid_model.h"
+#include "gui/data/save_files.h"
 #include "gui/effects/effect_sizes_dialog.h"
 #include "gui/phylogeny/load_phylogeny.h"
 #include "gui/phylogeny/tree_panel.h"
-#include "gui/data/save_files.h"
 #include "gui/shell/about_box.h"
-#include "gui/shell/update_check.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/update_check.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -34,7 +34,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 }  // namespace
 
@@ -73,16 +75,15 @@ Config MainWindow::current_config() const {
 bool MainWindow::may_close() {
     bool permission = true;
     if (!workspace_.output_saved) {
-        const int answer = query_yes_no_cancel(this, text("Output has not been saved"),
-                                               text("prompt_output_save_quit"));
+        const int answer =
+            query_yes_no_cancel(this, text("Output has not been saved"), text("prompt_output_save_quit"));
         if (answer == VANTRIC_YES)
             permission = save_output();
         else if (answer == VANTRIC_CANCEL)
             permission = false;
     }
     if (permission && !workspace_.data_saved) {
-        const int answer = query_yes_no_cancel(this, text("Data has not been saved"),
-                                               text("prompt_data_save_quit"));
+        const int answer = query_yes_no_cancel(this, text("Data has not been saved"), text("prompt_data_save_quit"));
         if (answer == VANTRIC_YES)
             permission = save_data();
         else if (answer == VANTRIC_CANCEL)
@@ -121,8 +122,8 @@ void MainWindow::set_output_decimal_places() {
 
 void MainWindow::set_alpha_significance() {
     WorkspaceSettings& settings = workspace_.settings;
-    const auto value = get_double(this, text("Significance Level"), text("sig_alpha_text"), settings.alpha,
-                                  0.01, 1.0, 2, 0.01);
+    const auto value =
+        get_double(this, text("Significance Level"), text("sig_alpha_text"), settings.alpha, 0.01, 1.0, 2, 0.01);
     if (value) settings.alpha = *value;
 }
 
@@ -190,7 +191,9 @@ void MainWindow::change_conf_int_distribution() {
     update_conf_int_action();
 }
 
-void MainWindow::language_clicked() { set_current_language(language_box_->currentText().toStdString()); }
+void MainWindow::language_clicked() {
+    set_current_language(language_box_->currentText().toStdString());
+}
 
 void MainWindow::color_name_space_clicked() {
     const QAction* checked = color_name_space_actions_->checkedAction();
@@ -201,9 +204,13 @@ void MainWindow::color_name_space_clicked() {
     redraw_figure();
 }
 
-void MainWindow::show_help() { open_help(QStringLiteral("vantric")); }
+void MainWindow::show_help() {
+    open_help(QStringLiteral("vantric"));
+}
 
-void MainWindow::localization() { open_help(QStringLiteral("localization")); }
+void MainWindow::localization() {
+    open_help(QStringLiteral("localization"));
+}
 
 // ---- commands of other subsystems ----
 
@@ -258,8 +265,7 @@ void MainWindow::show_about() {
 }
 
 void MainWindow::click_check_for_update() {
-    if (check_for_update(this, true) == UpdateOutcome::download_accepted)
-        open_download_page_and_exit();
+    if (check_for_update(this, true) == UpdateOutcome::download_accepted) open_download_page_and_exit();
 }
 void MainWindow::save_graph() {
     if (const ChartData* chart = workspace_.chart()) save_figure_dialog(this, *chart);

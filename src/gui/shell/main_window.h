@@ -38,8 +38,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     // `config_path` is where the settings are written on close; empty writes nothing.
-    explicit MainWindow(const Config& config, std::filesystem::path config_path = {},
-                        QWidget* parent = nullptr);
+    explicit MainWindow(const Config& config, std::filesystem::path config_path = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // What the window shows and the commands work on. Replace the table and the chart through

@@ -25,7 +25,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 }  // namespace
 
@@ -60,8 +62,7 @@ void MainWindow::load_data() {
                            [](const VantricCol* column) { return column->effect_size.has_value(); });
     };
     if (const VantricData* data = workspace_.data(); data && !workspace_.data_saved && computed(*data)) {
-        const int answer = query_yes_no_cancel(this, text("Data has not been saved"),
-                                               text("prompt_data_save_load"));
+        const int answer = query_yes_no_cancel(this, text("Data has not been saved"), text("prompt_data_save_load"));
         if (answer == VANTRIC_CANCEL) return;
         if (answer == VANTRIC_YES && !save_data()) return;
     }
@@ -71,17 +72,20 @@ void MainWindow::load_data() {
 
 void MainWindow::clear_data() {
     if (!workspace_.data_saved) {
-        const int answer = query_yes_no_cancel(this, text("Data has not been saved"),
-                                               text("prompt_data_save_clear"));
+        const int answer = query_yes_no_cancel(this, text("Data has not been saved"), text("prompt_data_save_clear"));
         if (answer == VANTRIC_CANCEL) return;
         if (answer == VANTRIC_YES && !save_data()) return;
     }
     set_data(nullptr);
 }
 
-void MainWindow::click_save_data() { save_data(); }
+void MainWindow::click_save_data() {
+    save_data();
+}
 
-void MainWindow::click_save_output() { save_output(); }
+void MainWindow::click_save_output() {
+    save_output();
+}
 
 bool MainWindow::save_output() {
     const std::optional<render::ReportFormat> format = vantric::save_output(this);
@@ -104,24 +108,22 @@ bool MainWindow::save_data() {
     while (true) {
         format = vantric::save_data(this);
         if (!format.separator) return false;
-        const std::vector<std::string> conflicts =
-            separator_conflicts(*data, format.separator->toStdString(), 5);
+        const std::vector<std::string> conflicts = separator_conflicts(*data, format.separator->toStdString(), 5);
         if (conflicts.empty()) break;
         // Nothing in the file is quoted, so such a label or text would split into two fields.
         QStringList examples;
         for (const std::string& c : conflicts) examples.append(QString::fromStdString(c));
-        const int answer = query_yes_no_cancel(
-            this, text("Warning"),
-            text("The chosen field separator occurs inside a label or text, so those lines of the "
-                 "saved file will have extra fields. Do you want to choose another separator?") +
-                "\n\n" + examples.join('\n'));
+        const int answer =
+            query_yes_no_cancel(this, text("Warning"),
+                                text("The chosen field separator occurs inside a label or text, so those lines of the "
+                                     "saved file will have extra fields. Do you want to choose another separator?") +
+                                    "\n\n" + examples.join('\n'));
         if (answer == VANTRIC_NO) break;
         if (answer == VANTRIC_CANCEL) return false;
     }
     const QString name = get_save_file_name(this, text("Save Data"));
     if (name.isEmpty()) return false;
-    const std::vector<std::string> lines =
-        data->export_to_list(format.separator->toStdString(), format.decimals);
+    const std::vector<std::string> lines = data->export_to_list(format.separator->toStdString(), format.decimals);
     if (const Expected<void> written = write_lines_to_file(name, lines); !written) {
         report_critical(this, text("Error writing to file"), write_failure_text(name, written.error()));
         return false;

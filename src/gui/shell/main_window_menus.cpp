@@ -31,7 +31,9 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) { return QString::fromStdString(get_text(key)); }
+QString text(const char* key) {
+    return QString::fromStdString(get_text(key));
+}
 
 }  // namespace
 
@@ -51,51 +53,41 @@ void MainWindow::create_actions() {
     exit_action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     exit_action_->setStatusTip(text("Exit"));
     // Quitting closes every top-level window, each asking its own questions.
-    connect(exit_action_, &QAction::triggered, qApp, &QApplication::closeAllWindows,
-            Qt::QueuedConnection);
+    connect(exit_action_, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
 
     effect_sizes_action_ = make("measure_icon", "Effect Sizes", &MainWindow::calculate_effect_sizes);
     pub_bias_action_ = make("pub_bias_icon", "Publication Bias", &MainWindow::publication_bias_test);
     analysis_action_ = make("analysis_icon", "Analysis", &MainWindow::meta_analysis);
-    calculator_action_ =
-        make("calculator_icon", "Statistical Calculator", &MainWindow::show_calculator);
+    calculator_action_ = make("calculator_icon", "Statistical Calculator", &MainWindow::show_calculator);
 
     scatter_action_ = make("scatter_icon", "Scatter Plot", &MainWindow::draw_scatter_plot);
     histogram_action_ = make("histogram_icon", "Weighted Histogram", &MainWindow::draw_histogram);
     forest_action_ = make("forest_plot_icon", "Forest Plot", &MainWindow::draw_forest_plot);
-    normal_quantile_action_ = make("normal_quantile_icon", "Normal Quantile Plot",
-                                  &MainWindow::draw_normal_quantile_plot);
-    radial_action_ =
-        make("radial_plot_icon", "Galbraith (Radial) Plot", &MainWindow::draw_radial_plot);
+    normal_quantile_action_ =
+        make("normal_quantile_icon", "Normal Quantile Plot", &MainWindow::draw_normal_quantile_plot);
+    radial_action_ = make("radial_plot_icon", "Galbraith (Radial) Plot", &MainWindow::draw_radial_plot);
 
-    data_decimal_action_ =
-        make("decimal_icon", "Decimal Places", &MainWindow::set_data_decimal_places);
-    row_color_action_ =
-        make("row_filter_color_icon", "Filtered Row Color", &MainWindow::set_filter_row_color);
-    col_color_action_ = make("col_filter_color_icon", "Filtered within Column Color",
-                            &MainWindow::set_filter_col_color);
+    data_decimal_action_ = make("decimal_icon", "Decimal Places", &MainWindow::set_data_decimal_places);
+    row_color_action_ = make("row_filter_color_icon", "Filtered Row Color", &MainWindow::set_filter_row_color);
+    col_color_action_ =
+        make("col_filter_color_icon", "Filtered within Column Color", &MainWindow::set_filter_col_color);
     clear_filters_action_ = make("clear_filter_icon", "Clear Filters", &MainWindow::clear_filters);
-    data_toolbar_action_ =
-        make("hide_toolbar_icon", "Hide Data Toolbar", &MainWindow::show_data_toolbar_click);
+    data_toolbar_action_ = make("hide_toolbar_icon", "Hide Data Toolbar", &MainWindow::show_data_toolbar_click);
 
     alpha_action_ = make("alpha_icon", "Significance Level", &MainWindow::set_alpha_significance);
     conf_int_action_ = new QAction(this);
     connect(conf_int_action_, &QAction::triggered, this, &MainWindow::change_conf_int_distribution);
     update_conf_int_action();
 
-    output_decimal_action_ =
-        make("decimal_icon", "Decimal Places", &MainWindow::set_output_decimal_places);
+    output_decimal_action_ = make("decimal_icon", "Decimal Places", &MainWindow::set_output_decimal_places);
     font_action_ = make("font_icon", "Font", &MainWindow::set_output_font);
-    output_toolbar_action_ =
-        make("hide_toolbar_icon", "Hide Output Toolbar", &MainWindow::show_output_toolbar_click);
+    output_toolbar_action_ = make("hide_toolbar_icon", "Hide Output Toolbar", &MainWindow::show_output_toolbar_click);
 
-    tree_area_action_ =
-        make("tree_icon", "Show Phylogeny Tab", &MainWindow::show_tree_area_action_clicked);
+    tree_area_action_ = make("tree_icon", "Show Phylogeny Tab", &MainWindow::show_tree_area_action_clicked);
     auto_update_check_action_ = new QAction(text("Automatically check for udpates"), this);
     auto_update_check_action_->setCheckable(true);
     auto_update_check_action_->setChecked(workspace_.settings.auto_update_check);
-    connect(auto_update_check_action_, &QAction::triggered, this,
-            &MainWindow::click_auto_update_check);
+    connect(auto_update_check_action_, &QAction::triggered, this, &MainWindow::click_auto_update_check);
     localization_action_ = make("help_icon", "About Localization", &MainWindow::localization);
 
     color_name_space_actions_ = new QActionGroup(this);
@@ -112,12 +104,10 @@ void MainWindow::create_actions() {
     help_action_ = make("help_icon", "Help", &MainWindow::show_help);
     help_action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
     about_action_ = make("vantric_icon", "About Vantric", &MainWindow::show_about);
-    check_update_action_ =
-        make("update_icon", "Check for updates", &MainWindow::click_check_for_update);
+    check_update_action_ = make("update_icon", "Check for updates", &MainWindow::click_check_for_update);
 
     save_graph_action_ = make("save_graph_icon", "Save Figure", &MainWindow::save_graph);
-    export_graph_action_ =
-        make("export_graph_data_icon", "Export Figure Data", &MainWindow::export_graph_data);
+    export_graph_action_ = make("export_graph_data_icon", "Export Figure Data", &MainWindow::export_graph_data);
     edit_graph_action_ = make("edit_graph_icon", "Edit Figure", &MainWindow::edit_graph);
     load_phylogeny_action_ = make("open_icon", "Load Phylogeny", &MainWindow::load_phylogeny);
 
@@ -162,9 +152,8 @@ void MainWindow::create_actions() {
     for (const auto& [object, name] : named) object->setObjectName(QString::fromLatin1(name));
 
     // Commands whose dialogs are not wired in yet stay visible but unavailable.
-    for (QAction* pending :
-         {pub_bias_action_, scatter_action_, histogram_action_, forest_action_,
-          normal_quantile_action_, radial_action_})
+    for (QAction* pending : {pub_bias_action_, scatter_action_, histogram_action_, forest_action_,
+                             normal_quantile_action_, radial_action_})
         pending->setEnabled(false);
 }
 
@@ -200,8 +189,7 @@ void MainWindow::create_menus() {
     data_options->addAction(row_color_action_);
     data_options->addAction(col_color_action_);
     data_options->addAction(data_toolbar_action_);
-    QMenu* analysis_options =
-        options_menu->addMenu(get_icon("analysis_options_icon"), text("Analysis Options"));
+    QMenu* analysis_options = options_menu->addMenu(get_icon("analysis_options_icon"), text("Analysis Options"));
     analysis_options->addAction(alpha_action_);
     analysis_options->addAction(conf_int_action_);
     QMenu* output_options = options_menu->addMenu(get_icon("output_icon"), text("Output Options"));
@@ -227,8 +215,7 @@ void MainWindow::create_menus() {
     language_menu->addSeparator();
     language_menu->addAction(localization_action_);
 
-    QMenu* color_menu =
-        options_menu->addMenu(get_icon("color_swatch_icon"), text("Color Name Space"));
+    QMenu* color_menu = options_menu->addMenu(get_icon("color_swatch_icon"), text("Color Name Space"));
     color_menu->addActions(color_name_space_actions_->actions());
 
     QMenu* help_menu = bar->addMenu(text("Help"));
@@ -287,9 +274,9 @@ QWidget* MainWindow::create_data_tab() {
     data_area_->setModel(data_model_);
     data_area_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     data_area_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    data_area_->setStyleSheet(QStringLiteral(
-        "QHeaderView::section {background-color: Gainsboro}"
-        "QTableCornerButton::section {background: Gainsboro}"));
+    data_area_->setStyleSheet(
+        QStringLiteral("QHeaderView::section {background-color: Gainsboro}"
+                       "QTableCornerButton::section {background: Gainsboro}"));
     // Column widths follow the first rows only, so a huge table opens without measuring every
     // cell.
     data_area_->horizontalHeader()->setResizeContentsPrecision(200);

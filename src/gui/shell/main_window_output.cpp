@@ -16,8 +16,9 @@ namespace vantric {
 
 QString program_citation() {
     const QString url = QStringLiteral(VANTRIC_WEBSITE_URL).toHtmlEscaped();
-    return QStringLiteral("<p>%1. <em>Vantric: software for meta-analysis</em>, %2. "
-                          "<a href=\"%3\">%3</a></p>")
+    return QStringLiteral(
+               "<p>%1. <em>Vantric: software for meta-analysis</em>, %2. "
+               "<a href=\"%3\">%3</a></p>")
         .arg(QStringLiteral(VANTRIC_AUTHOR_CREDIT).toHtmlEscaped(),
              QString::fromStdString(version_str()).toHtmlEscaped(), url);
 }
@@ -41,7 +42,9 @@ void MainWindow::write_output(const QString& html) {
     workspace_.output_saved = false;
 }
 
-void MainWindow::write_output_block(const OutputBlock& block) { write_output(render::block_html(block)); }
+void MainWindow::write_output_block(const OutputBlock& block) {
+    write_output(render::block_html(block));
+}
 
 void MainWindow::write_multi_output_blocks(const std::vector<OutputBlock>& blocks) {
     QTextCursor cursor = output_area_->textCursor();

@@ -18,27 +18,16 @@ const DialogSeam* current_seam = nullptr;
 
 int ask(QWidget* sender, MessageKind kind, const QString& title, const QString& message) {
     if (current_seam) {
-        return current_seam->message ? current_seam->message(kind, title, message)
-                                     : VANTRIC_CANCEL;
+        return current_seam->message ? current_seam->message(kind, title, message) : VANTRIC_CANCEL;
     }
     QMessageBox::Icon icon = QMessageBox::Question;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     switch (kind) {
-    case MessageKind::critical:
-        icon = QMessageBox::Critical;
-        break;
-    case MessageKind::warning:
-        icon = QMessageBox::Warning;
-        break;
-    case MessageKind::information:
-        icon = QMessageBox::Information;
-        break;
-    case MessageKind::yes_no_cancel:
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
-    case MessageKind::yes_no:
-        buttons = QMessageBox::Yes | QMessageBox::No;
-        break;
+        case MessageKind::critical: icon = QMessageBox::Critical; break;
+        case MessageKind::warning: icon = QMessageBox::Warning; break;
+        case MessageKind::information: icon = QMessageBox::Information; break;
+        case MessageKind::yes_no_cancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        case MessageKind::yes_no: buttons = QMessageBox::Yes | QMessageBox::No; break;
     }
     QMessageBox box(icon, title, message, buttons, sender);
     // Messages quote file names and labels from the user's files: never read them as mark-up.
@@ -49,14 +38,12 @@ int ask(QWidget* sender, MessageKind kind, const QString& title, const QString& 
     return kind == MessageKind::yes_no ? VANTRIC_NO : VANTRIC_CANCEL;
 }
 
-QString ask_file(QWidget* parent, FileDialogKind kind, const QString& caption,
-                 const QString& filter) {
+QString ask_file(QWidget* parent, FileDialogKind kind, const QString& caption, const QString& filter) {
     if (current_seam) {
         return current_seam->file ? current_seam->file(kind, caption) : QString();
     }
-    return kind == FileDialogKind::open
-               ? QFileDialog::getOpenFileName(parent, caption, QString(), filter)
-               : QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return kind == FileDialogKind::open ? QFileDialog::getOpenFileName(parent, caption, QString(), filter)
+                                        : QFileDialog::getSaveFileName(parent, caption, QString(), filter);
 }
 
 }  // namespace
@@ -79,8 +66,7 @@ int query_yes_no_cancel(QWidget* sender, const QString& title, const QString& me
 }
 
 int query_yes_no(QWidget* sender, const QString& title, const QString& message) {
-    return ask(sender, MessageKind::yes_no, title, message) == VANTRIC_YES ? VANTRIC_YES
-                                                                          : VANTRIC_NO;
+    return ask(sender, MessageKind::yes_no, title, message) == VANTRIC_YES ? VANTRIC_YES : VANTRIC_NO;
 }
 
 QString get_open_file_name(QWidget* parent, const QString& caption, const QString& filter) {
@@ -91,8 +77,8 @@ QString get_save_file_name(QWidget* parent, const QString& caption, const QStrin
     return ask_file(parent, FileDialogKind::save, caption, filter);
 }
 
-std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value,
-                           int minimum, int maximum, int step) {
+std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                           int maximum, int step) {
     if (current_seam) {
         if (!current_seam->number) return std::nullopt;
         const auto answer = current_seam->number(title, label, value);
@@ -100,21 +86,19 @@ std::optional<int> get_int(QWidget* parent, const QString& title, const QString&
         return static_cast<int>(std::lround(*answer));
     }
     bool ok = false;
-    const int result =
-        QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, &ok);
+    const int result = QInputDialog::getInt(parent, title, label, value, minimum, maximum, step, &ok);
     if (!ok) return std::nullopt;
     return result;
 }
 
-std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label,
-                                 double value, double minimum, double maximum, int decimals,
-                                 double step) {
+std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label, double value,
+                                 double minimum, double maximum, int decimals, double step) {
     if (current_seam) {
         return current_seam->number ? current_seam->number(title, label, value) : std::nullopt;
     }
     bool ok = false;
-    const double result = QInputDialog::getDouble(parent, title, label, value, minimum, maximum,
-                                                  decimals, &ok, Qt::WindowFlags(), step);
+    const double result =
+        QInputDialog::getDouble(parent, title, label, value, minimum, maximum, decimals, &ok, Qt::WindowFlags(), step);
     if (!ok) return std::nullopt;
     return result;
 }
@@ -139,11 +123,12 @@ int exec_dialog(QDialog& dialog) {
     return dialog.exec();
 }
 
-ScopedDialogSeam::ScopedDialogSeam(DialogSeam seam)
-    : seam_(std::move(seam)), previous_(current_seam) {
+ScopedDialogSeam::ScopedDialogSeam(DialogSeam seam) : seam_(std::move(seam)), previous_(current_seam) {
     current_seam = &seam_;
 }
 
-ScopedDialogSeam::~ScopedDialogSeam() { current_seam = previous_; }
+ScopedDialogSeam::~ScopedDialogSeam() {
+    current_seam = previous_;
+}
 
 }  // namespace vantric

@@ -33,11 +33,10 @@ int query_yes_no(QWidget* sender, const QString& title, const QString& message);
 QString get_open_file_name(QWidget* parent, const QString& caption, const QString& filter = {});
 QString get_save_file_name(QWidget* parent, const QString& caption, const QString& filter = {});
 // Nothing when the user cancels.
-std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value,
-                           int minimum, int maximum, int step = 1);
-std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label,
-                                 double value, double minimum, double maximum, int decimals,
-                                 double step);
+std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
+                           int maximum, int step = 1);
+std::optional<double> get_double(QWidget* parent, const QString& title, const QString& label, double value,
+                                 double minimum, double maximum, int decimals, double step);
 // An invalid colour when the user cancels.
 QColor get_color(QWidget* parent, const QColor& initial);
 std::optional<QFont> get_font(QWidget* parent, const QFont& initial);
@@ -51,8 +50,7 @@ struct DialogSeam {
     std::function<int(MessageKind kind, const QString& title, const QString& text)> message;
     std::function<QString(FileDialogKind kind, const QString& caption)> file;
     // Both number inputs; `get_int` rounds the answer.
-    std::function<std::optional<double>(const QString& title, const QString& label, double value)>
-        number;
+    std::function<std::optional<double>(const QString& title, const QString& label, double value)> number;
     std::function<QColor(const QColor& initial)> color;
     std::function<std::optional<QFont>(const QFont& initial)> font;
     // Receives the built dialog; may set its widgets and must return a result code (typically

@@ -13,9 +13,7 @@ namespace {
 // run from the build tree it is the source tree; a relocated program looks beside itself.
 QString base_folder() {
     static const QString base = [] {
-        const QString app_dir = QCoreApplication::instance()
-                                    ? QCoreApplication::applicationDirPath()
-                                    : QString();
+        const QString app_dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
         const QStringList candidates = {
             app_dir + "/../share/vantric",
             app_dir,
@@ -23,8 +21,7 @@ QString base_folder() {
             QFileInfo(QString(VANTRIC_SOURCE_RESOURCES)).path(),
         };
         for (const QString& c : candidates) {
-            if (!c.isEmpty() && QFileInfo::exists(c + "/resources/vantric_help.html"))
-                return QDir::cleanPath(c);
+            if (!c.isEmpty() && QFileInfo::exists(c + "/resources/vantric_help.html")) return QDir::cleanPath(c);
         }
         return QFileInfo(QString(VANTRIC_SOURCE_RESOURCES)).path();
     }();

@@ -21,13 +21,21 @@ namespace vantric {
 
 namespace {
 
-QString text(std::string_view key) { return QString::fromStdString(get_text(key)); }
+QString text(std::string_view key) {
+    return QString::fromStdString(get_text(key));
+}
 
 }  // namespace
 
-QUrl website_url() { return QUrl(QStringLiteral(VANTRIC_WEBSITE_URL)); }
-QUrl download_url() { return QUrl(QStringLiteral(VANTRIC_DOWNLOAD_URL)); }
-QUrl default_update_url() { return QUrl(QStringLiteral(VANTRIC_UPDATE_URL)); }
+QUrl website_url() {
+    return QUrl(QStringLiteral(VANTRIC_WEBSITE_URL));
+}
+QUrl download_url() {
+    return QUrl(QStringLiteral(VANTRIC_DOWNLOAD_URL));
+}
+QUrl default_update_url() {
+    return QUrl(QStringLiteral(VANTRIC_UPDATE_URL));
+}
 
 WebPage get_webpage(const QUrl& address, const QByteArray& encoding, int timeout_ms) {
     WebPage page;
@@ -72,20 +80,14 @@ VersionCheck check_version(const QUrl& update_url, int timeout_ms) {
     VersionCheck check;
     const WebPage page = get_webpage(update_url, "UTF-8", timeout_ms);
     switch (page.status) {
-    case WebPage::ok:
-        break;
-    case WebPage::network_error:
-        check.failure = page.error;
-        return check;
-    case WebPage::timed_out:
-        check.failure = QString::fromStdString(
-            format_text(get_text("The web site did not answer within {} seconds."),
-                        {timeout_ms % 1000 == 0 ? FormatArg(timeout_ms / 1000)
-                                                : FormatArg(timeout_ms / 1000.0)}));
-        return check;
-    case WebPage::undecodable:
-        check.failure = text("The release-version file could not be read.");
-        return check;
+        case WebPage::ok: break;
+        case WebPage::network_error: check.failure = page.error; return check;
+        case WebPage::timed_out:
+            check.failure = QString::fromStdString(
+                format_text(get_text("The web site did not answer within {} seconds."),
+                            {timeout_ms % 1000 == 0 ? FormatArg(timeout_ms / 1000) : FormatArg(timeout_ms / 1000.0)}));
+            return check;
+        case WebPage::undecodable: check.failure = text("The release-version file could not be read."); return check;
     }
     const std::string first_line = page.lines.value(0).toStdString();
     const auto release = parse_release_version(first_line);
@@ -102,8 +104,7 @@ UpdateOutcome check_for_update(QWidget* parent, bool report_none, const QUrl& up
     const VersionCheck check = check_version(update_url);
     if (check.newer_message) {
         const QString question =
-            *check.newer_message + "\n\n" +
-            QString::fromStdString(format_text(get_text("exit_download"), {"Vantric"}));
+            *check.newer_message + "\n\n" + QString::fromStdString(format_text(get_text("exit_download"), {"Vantric"}));
         return query_yes_no(parent, text("Newer Version Available"), question) == VANTRIC_YES
                    ? UpdateOutcome::download_accepted
                    : UpdateOutcome::declined;
@@ -112,8 +113,7 @@ UpdateOutcome check_for_update(QWidget* parent, bool report_none, const QUrl& up
         // A failed check must not pass for a successful one that found nothing.
         if (report_none) {
             report_warning(parent, text("Check for updates"),
-                           text("The check for updates could not be completed.") + "\n\n" +
-                               check.failure);
+                           text("The check for updates could not be completed.") + "\n\n" + check.failure);
         }
         return UpdateOutcome::check_failed;
     }

@@ -29,17 +29,15 @@ struct WebPage {
 
 // One blocking HTTP GET of `address` (user input is held back while it runs). The body is
 // decoded with `encoding` and split at line feeds.
-WebPage get_webpage(const QUrl& address, const QByteArray& encoding = "UTF-8",
-                    int timeout_ms = UPDATE_TIMEOUT_MS);
+WebPage get_webpage(const QUrl& address, const QByteArray& encoding = "UTF-8", int timeout_ms = UPDATE_TIMEOUT_MS);
 
 struct VersionCheck {
     std::optional<QString> newer_message;  // present when a newer release exists
-    QString failure;  // why the check could not be completed; empty when it was
+    QString failure;                       // why the check could not be completed; empty when it was
 };
 
 // Reads the release-version file at `update_url` and compares it with the running version.
-VersionCheck check_version(const QUrl& update_url = default_update_url(),
-                           int timeout_ms = UPDATE_TIMEOUT_MS);
+VersionCheck check_version(const QUrl& update_url = default_update_url(), int timeout_ms = UPDATE_TIMEOUT_MS);
 
 enum class UpdateOutcome { up_to_date, check_failed, declined, download_accepted };
 
@@ -47,8 +45,7 @@ enum class UpdateOutcome { up_to_date, check_failed, declined, download_accepted
 // also says that none was found or why the check failed. Silent runs never report a failure.
 // On download_accepted the caller ends the program (open_download_page_and_exit), so that no
 // save question is asked and the settings file is left alone.
-UpdateOutcome check_for_update(QWidget* parent, bool report_none = true,
-                               const QUrl& update_url = default_update_url());
+UpdateOutcome check_for_update(QWidget* parent, bool report_none = true, const QUrl& update_url = default_update_url());
 
 // Opens the download page in the desktop's web browser and ends the process with status 0.
 [[noreturn]] void open_download_page_and_exit();

@@ -13,8 +13,7 @@
 
 namespace vantric {
 
-CustomListItem::CustomListItem(VantricCol* column_, const QString& text)
-    : QListWidgetItem(text), column(column_) {}
+CustomListItem::CustomListItem(VantricCol* column_, const QString& text) : QListWidgetItem(text), column(column_) {}
 
 DragDropList::DragDropList(QWidget* parent) : QListWidget(parent) {
     setAcceptDrops(true);
@@ -63,7 +62,9 @@ void DragDropList::dropEvent(QDropEvent* event) {
     event->accept();
 }
 
-DragDropList* add_drag_drop_list(QWidget* parent) { return new DragDropList(parent); }
+DragDropList* add_drag_drop_list(QWidget* parent) {
+    return new DragDropList(parent);
+}
 
 CustomListItem* create_list_item(VantricCol* column) {
     return new CustomListItem(column, QString::fromStdString(column->label()));
@@ -79,13 +80,16 @@ VantricCol* column_at(const std::vector<VantricCol*>& columns, const QComboBox* 
 
 }  // namespace
 
-VantricCol* EffectChoice::effect_column() const { return column_at(columns, effect_size_box); }
+VantricCol* EffectChoice::effect_column() const {
+    return column_at(columns, effect_size_box);
+}
 
-VantricCol* EffectChoice::variance_column() const { return column_at(columns, variance_box); }
+VantricCol* EffectChoice::variance_column() const {
+    return column_at(columns, variance_box);
+}
 
-EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data,
-                                         const VantricCol* last_effect, const VantricCol* last_var,
-                                         bool include_log) {
+EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data, const VantricCol* last_effect,
+                                         const VantricCol* last_var, bool include_log) {
     return add_effect_choice_to_dialog(
         sender, data, LastEffectColumns{last_effect, last_var, last_effect && last_effect->log_transformed()},
         include_log);
@@ -105,8 +109,7 @@ EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* dat
         choice.variance_box->addItem(label);
     }
     if (include_log) {
-        choice.log_transform_box =
-            new QCheckBox(QString::fromStdString(get_text("Log Transformed Measure")), sender);
+        choice.log_transform_box = new QCheckBox(QString::fromStdString(get_text("Log Transformed Measure")), sender);
         if (last.log_transformed) choice.log_transform_box->setChecked(true);
     }
     if (last_effect) {
@@ -119,8 +122,7 @@ EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* dat
         }
     }
     choice.effect_label = new QLabel(QString::fromStdString(get_text("Effect Size")), sender);
-    choice.variance_label =
-        new QLabel(QString::fromStdString(get_text("Effect Size Variance")), sender);
+    choice.variance_label = new QLabel(QString::fromStdString(get_text("Effect Size Variance")), sender);
     return choice;
 }
 
@@ -142,12 +144,15 @@ void ProgressBar::start(const std::string& title, const std::string& label, int 
     setValue(0);
 }
 
-void ProgressBar::advance(int value) { setValue(value); }
+void ProgressBar::advance(int value) {
+    setValue(value);
+}
 
-void ProgressBar::finish() { reset(); }
+void ProgressBar::finish() {
+    reset();
+}
 
-std::unique_ptr<ProgressBar> progress_bar(QWidget* sender, const QString& title,
-                                          const QString& text, int max_val) {
+std::unique_ptr<ProgressBar> progress_bar(QWidget* sender, const QString& title, const QString& text, int max_val) {
     return std::make_unique<ProgressBar>(sender, title, text, max_val);
 }
 

@@ -74,9 +74,8 @@ struct EffectChoice {
 EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data, const LastEffectColumns& last,
                                          bool include_log = true);
 // The same for two live columns; the log box follows `last_effect`.
-EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data,
-                                         const VantricCol* last_effect, const VantricCol* last_var,
-                                         bool include_log = true);
+EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* data, const VantricCol* last_effect,
+                                         const VantricCol* last_var, bool include_log = true);
 
 // Window-modal progress dialog without a cancel button that also serves as the engine's progress
 // sink. Qt shows it only when the loop is expected to outlast its minimum duration; every change
@@ -91,7 +90,6 @@ public:
     void finish() override;
 };
 
-std::unique_ptr<ProgressBar> progress_bar(QWidget* sender, const QString& title,
-                                          const QString& text, int max_val);
+std::unique_ptr<ProgressBar> progress_bar(QWidget* sender, const QString& title, const QString& text, int max_val);
 
 }  // namespace vantric

@@ -13,8 +13,7 @@ WorkspaceSettings workspace_settings(const Config& config) {
     settings.output_decimals = config.integer(CONFIG_OUTPUT_DECIMALS);
     settings.data_decimals = config.integer(CONFIG_DATA_DECIMALS);
     settings.alpha = config.real(CONFIG_ALPHA);
-    settings.interval_distribution =
-        interval_distribution_from_text(config.text(CONFIG_CI_DISTRIBUTION));
+    settings.interval_distribution = interval_distribution_from_text(config.text(CONFIG_CI_DISTRIBUTION));
     settings.filtered_row_color = config.text(CONFIG_FILTERED_ROW_COLOR);
     settings.filtered_col_color = config.text(CONFIG_FILTERED_COL_COLOR);
     settings.auto_update_check = config.truth(CONFIG_AUTO_UPDATE_CHECK);
@@ -30,8 +29,7 @@ void store_settings(const WorkspaceSettings& settings, Config& config) {
     config.set(CONFIG_FILTERED_COL_COLOR, settings.filtered_col_color);
     config.set(CONFIG_AUTO_UPDATE_CHECK, settings.auto_update_check);
     config.set(CONFIG_ALPHA, settings.alpha);
-    config.set(CONFIG_CI_DISTRIBUTION,
-               std::string(interval_distribution_text(settings.interval_distribution)));
+    config.set(CONFIG_CI_DISTRIBUTION, std::string(interval_distribution_text(settings.interval_distribution)));
     config.set(CONFIG_COLOR_NAME_SPACE, std::string(color_name_space_text(settings.color_name_space)));
 }
 
@@ -41,8 +39,7 @@ Workspace::~Workspace() = default;
 
 std::unique_ptr<VantricData> Workspace::replace_data(std::unique_ptr<VantricData> table) {
     // The log flag is read while the old effect column still exists; it is all that survives.
-    if (const VantricCol* effect = resolve(last_effect_))
-        last_effect_log_ = effect->log_transformed();
+    if (const VantricCol* effect = resolve(last_effect_)) last_effect_log_ = effect->log_transformed();
     ++generation_;
     std::swap(data_, table);
     return table;

@@ -41,7 +41,7 @@ struct WorkspaceSettings {
     double alpha = 0.05;
     IntervalDistribution interval_distribution = IntervalDistribution::normal;
     ColorNameSpace color_name_space = ColorNameSpace::xkcd;  // the words captions name colours with
-    std::string filtered_row_color;  // a colour text of the settings file
+    std::string filtered_row_color;                          // a colour text of the settings file
     std::string filtered_col_color;
     bool auto_update_check = true;
     bool show_data_toolbar = true;
