@@ -111,7 +111,19 @@ LoadedData load_data(const ParsedArgs& args) {
 }
 
 VantricCol* find_column(const VantricData& data, const std::string& name, const std::string& option) {
-    if (VantricCol* col = data.find_col(name)) return col;
+    if (VantricCol* col = data.find_col(name)) {
+        // Two columns with one label: taking the first would be a guess about which the script meant.
+        std::string positions;
+        int count = 0;
+        for (VantricCol* other : data.cols())
+            if (other->label() == name) {
+                positions += (count++ ? " or @" : "@") + std::to_string(other->position() + 1);
+            }
+        if (count > 1)
+            throw UsageError("--" + option + ": " + std::to_string(count) + " columns are labelled \"" + name +
+                             "\"; name the one meant by its position: " + positions);
+        return col;
+    }
     if (name.size() > 1 && name[0] == '@') {
         long long n = 0;
         try {

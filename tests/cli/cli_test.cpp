@@ -328,6 +328,26 @@ TEST_F(CliTest, UnreadableInputsExitOne) {
     }
 }
 
+// Two columns with one label: the command refuses to guess and names both positions.
+TEST_F(CliTest, AmbiguousColumnLabelIsAUsageErrorThatSuggestsPositions) {
+    const fs::path twice = dir / "twice.txt";
+    {
+        std::ofstream out(twice);
+        out << "Study\teffect\tv\teffect\nA\t0.1\t0.04\t9\nB\t0.5\t0.04\t9\n";
+    }
+    const std::vector<std::string> args{
+        "analyze",  "--data", twice.string(), "--headers", "--row-labels", "--structure", "basic",
+        "--effect", "effect", "--variance",   "v"};
+    const CliRun r = run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "vantric-cli: --effect: 2 columns are labelled \"effect\"; name the one meant by its position: "
+              "@1 or @3\n");
+    std::vector<std::string> by_position = args;
+    by_position[8] = "@3";
+    EXPECT_EQ(run(by_position).status, 0);
+}
+
 // A table larger than the memory the process may use ends with one clear line and exit status 1,
 // not an internal error. The address space is capped at 250 MB: enough to start (about 80 MB) and
 // run a small analysis, far too little for the million-row table (about 570 MB at its peak).
