@@ -15,7 +15,9 @@ std::string& process_language() {
 thread_local std::optional<std::string> thread_language;
 thread_local WarningSink* warning_sink = nullptr;
 
-const std::string& language_slot() { return thread_language ? *thread_language : process_language(); }
+const std::string& language_slot() {
+    return thread_language ? *thread_language : process_language();
+}
 
 const std::map<std::string, const TextTable*, std::less<>>& language_tables() {
     static const std::map<std::string, const TextTable*, std::less<>> tables = {
@@ -34,7 +36,8 @@ std::string get_text(std::string_view key) {
         }
     }
     if (warning_sink)
-        warning_sink->warning("(Internal Warning) " + language_slot() + " Dictionary Missing Text: " + std::string(key));
+        warning_sink->warning("(Internal Warning) " + language_slot() +
+                              " Dictionary Missing Text: " + std::string(key));
     return std::string(key);
 }
 
@@ -44,9 +47,13 @@ std::vector<std::string> language_list() {
     return names;  // std::map keeps them sorted
 }
 
-std::string current_language() { return language_slot(); }
+std::string current_language() {
+    return language_slot();
+}
 
-void set_current_language(std::string_view language) { process_language() = std::string(language); }
+void set_current_language(std::string_view language) {
+    process_language() = std::string(language);
+}
 
 ScopedLanguage::ScopedLanguage(std::string_view language) : previous_(thread_language.value_or(std::string())) {
     // An empty previous text stands for "no thread language": no table is named "".
@@ -54,12 +61,18 @@ ScopedLanguage::ScopedLanguage(std::string_view language) : previous_(thread_lan
 }
 
 ScopedLanguage::~ScopedLanguage() {
-    if (previous_.empty()) thread_language.reset();
-    else thread_language = previous_;
+    if (previous_.empty())
+        thread_language.reset();
+    else
+        thread_language = previous_;
 }
 
-ScopedWarningSink::ScopedWarningSink(WarningSink* sink) : previous_(warning_sink) { warning_sink = sink; }
+ScopedWarningSink::ScopedWarningSink(WarningSink* sink) : previous_(warning_sink) {
+    warning_sink = sink;
+}
 
-ScopedWarningSink::~ScopedWarningSink() { warning_sink = previous_; }
+ScopedWarningSink::~ScopedWarningSink() {
+    warning_sink = previous_;
+}
 
 }  // namespace vantric
