@@ -181,6 +181,24 @@ TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_unbuilt_structure_says
     EXPECT_NE(report_text(none).find("not available"), std::string::npos);
 }
 
+TEST(AnalysisBasic, overflowed_q_is_reported_undefined_never_zero) {
+    // (1e200)² overflows: Q is inf, so the pooled variance and I² have no value. They used to
+    // print as 0 (0 to 0) with no word of why.
+    auto data = study_table({{"a", 1e200, 1.0}, {"b", -1e200, 1.0}, {"c", 5e199, 1.0}});
+    for (const bool random : {false, true}) {
+        MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
+        o.random_effects = random;
+        const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o);
+        ASSERT_TRUE(r.values);
+        EXPECT_TRUE(r.has(AnalysisMessage::heterogeneity_undefined)) << random;
+        EXPECT_FALSE(r.values->pooled_var == 0.0) << random;
+        EXPECT_TRUE(std::isnan(r.i2->i2) && std::isnan(r.i2->i2_lower) && std::isnan(r.i2->i2_upper)) << random;
+        const std::string report = report_text(r);
+        EXPECT_NE(report.find(message_text(AnalysisMessage::heterogeneity_undefined, r.interval)), std::string::npos);
+        EXPECT_EQ(report.find("0.0000 to 0.0000"), std::string::npos) << report;
+    }
+}
+
 TEST(AnalysisDispatch, json_carries_numbers_not_report_text) {
     // A randomization p of 3 in 999 replicates is 0.003 in the JSON whatever the report's decimals,
     // and Dovrin's numbers are named, not told apart by their position in the report.

@@ -51,9 +51,9 @@ TEST(GetText, ScopedLanguageAppliesToItsThreadAndIsRestored) {
 TEST(GetText, TableHasEveryEntry) {
     // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
     // separator warning of Save Data, five notes of the analyses, the cumulative and jackknife
-    // progress labels, the save prompt before loading new data and the note on a missing order
-    // column.
-    EXPECT_EQ(detail::english_table().size(), 365u);
+    // progress labels, the save prompt before loading new data, the note on a missing order
+    // column and the one on an overflowed Q.
+    EXPECT_EQ(detail::english_table().size(), 366u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

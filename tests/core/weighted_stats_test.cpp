@@ -195,13 +195,17 @@ TEST(WeightedStats, i2_and_its_limits) {
         {"two studies, Q = 4", 4.0, 2, 75.0, 0.0, 94.3432, 0.0005},
         {"Q = 0 is undefined", 0, 11, 0, 0, 0, 0},
         {"one study is undefined", 3, 1, 0, 0, 0, 0},
-        {"Q not finite", std::numeric_limits<double>::quiet_NaN(), 5, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         const auto r = calc_i2(c.q, c.n, 0.05);
         EXPECT_NEAR(r.i2, c.i2, 1e-9) << c.what;
         EXPECT_NEAR(r.i2_lower, c.lower, c.tol) << c.what;
         EXPECT_NEAR(r.i2_upper, c.upper, c.tol) << c.what;
+    }
+    // A Q that overflowed or is NaN has no I²: NaN, never a 0 that reads as "no heterogeneity".
+    for (const double q : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        const auto r = calc_i2(q, 5, 0.05);
+        EXPECT_TRUE(std::isnan(r.i2) && std::isnan(r.i2_lower) && std::isnan(r.i2_upper)) << q;
     }
 }
 

@@ -41,6 +41,7 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
         case AnalysisMessage::too_few_studies: return get_text("Fewer than two studies were valid for analysis");
         case AnalysisMessage::cumulative_no_order: return get_text("cumulative_no_order");
         case AnalysisMessage::cumulative_mixed_order: return get_text("cumulative_mixed_order");
+        case AnalysisMessage::heterogeneity_undefined: return get_text("heterogeneity_undefined");
         case AnalysisMessage::jackknife_single_study:
             return get_text(interval == IntervalDistribution::normal ? "jackknife_single_study"
                                                                      : "jackknife_single_study_t");
@@ -59,6 +60,8 @@ std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const Re
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result) || !result.values) return blocks;
     const int dp = settings.decimal_places;
+    if (result.has(AnalysisMessage::heterogeneity_undefined))
+        blocks.push_back({message_text(AnalysisMessage::heterogeneity_undefined, result.interval)});
     add_pooled_variance_line(blocks, result, result.values->pooled_var, dp);
     add_global_output(blocks, result, *result.values, *result.heterogeneity, *result.i2, dp);
     append_failsafe_blocks(blocks, result.failsafe, dp);
@@ -88,8 +91,8 @@ std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, cons
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result)) return blocks;
     const int dp = settings.decimal_places;
-    if (result.has(AnalysisMessage::cumulative_mixed_order))
-        blocks.push_back({message_text(AnalysisMessage::cumulative_mixed_order, result.interval)});
+    for (const AnalysisMessage m : {AnalysisMessage::cumulative_mixed_order, AnalysisMessage::heterogeneity_undefined})
+        if (result.has(m)) blocks.push_back({message_text(m, result.interval)});
     blocks.push_back(h3_block(get_text("Cumulative Results")));
     blocks.push_back(h4_block(get_text("Heterogeneity")));
     blocks.push_back(heterogeneity_table(result.step_heterogeneity, dp));

@@ -28,10 +28,11 @@ struct AnalysisRun {
 
 // Data problems and notes an analysis reports beside its tables.
 enum class AnalysisMessage {
-    too_few_studies,         // fewer than two valid studies: nothing was computed
-    cumulative_no_order,     // a cumulative run without an order column
-    cumulative_mixed_order,  // numbers and texts in the order column: numbers first
-    jackknife_single_study,  // two studies: every leave-one-out set holds one study
+    too_few_studies,          // fewer than two valid studies: nothing was computed
+    cumulative_no_order,      // a cumulative run without an order column
+    cumulative_mixed_order,   // numbers and texts in the order column: numbers first
+    jackknife_single_study,   // two studies: every leave-one-out set holds one study
+    heterogeneity_undefined,  // Q or the pooled variance is not finite (sums overflowed)
 };
 
 // Shared by every analysis result: the studies used and left out, what the run was asked for

@@ -1,6 +1,7 @@
 #include "core/analysis/cumulative.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <numeric>
 
@@ -203,7 +204,8 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         s.n = studies_in;
         s.df = studies_in - 1;
         s.avg_var = sum_v / studies_in;
-        s.fixed = {sum_ew / sum_w, 1.0 / sum_w, std::max(0.0, ss), sum_w, sum_w2, sum_ew};
+        // Rounding can leave ss a hair below 0; an overflowed one stays NaN rather than becoming 0.
+        s.fixed = {sum_ew / sum_w, 1.0 / sum_w, std::isnan(ss) ? ss : std::max(0.0, ss), sum_w, sum_w2, sum_ew};
         s.pooled_var = pooled_var_no_structure(s.fixed.q, sum_w, sum_w2, s.df);
         s.mean = s.fixed.mean;
         s.var = s.fixed.var;
@@ -223,6 +225,9 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         const std::size_t before = joined.prefix_count(stop + 1);
         if (weight_at_half(joined.prefix_weight(stop + 1), total) && before < count && before <= k)
             s.median = (effect_at_rank[stop] + effect_at_rank[joined.nth(before)]) / 2.0;
+        if ((!std::isfinite(s.q) || !std::isfinite(s.pooled_var)) &&
+            !result.has(AnalysisMessage::heterogeneity_undefined))
+            result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         s.p = q_probability(s.q, s.df);
         s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, norm_ci);
 

@@ -1,6 +1,7 @@
 #include "core/stats/i2.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/stats/distributions.h"
 
@@ -25,7 +26,12 @@ double i2_percent(double h) {
 I2Result calc_i2(double qt, int n, double alpha) {
     const I2Result undefined{};
     const double k = n;
-    if (!std::isfinite(qt) || qt <= 0.0 || n < 2) return undefined;
+    // A Q that overflowed leaves I² undefined, not 0.
+    if (!std::isfinite(qt)) {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        return {nan, nan, nan};
+    }
+    if (qt <= 0.0 || n < 2) return undefined;
 
     const double i2 = std::fmax(0.0, 100.0 * (qt - (k - 1.0)) / qt);
     const double ln_h = std::log(std::sqrt(qt / (k - 1.0)));

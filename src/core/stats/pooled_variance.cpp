@@ -2,15 +2,17 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace vantric {
 
 namespace {
 
 // Moment estimates are truncated at zero. A zero denominator (one study carrying all the weight)
-// or a non-finite estimate also gives 0, so random-effects weights fall back to fixed effects
-// instead of turning every later number into NaN.
+// also gives 0, so random-effects weights fall back to fixed effects. A Q that overflowed has no
+// estimate at all: NaN, which the analysis reports, rather than a 0 that would pass for one.
 double truncated(double numerator, double denominator) {
+    if (!std::isfinite(numerator)) return std::numeric_limits<double>::quiet_NaN();
     const double tau2 = numerator / denominator;
     return (std::isfinite(tau2) && tau2 > 0.0) ? tau2 : 0.0;
 }

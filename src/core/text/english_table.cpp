@@ -441,6 +441,10 @@ const TextTable& english_table() {
          "No order column was given, so the studies cannot be put in order for a cumulative meta-analysis."},
         // Progress label of a long random-effects jackknife analysis.
         {"Conducting Jackknife Analysis", "Conducting Jackknife Analysis"},
+        // Q (and with it the pooled variance and I²) overflowed: said instead of printing zeros.
+        {"heterogeneity_undefined",
+         "The effect sizes and weights are too large for their sums to be computed: Q, the pooled variance and I² "
+         "are undefined (nan), and so is every result that uses them."},
     };
     return table;
 }
