@@ -2,12 +2,17 @@
 // replaces, what it refuses, and the reason it gives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/data/file_write.h"
@@ -132,6 +137,96 @@ TEST_F(FileWrite, LinksPipesAndReadOnlyFilesAreRespected) {
         EXPECT_EQ(contents(locked), "keep\n");
         fs::permissions(locked, fs::perms::owner_all);
     }
+}
+
+// The modes the temporary file had while others could look at it.
+std::vector<mode_t> seen_modes;
+
+void record_mode(const fs::path& temporary) {
+    struct stat st {};
+    seen_modes.push_back(::stat(temporary.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777);
+}
+
+// With no umask to hide it, a partial copy of a private file is never readable by others, not even
+// for a moment; a new file is private until it is complete, and then gets the umask's mode.
+TEST_F(FileWrite, TemporaryFileIsNeverMoreReadableThanTheTarget) {
+    const mode_t old_mask = ::umask(0);
+    file_write_testing::set_observer(record_mode);
+    const std::string big(300000, 'x');  // several buffers' worth
+    struct Case {
+        const char* name;
+        mode_t target_mode;  // 0: no file yet
+        mode_t while_writing;
+        mode_t saved;
+    };
+    const Case cases[] = {{"private.txt", 0600, 0600, 0600},
+                          {"shared.txt", 0640, 0640, 0640},
+                          {"owner-only-read.txt", 0400, 0400, 0400},
+                          {"new.txt", 0, 0600, 0666}};
+    for (const Case& c : cases) {
+        const fs::path file = dir_ / c.name;
+        if (c.target_mode != 0) {
+            std::ofstream(file) << "old\n";
+            ASSERT_EQ(::chmod(file.c_str(), c.target_mode), 0);
+        }
+        seen_modes.clear();
+        const bool may_write = c.target_mode != 0400 || ::geteuid() == 0;
+        const Expected<void> written = write_file_atomically(file, big);
+        if (!may_write) {
+            EXPECT_FALSE(written) << c.name;  // refused before any temporary file exists
+            EXPECT_TRUE(seen_modes.empty()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(written) << c.name;
+        ASSERT_EQ(seen_modes.size(), 2u) << c.name;
+        EXPECT_EQ(seen_modes[0], c.while_writing) << c.name << std::oct << " mode " << seen_modes[0];
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.saved) << c.name << std::oct << " mode " << (st.st_mode & 07777);
+        EXPECT_EQ(seen_modes[1], c.saved) << c.name;
+    }
+    file_write_testing::set_observer(nullptr);
+    ::umask(old_mask);
+}
+
+// A write killed before its rename leaves TARGET.tmp-PID-STAMP-N; the next successful write to the
+// same target removes those whose writer is gone, and nothing that may belong to a live writer.
+TEST_F(FileWrite, LeftoversOfKilledWritesAreRemovedByTheNextWrite) {
+    const pid_t dead = ::fork();  // a process id that is certainly no longer running
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const std::string gone = std::to_string(dead), alive = std::to_string(::getpid());
+
+    const fs::path file = dir_ / "out.txt";
+    std::ofstream(file) << "old\n";
+    const std::vector<std::string> removed{"out.txt.tmp-" + gone + "-1-0", "out.txt.tmp-" + gone + "-987654321-17",
+                                           "out.txt.tmp-" + alive + "-3-0"};  // aged below: a reused id
+    const std::vector<std::string> kept{
+        "out.txt.tmp-" + alive + "-4-0",  // a live writer that has not locked its file yet
+        "out.txt.tmp-" + gone + "-5-0",   // locked below: a live writer seen under another id
+        "other.txt.tmp-" + gone + "-1-0",
+        "out.txt.tmp-" + gone + "-x-0",
+        "out.txt.tmp-" + gone + "-1-0.bak",
+        "out.txt.tmp-" + gone + "-1",
+        "out.txt.tmp--1-1-0",
+        "out.txt.tmp-0-1-0",
+        "out.txt.bak"};
+    for (const auto& name : removed) std::ofstream(dir_ / name) << "partial";
+    for (const auto& name : kept) std::ofstream(dir_ / name) << "partial";
+    fs::last_write_time(dir_ / removed[2], fs::file_time_type::clock::now() - std::chrono::hours(2));
+    const int held = ::open((dir_ / kept[1]).c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    ASSERT_TRUE(write_file_atomically(file, "new\n"));
+    ::close(held);
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.insert(e.path().filename().string());
+    std::set<std::string> expected(kept.begin(), kept.end());
+    expected.insert("out.txt");
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(contents(file), "new\n");
 }
 
 }  // namespace

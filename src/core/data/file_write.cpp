@@ -2,28 +2,119 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <climits>
+#include <ctime>
+#include <fstream>
 #include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantric {
 
 namespace {
 
+std::atomic<file_write_testing::Observer> observer{nullptr};
+
+void observe(const std::filesystem::path& temporary) {
+    if (const file_write_testing::Observer seen = observer.load()) seen(temporary);
+}
+
 // The system's words for an error number ("Permission denied", "No space left on device").
 Failure system_failure(int error_number) {
     return Failure{std::generic_category().message(error_number)};
 }
 
+// Temporary files are named TARGET.tmp-PID-STAMP-N: the process id lets a later write tell a dead
+// writer's leftover from a live writer's file.
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+
 std::filesystem::path temporary_beside(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     std::filesystem::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" + std::to_string(counter++);
+    tmp += std::string(TEMPORARY_MARK) + std::to_string(::getpid()) + "-" + std::to_string(stamp) + "-" +
+           std::to_string(counter++);
     return tmp;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The process id in a temporary file's name made for `target_name`, or 0 when the name is not one.
+pid_t writer_of(std::string_view name, std::string_view target_name) {
+    if (!name.starts_with(target_name)) return 0;
+    name.remove_prefix(target_name.size());
+    if (!name.starts_with(TEMPORARY_MARK)) return 0;
+    name.remove_prefix(TEMPORARY_MARK.size());
+    long long parts[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), parts[i]);
+        if (error != std::errc() || end == name.data() || parts[i] < 0) return 0;
+        name.remove_prefix(static_cast<std::size_t>(end - name.data()));
+        if (i < 2) {
+            if (!name.starts_with('-')) return 0;
+            name.remove_prefix(1);
+        }
+    }
+    // Never 0 or negative: kill() would then reach a whole process group.
+    if (!name.empty() || parts[0] <= 0 || parts[0] > INT_MAX) return 0;
+    return static_cast<pid_t>(parts[0]);
+}
+
+// An unlocked temporary file whose writer is alive may still be a dead writer's, its process id
+// since reused; after this long it is taken for one.
+constexpr std::time_t STALE_SECONDS = 3600;
+
+// Removes what killed writes to `target` left behind. A live writer holds a lock on its file from
+// just after creating it until it ends, and the system drops the lock when the process dies, even
+// by SIGKILL: a file that is locked is never touched. A file that is not locked yet is left alone
+// too while its writer's process lives (it may be between creating and locking), unless it is old.
+void remove_leftovers(const std::filesystem::path& target) {
+    const std::string target_name = target.filename().string();
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path candidate = it->path();
+        const pid_t writer = writer_of(candidate.filename().string(), target_name);
+        if (writer == 0) continue;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            const bool writer_gone = writer != ::getpid() && ::kill(writer, 0) != 0 && errno == ESRCH;
+            const bool stale = std::time(nullptr) - opened.st_mtime > STALE_SECONDS;
+            struct stat named {};
+            if ((writer_gone || stale) && ::lstat(candidate.c_str(), &named) == 0 && same_file(opened, named))
+                ::unlink(candidate.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// The mode an ordinary program gives a new file: 0666 less the umask. The umask is read from the
+// process status because umask() can only be read by setting it, which races other threads that
+// create files. When it cannot be read, the file stays private.
+mode_t new_file_mode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (!line.starts_with("Umask:")) continue;
+        const std::size_t digits = line.find_first_not_of(" \t", 6);
+        if (digits == std::string::npos) break;
+        unsigned mask = 0;
+        const auto [end, error] = std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8);
+        if (error != std::errc()) break;
+        return static_cast<mode_t>(0666 & ~mask);
+    }
+    return 0600;
 }
 
 // Buffered writing to a file descriptor that keeps the first error number. A table of a million
@@ -72,15 +163,91 @@ private:
     std::string buffer_;
 };
 
+// Linux releases the descriptor even when close() is interrupted, so EINTR is no failure.
+int close_error(int fd) {
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+// A device or pipe has nothing to replace and nothing to flush to a disk.
 template <class WriteBody>
-Expected<void> write_body_to(const std::filesystem::path& path, WriteBody& write_body) {
+Expected<void> write_into_device(const std::filesystem::path& path, WriteBody& write_body) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return system_failure(errno);
     FileSink sink(fd);
     write_body(sink);
     const int error = sink.finish();
-    ::close(fd);
-    if (error != 0) return system_failure(error);
+    const int closing = close_error(fd);
+    if (error != 0 || closing != 0) return system_failure(error != 0 ? error : closing);
+    return {};
+}
+
+struct Temporary {
+    int fd = -1;
+    std::filesystem::path path;
+};
+
+// Creates the temporary file beside `target`, readable by its owner alone, and locks it so that
+// no other write takes it for a leftover.
+Expected<Temporary> create_temporary(const std::filesystem::path& target) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::filesystem::path tmp = temporary_beside(target);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return system_failure(errno);
+        }
+        // Without locks on this file system (another error) the writer's process id still guards it.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        // A cleaner that found the file before the lock may have removed it: start again.
+        struct stat opened {
+        }, named{};
+        if (!taken && ::fstat(fd, &opened) == 0 && ::lstat(tmp.c_str(), &named) == 0 && same_file(opened, named))
+            return Temporary{fd, std::move(tmp)};
+        ::close(fd);
+    }
+    return system_failure(EEXIST);
+}
+
+template <class WriteBody>
+Expected<void> replace_file(const std::filesystem::path& target, bool exists, WriteBody& write_body) {
+    Expected<Temporary> created = create_temporary(target);
+    if (!created) return created.error();
+    const auto [fd, tmp] = *created;
+    // The temporary file is no more readable than the target before the first byte reaches it.
+    // Keep the target's group, or else close the group's access: another group must not gain it.
+    // A new file stays private until it is complete.
+    struct stat old {
+    }, opened{};
+    if (exists && ::stat(target.c_str(), &old) == 0 && ::fstat(fd, &opened) == 0) {
+        mode_t mode = old.st_mode & 07777;
+        if (old.st_gid != opened.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)
+            mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
+        ::fchmod(fd, mode);  // a failure leaves the file private
+    }
+    observe(tmp);
+
+    FileSink sink(fd);
+    write_body(sink);
+    int error = sink.finish();
+    if (error == 0 && !exists) ::fchmod(fd, new_file_mode());
+    if (error == 0) observe(tmp);
+    // On the disk before it takes the target's name: a crash right after the rename must not
+    // leave an empty or partial file under it.
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (const int closing = close_error(fd); error == 0) error = closing;
+    if (error == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(tmp.c_str());
+        return system_failure(error);
+    }
+    // The rename itself on the disk. The file is saved whatever this says, so a failure (a file
+    // system that cannot flush folders) is not reported.
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    remove_leftovers(target);
     return {};
 }
 
@@ -92,7 +259,7 @@ Expected<void> write_with(const std::filesystem::path& path, WriteBody&& write_b
     const bool exists = std::filesystem::exists(status);
     if (exists && std::filesystem::is_directory(status)) return system_failure(EISDIR);
     // A device or pipe (/dev/stdout, a FIFO) has no file to replace: write straight into it.
-    if (exists && !std::filesystem::is_regular_file(status)) return write_body_to(path, write_body);
+    if (exists && !std::filesystem::is_regular_file(status)) return write_into_device(path, write_body);
 
     // Replace the file a symbolic link points to, not the link itself.
     std::filesystem::path target = path;
@@ -102,20 +269,7 @@ Expected<void> write_with(const std::filesystem::path& path, WriteBody&& write_b
     }
     // A read-only file stays as it is, as the user made it.
     if (exists && ::access(target.c_str(), W_OK) != 0) return system_failure(errno);
-
-    const std::filesystem::path tmp = temporary_beside(target);
-    if (Expected<void> written = write_body_to(tmp, write_body); !written) {
-        std::filesystem::remove(tmp, ec);
-        return written;
-    }
-    // Keep the permissions of the file being replaced.
-    if (exists) std::filesystem::permissions(tmp, status.permissions(), ec);
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        std::filesystem::remove(tmp, ec);
-        return system_failure(error);
-    }
-    return {};
+    return replace_file(target, exists, write_body);
 }
 
 }  // namespace
@@ -129,5 +283,11 @@ Expected<void> write_lines_atomically(const std::filesystem::path& path, const s
         for (const std::string& line : lines) out.put(line);
     });
 }
+
+namespace file_write_testing {
+void set_observer(Observer seen) {
+    observer.store(seen);
+}
+}  // namespace file_write_testing
 
 }  // namespace vantric
