@@ -32,7 +32,7 @@ int run_calc(const std::vector<std::string>& argv) {
         parse_args(argv, join({{{"conversion"}}, settings_options(), {{"report"}, {"json"}}}), true);
     // The calculator window's range of decimal places, checked before the shared settings so that
     // its bound is the one quoted.
-    const std::optional<int> decimals = args.get_int("decimals", CALCULATOR_MIN_DECIMALS, CALCULATOR_MAX_DECIMALS);
+    const std::optional<int> decimals = args.get_int("decimals", CALCULATOR_DECIMALS.min, CALCULATOR_DECIMALS.max);
     const Settings settings = read_settings(args);
     const std::vector<OstrellFunction> functions = load_all_functions();
     const OstrellFunction& function = find_conversion(functions, args.required("conversion"));

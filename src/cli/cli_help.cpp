@@ -156,7 +156,7 @@ table, then its forest plot:
   --conversion N|NAME   the calculator's conversion, by 1-based number or exact name
   VALUE...              the inputs in field order, as typed (may begin with "-")
   --decimals N          decimals of the report line ()" +
-                           std::to_string(CALCULATOR_MIN_DECIMALS) + " to " + std::to_string(CALCULATOR_MAX_DECIMALS) +
+                           range_text(CALCULATOR_DECIMALS) +
                            R"(, default 4)
   --report FILE, --json FILE (- = stdout)
 Invalid input: exit status 2, the calculator's message on standard error and

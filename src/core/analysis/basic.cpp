@@ -1,7 +1,5 @@
 #include "core/analysis/basic.h"
 
-#include <cmath>
-
 #include "core/analysis/forest_chart.h"
 #include "core/analysis/resampling.h"
 #include "core/analysis/study_data.h"
@@ -24,8 +22,7 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
     const StudySummary s =
         summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci, scratch);
 
-    if (!std::isfinite(s.q) || !std::isfinite(s.pooled_var))
-        result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
+    if (!s.heterogeneity_defined()) result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
 
     BootstrapLimits limits;
     if (options.bootstrap_mean) {

@@ -225,8 +225,7 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         const std::size_t before = joined.prefix_count(stop + 1);
         if (weight_at_half(joined.prefix_weight(stop + 1), total) && before < count && before <= k)
             s.median = (effect_at_rank[stop] + effect_at_rank[joined.nth(before)]) / 2.0;
-        if ((!std::isfinite(s.q) || !std::isfinite(s.pooled_var)) &&
-            !result.has(AnalysisMessage::heterogeneity_undefined))
+        if (!s.heterogeneity_defined() && !result.has(AnalysisMessage::heterogeneity_undefined))
             result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         s.p = q_probability(s.q, s.df);
         s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, norm_ci);

@@ -1,6 +1,5 @@
 #include "core/analysis/jackknife.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "core/analysis/forest_chart.h"
@@ -46,8 +45,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
         global_limits = bootstrap_means(boot, studies.e, studies.v, global.mean, global.pooled_var,
                                         options.random_effects, run.alpha, rng, counter, workspace);
     const I2Result i2 = calc_i2(global.q, n, run.alpha);
-    if (!std::isfinite(global.q) || !std::isfinite(global.pooled_var))
-        result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
+    if (!global.heterogeneity_defined()) result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
 
     // Under random effects every set re-weights all the other studies; a large run shows its
     // progress per set (with bootstrap the replicates already do).

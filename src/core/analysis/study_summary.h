@@ -2,6 +2,7 @@
 // The summary of one set of studies that the basic, jackknife and cumulative analyses share:
 // fixed-effects pass, DerSimonian-Laird pooled variance, the model's mean, Q and interval.
 
+#include <cmath>
 #include <span>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ struct StudySummary {
     int df = 0;
     double p = 0.0;  // upper-tail chi-square probability of q
     Interval ci;
+
+    // False when Q or the pooled variance overflowed: the analysis reports them as undefined.
+    bool heterogeneity_defined() const { return std::isfinite(q) && std::isfinite(pooled_var); }
 };
 
 // Arrays reused across the many summaries of one analysis.

@@ -9,14 +9,14 @@
 
 #include "core/calculator/ostrell_function.h"
 #include "core/report/output_block.h"
+#include "core/settings/value_ranges.h"
 
 namespace vantric {
 
 class JsonWriter;
 
 // The window's "Number of Decimal Places" box; the calc command's --decimals takes the same range.
-inline constexpr int CALCULATOR_MIN_DECIMALS = 0;
-inline constexpr int CALCULATOR_MAX_DECIMALS = 15;
+inline constexpr IntRange CALCULATOR_DECIMALS{0, 15};
 inline constexpr int CALCULATOR_DEFAULT_DECIMALS = 6;
 
 enum class CalculationStatus {

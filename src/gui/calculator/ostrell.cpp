@@ -166,7 +166,7 @@ void Ostrell::append_line(const QString& line, bool bold) {
 
 void Ostrell::set_decimal_places() {
     if (const auto value = get_int(this, QStringLiteral("Decimals"), QStringLiteral("Number of Decimal Places"),
-                                   decimal_places_, CALCULATOR_MIN_DECIMALS, CALCULATOR_MAX_DECIMALS, 1)) {
+                                   decimal_places_, CALCULATOR_DECIMALS.min, CALCULATOR_DECIMALS.max, 1)) {
         decimal_places_ = *value;
     }
 }
