@@ -49,10 +49,24 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
     return {};
 }
 
+std::string problem_text(const StructureProblem& problem) {
+    switch (problem.kind) {
+        case StructureProblem::Kind::too_few_groups:
+            return format_text(get_text("Fewer than two valid groups were identified in column {}"), {problem.column});
+        case StructureProblem::Kind::too_few_in_group:
+            return format_text(get_text("Fewer than two valid studies were identified for group {} of column {}."),
+                               {problem.group, problem.column});
+        case StructureProblem::Kind::too_few_in_nested_group:
+            return format_text(get_text("nest_error_1"), {problem.group, problem.column});
+    }
+    return {};
+}
+
 std::vector<std::string> message_texts(const AnalysisOutput& result) {
     std::vector<std::string> texts;
-    texts.reserve(result.messages.size());
+    texts.reserve(result.messages.size() + result.problems.size());
     for (const AnalysisMessage m : result.messages) texts.push_back(message_text(m, result.interval));
+    for (const StructureProblem& p : result.problems) texts.push_back(problem_text(p));
     return texts;
 }
 

@@ -13,7 +13,9 @@ namespace vantric {
 
 // The text of a message as the report prints it.
 std::string message_text(AnalysisMessage message, IntervalDistribution interval);
-// Every message of `result`, as printed.
+// The text of a structure problem as the report prints it.
+std::string problem_text(const StructureProblem& problem);
+// Every message of `result`, as printed: the messages, then the structure problems.
 std::vector<std::string> message_texts(const AnalysisOutput& result);
 
 std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const ReportSettings& settings);

@@ -35,6 +35,19 @@ enum class AnalysisMessage {
     heterogeneity_undefined,  // Q or the pooled variance is not finite (sums overflowed)
 };
 
+// A structure check that stopped an analysis before it computed anything (grouped, nested, GLM),
+// with what its message names. The report writes one block per problem, in this order.
+struct StructureProblem {
+    enum class Kind {
+        too_few_groups,           // "Fewer than two valid groups were identified in column {}"
+        too_few_in_group,         // "Fewer than two valid studies were identified for group {} of column {}."
+        too_few_in_nested_group,  // the nested analysis's wording of the same
+    };
+    Kind kind = Kind::too_few_groups;
+    std::string group;   // the group's text; empty for too_few_groups
+    std::string column;  // the label of the column the group belongs to
+};
+
 // Shared by every analysis result: the studies used and left out, what the run was asked for
 // (as the report needs it), messages, citation keys and the chart.
 struct AnalysisOutput {
@@ -49,8 +62,9 @@ struct AnalysisOutput {
     std::vector<std::string> invalid_studies;
     int n = 0;  // studies used
     std::vector<AnalysisMessage> messages;
-    std::vector<std::string> citations;  // keys, in the order the report cites them
-    std::unique_ptr<ChartData> chart;    // absent unless a graph was asked for and the analysis ran
+    std::vector<StructureProblem> problems;  // non-empty: the checks stopped the analysis
+    std::vector<std::string> citations;      // keys, in the order the report cites them
+    std::unique_ptr<ChartData> chart;        // absent unless a graph was asked for and the analysis ran
 
     bool has(AnalysisMessage message) const;
 };
