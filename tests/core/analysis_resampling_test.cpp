@@ -144,6 +144,58 @@ TEST(AnalysisResampling, randomization_observed_maximum_gives_one_over_r_plus_on
     EXPECT_DOUBLE_EQ(all.p(), 1.0);
 }
 
+// A seeded run gives the same numbers on one core or many: replicates run in fixed blocks with
+// their own streams, whichever thread takes them. A set limit also starts threads for small loops,
+// so the threaded path runs here.
+TEST(AnalysisResampling, seeded_results_do_not_depend_on_the_number_of_threads) {
+    std::vector<double> e(40), v(40);
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        e[i] = std::sin(static_cast<double>(i)) + 0.01 * static_cast<double>(i);
+        v[i] = 0.02 + 0.001 * static_cast<double>(i % 7);
+    }
+    const auto statistic = [&](std::span<const double> x) {
+        double s = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) s += v[i] * x[i];
+        return s;
+    };
+    const double observed = statistic(e);
+    struct Outcome {
+        BootstrapLimits limits;
+        RandomizationP p;
+        std::int64_t steps;
+    };
+    const auto run = [&](int threads) {
+        resampling_thread_limit() = threads;
+        Rng rng(2024);
+        ProgressCounter counter;
+        BootstrapWorkspace ws;
+        Outcome out;
+        out.limits = bootstrap_means(2999, e, v, 0.3, 0.0, false, 0.05, rng, counter, ws);
+        // a factory: one statistic per thread
+        out.p = randomization_test(
+            1999, e, observed, [&] { return statistic; }, rng, counter);
+        out.steps = counter.value();
+        resampling_thread_limit() = 0;
+        return out;
+    };
+    const Outcome one = run(1), four = run(4);
+    EXPECT_EQ(*one.limits.lower_bs_ci, *four.limits.lower_bs_ci);
+    EXPECT_EQ(*one.limits.upper_bs_ci, *four.limits.upper_bs_ci);
+    EXPECT_EQ(*one.limits.lower_bias_ci, *four.limits.lower_bias_ci);
+    EXPECT_EQ(*one.limits.upper_bias_ci, *four.limits.upper_bias_ci);
+    EXPECT_EQ(one.p.count, four.p.count);
+    EXPECT_GT(one.p.count, 1);
+    EXPECT_LT(one.p.count, 1999);
+    EXPECT_EQ(one.steps, 2999 + 1999);
+    EXPECT_EQ(four.steps, 2999 + 1999);
+    // A plain statistic (no factory) runs on the calling thread and draws the same permutations.
+    Rng rng(2024);
+    ProgressCounter counter;
+    BootstrapWorkspace ws;
+    bootstrap_means(2999, e, v, 0.3, 0.0, false, 0.05, rng, counter, ws);
+    EXPECT_EQ(randomization_test(1999, e, observed, statistic, rng, counter).count, one.p.count);
+}
+
 TEST(AnalysisResampling, randomization_p_decimals) {
     // hand-derived: R + 1 = 1000 needs 3 decimals (< 4); R + 1 = 100000 needs 5
     EXPECT_EQ(randomization_p_text({10, 999}, 4), "0.0100");

@@ -17,6 +17,15 @@ void ProgressCounter::start(const std::string& title, const std::string& label, 
     }
 }
 
+void ProgressCounter::advance_to(std::int64_t loop_done) {
+    const std::int64_t value = loop_start_ + loop_done;
+    if (value <= value_) return;
+    const std::int64_t before = value_ / scale_.divisor;
+    value_ = value;
+    until_advance_ = scale_.divisor - value_ % scale_.divisor;
+    if (sink_ && value_ / scale_.divisor != before) sink_->advance(static_cast<int>(value_ / scale_.divisor));
+}
+
 void ProgressCounter::finish() {
     if (started_) sink_->finish();
     started_ = false;

@@ -57,6 +57,11 @@ public:
             if (sink_) sink_->advance(static_cast<int>(value_ / scale_.divisor));
         }
     }
+    // `value` steps of the current loop are done, counted from where this loop's counting began
+    // (several loops of one analysis share a counter: a loop passes its own done count).
+    void advance_to(std::int64_t loop_done);
+    // Marks where the next loop's `advance_to` counts from.
+    void begin_loop() { loop_start_ = value_; }
     // Closes the sink when one was started.
     void finish();
     std::int64_t value() const { return value_; }
@@ -66,6 +71,7 @@ private:
     int sink_limit_;
     ProgressScale scale_;
     std::int64_t value_ = 0;
+    std::int64_t loop_start_ = 0;
     std::int64_t until_advance_ = 1;
     bool started_ = false;
 };

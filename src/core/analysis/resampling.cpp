@@ -51,28 +51,42 @@ BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const 
     // The weights of a study never change between replicates (tau^2 stays the observed value),
     // so they are computed once; a replicate is then only m draws and two running sums.
     workspace.weights.resize(m);
-    for (std::size_t i = 0; i < m; ++i) workspace.weights[i] = 1.0 / (v[i] + extra);
+    workspace.weighted_effects.resize(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        workspace.weights[i] = 1.0 / (v[i] + extra);
+        workspace.weighted_effects[i] = workspace.weights[i] * e[i];
+    }
     workspace.means.resize(static_cast<std::size_t>(b) + 1);
     workspace.means[0] = obs_mean;
     const double* w = workspace.weights.data();
-    const double* ed = e.data();
+    const double* we = workspace.weighted_effects.data();
+    double* means = workspace.means.data() + 1;
+
+    // Replicate r of block k always draws from stream k, whichever thread runs it.
+    const std::uint64_t base = rng.next();
+    const std::int64_t blocks = (b + RESAMPLING_BLOCK - 1) / RESAMPLING_BLOCK;
+    const int workers = resampling_threads(static_cast<std::int64_t>(b) * static_cast<std::int64_t>(m), blocks);
+    progress.begin_loop();
+    run_in_blocks(b, workers, progress, [&](std::int64_t block, std::int64_t first, std::int64_t last, int) {
+        Rng stream = Rng::stream(base, static_cast<std::uint64_t>(block));
+        for (std::int64_t r = first; r < last; ++r) {
+            double sum_w = 0.0;
+            double sum_we = 0.0;
+            for (std::size_t k = 0; k < m; ++k) {
+                const auto i = stream.index(m);
+                sum_w += w[i];
+                sum_we += we[i];
+            }
+            means[r] = sum_we / sum_w;
+        }
+    });
+
     double largest = 0.0;
     for (const double x : e) largest = std::max(largest, std::fabs(x));
     const double below_limit = obs_mean - resampling_tie_tolerance(largest);
     int below = 0;
-    for (int r = 1; r <= b; ++r) {
-        double sum_w = 0.0;
-        double sum_ew = 0.0;
-        for (std::size_t k = 0; k < m; ++k) {
-            const auto i = rng.index(m);
-            sum_w += w[i];
-            sum_ew += w[i] * ed[i];
-        }
-        const double mean = sum_ew / sum_w;
-        if (mean < below_limit) ++below;
-        workspace.means[static_cast<std::size_t>(r)] = mean;
-        progress.step();
-    }
+    for (int r = 0; r < b; ++r)
+        if (means[r] < below_limit) ++below;
     std::sort(workspace.means.begin(), workspace.means.end());
     const BootstrapPositions pct = percentile_positions(b, alpha);
     const BootstrapPositions bias = bias_corrected_positions(b, below, alpha);

@@ -1,5 +1,7 @@
 #include "core/analysis/rng.h"
 
+#include <random>
+
 namespace vantric {
 
 namespace {
@@ -9,7 +11,20 @@ std::uint64_t system_seed() {
 }
 }  // namespace
 
-Rng::Rng() : engine_(system_seed()) {}
-Rng::Rng(std::uint64_t seed) : engine_(seed) {}
+void Rng::seed(std::uint64_t seed) {
+    // SplitMix64 sequence from the seed; its outputs are never all zero, the one state xoshiro
+    // must not start from.
+    for (std::uint64_t& word : s_) {
+        seed += 0x9e3779b97f4a7c15ULL;
+        word = splitmix64_mix(seed);
+    }
+}
+
+Rng::Rng() {
+    seed(system_seed());
+}
+Rng::Rng(std::uint64_t s) {
+    seed(s);
+}
 
 }  // namespace vantric

@@ -1,0 +1,68 @@
+#pragma once
+// Resampling loops spread over the cores in fixed blocks of replicates. Which replicates a block
+// holds, and the random stream it draws from, depend only on the block's number, never on which
+// thread runs it or when: a seeded run gives the same numbers on one core or many.
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "core/analysis/progress.h"
+
+namespace vantric {
+
+// Replicates per block: large enough that a block's bookkeeping (a stream to seed, a progress
+// update) vanishes beside its work, small enough that the cores finish together.
+constexpr std::int64_t RESAMPLING_BLOCK = 256;
+
+// Below this much work (replicates times studies) a loop stays on the calling thread: starting
+// threads costs more than it saves.
+constexpr std::int64_t PARALLEL_MIN_WORK = 200'000;
+
+// The most threads a resampling loop starts; 0 means one per core. Only speed depends on it,
+// never a number (tests set it to show exactly that; a front end may set it to spare cores).
+inline std::atomic<int>& resampling_thread_limit() {
+    static std::atomic<int> limit{0};
+    return limit;
+}
+
+// How many threads a loop of `work` units may use (1 on a single core or for small loops).
+inline int resampling_threads(std::int64_t work, std::int64_t blocks) {
+    const int limit = resampling_thread_limit().load(std::memory_order_relaxed);
+    if ((limit <= 0 && work < PARALLEL_MIN_WORK) || blocks < 2) return 1;
+    const unsigned cores = limit > 0 ? static_cast<unsigned>(limit) : std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min<std::int64_t>(cores, blocks));
+}
+
+// Runs `body(block, first, last, worker)` for every block of `replicates`, replicates [first,
+// last) of block `block`, on `workers` threads (the calling thread is worker 0). The calling
+// thread also advances `progress` by the replicates done, so a window's progress dialog is only
+// touched from its own thread. `body` must not throw; it may use per-worker state indexed by
+// `worker` that the caller prepared for `workers` workers.
+template <class Body>
+void run_in_blocks(std::int64_t replicates, int workers, ProgressCounter& progress, Body&& body) {
+    const std::int64_t blocks = (replicates + RESAMPLING_BLOCK - 1) / RESAMPLING_BLOCK;
+    std::atomic<std::int64_t> next_block{0};
+    std::atomic<std::int64_t> done{0};
+    const auto work = [&](int worker) {
+        for (;;) {
+            const std::int64_t block = next_block.fetch_add(1, std::memory_order_relaxed);
+            if (block >= blocks) return;
+            const std::int64_t first = block * RESAMPLING_BLOCK;
+            const std::int64_t last = std::min(replicates, first + RESAMPLING_BLOCK);
+            body(block, first, last, worker);
+            done.fetch_add(last - first, std::memory_order_relaxed);
+            if (worker == 0) progress.advance_to(done.load(std::memory_order_relaxed));
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(std::max(0, workers - 1)));
+    for (int w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    work(0);
+    for (std::thread& t : threads) t.join();
+    progress.advance_to(replicates);
+}
+
+}  // namespace vantric
