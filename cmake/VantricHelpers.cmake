@@ -1,5 +1,7 @@
 # One place that gives every target the same language level, warnings and test settings.
 
+set(VANTRIC_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every test's time-out (a sanitizer build runs slower)")
+
 function(vantric_set_warnings target)
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
@@ -51,6 +53,10 @@ function(vantric_add_test name)
   if(NOT ARG_SLOW_TIMEOUT)
     set(ARG_SLOW_TIMEOUT 300)
   endif()
+  # A sanitizer build runs several times slower; its preset scales every time-out instead of
+  # leaving cases out.
+  math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${VANTRIC_TEST_TIMEOUT_SCALE}")
+  math(EXPR ARG_SLOW_TIMEOUT "${ARG_SLOW_TIMEOUT} * ${VANTRIC_TEST_TIMEOUT_SCALE}")
 
   include(GoogleTest)
   gtest_discover_tests(${name}

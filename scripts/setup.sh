@@ -17,11 +17,13 @@ packages=(
 # PDF, Ghostscript for PS and EPS, and pdflatex with pgf for PGF: texlive-pictures holds pgf and
 # brings texlive-latex-recommended; texlive-latex-base brings pdflatex, T1 fonts and kpsewhich),
 # the locale sources a test builds a decimal-comma locale from, and chattr, with which a test
-# makes a folder read-only even for root (without one of these the test that needs it skips), and
-# clang-format for the format test.
+# makes a folder read-only even for root (without one of these the test that needs it skips),
+# clang-format for the format test, Python's Markdown package (the independent reader of the saved
+# Markdown report); clang with its libFuzzer and sanitizer runtimes for the fuzz harnesses, and llvm
+# for llvm-symbolizer, which names the source lines in sanitizer reports.
 if [ "${1:-}" = "test" ]; then
   packages+=(imagemagick librsvg2-bin poppler-utils ghostscript texlive-latex-base texlive-pictures
-             locales e2fsprogs clang-format)
+             locales e2fsprogs clang-format python3-markdown clang libclang-rt-dev llvm)
 fi
 
 missing=()

@@ -4,7 +4,11 @@
 
 #include "cli/cli_common.h"
 #include "core/analysis/dispatch.h"
+#include "core/analysis/nested.h"
 #include "core/report/json_writer.h"
+#include "core/text/text.h"
+
+#include <algorithm>
 
 namespace vantric::cli {
 
@@ -72,6 +76,11 @@ int run_analyze(const std::vector<std::string>& argv) {
         throw UsageError("--structure " + structure_name + ": structure not available yet");
     const StructureChoices& takes = structure_choices(*structure);
     if (takes.cumulative_order && !args.has("order")) throw UsageError("--structure cumulative needs --order");
+    if (takes.independent_variable && !args.has("predictor"))
+        throw UsageError("--structure regression needs --predictor");
+    if (takes.groups && !args.has("groups")) throw UsageError("--structure grouped needs --groups");
+    // The nested dialog's checks, with its messages: the count first (it needs no table).
+    if (takes.nested_vars && args.all("nested").size() < 2) throw UsageError(get_text("nest_structure_error"));
     for (const StructureOption& option : STRUCTURE_OPTIONS)
         if (args.has(option.name) && !(takes.*option.takes))
             throw UsageError("--" + std::string(option.name) + " does not apply to --structure " + structure_name);
@@ -87,6 +96,7 @@ int run_analyze(const std::vector<std::string>& argv) {
     options.random_effects = args.has("random");
     options.log_transformed = args.has("log");
     options.bootstrap_mean = args.get_int("bootstrap", RESAMPLING_ITERATIONS, DIALOG);
+    options.randomize_model = args.get_int("randomize", RESAMPLING_ITERATIONS, DIALOG);
     options.dovrin_failsafe = args.get_real("dovrin", FAILSAFE_ALPHA, DIALOG);
     options.rosenthal_failsafe = args.get_real("rosenthal", FAILSAFE_ALPHA, DIALOG);
     options.orwin_failsafe = args.get_real("orwin", ORWIN_MINIMAL_EFFECT, DIALOG);
@@ -100,6 +110,24 @@ int run_analyze(const std::vector<std::string>& argv) {
     options.effect_data = column_option(data, args, "effect", true);
     options.effect_vars = column_option(data, args, "variance", true);
     options.cumulative_order = column_option(data, args, "order", false);
+    options.groups = column_option(data, args, "groups", false);
+    for (const std::string& name : args.all("nested")) options.nested_vars.push_back(find_column(data, name, "nested"));
+    if (takes.nested_vars) {
+        const std::vector<const VantricCol*> nested(options.nested_vars.begin(), options.nested_vars.end());
+        if (const std::optional<std::string> key = nested_choice_error(options.effect_data, nested))
+            throw UsageError(get_text(*key));
+    }
+    options.independent_variable = column_option(data, args, "predictor", false);
+    for (const std::string& name : args.all("categorical"))
+        options.categorical_vars.push_back(find_column(data, name, "categorical"));
+    for (const std::string& name : args.all("continuous"))
+        options.continuous_vars.push_back(find_column(data, name, "continuous"));
+    // The structure dialogs refuse the effect column as a predictor with this message.
+    const auto is_effect = [&](const VantricCol* c) { return c == options.effect_data; };
+    if (is_effect(options.independent_variable) ||
+        std::any_of(options.categorical_vars.begin(), options.categorical_vars.end(), is_effect) ||
+        std::any_of(options.continuous_vars.begin(), options.continuous_vars.end(), is_effect))
+        throw UsageError(get_text("effect_size_ind_error"));
 
     AnalysisRun run;
     run.alpha = settings.alpha;

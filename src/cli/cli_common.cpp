@@ -87,6 +87,9 @@ LoadedData load_data(const ParsedArgs& args) {
 
     Expected<ImportResult> imported = import_file(options.filename, options);
     if (!imported) throw InputError(imported.error().message);
+    // A header-only or blank file would otherwise run every command on nothing and report it as
+    // if it were data.
+    if (imported->data->nrows() == 0) throw InputError(no_rows_message(options.filename));
     LoadedData loaded{std::move(imported->data), std::move(imported->blocks)};
     VantricData& data = *loaded.data;
 

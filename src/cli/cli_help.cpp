@@ -83,7 +83,7 @@ std::string overview() {
 
 Commands:
   effect-sizes   compute an effect-size measure for every row
-  analyze        meta-analysis (basic, jackknife, cumulative)
+  analyze        meta-analysis (basic, jackknife, cumulative, grouped, nested)
   draw           figures (forest plot)
   calc           one conversion of the statistical calculator
 
@@ -112,18 +112,29 @@ trials_d.txt):
     if (command == "analyze")
         return std::string(R"(Usage: vantric-cli analyze --data FILE --structure S --effect COL --variance COL [options]
 
-  --structure basic | jackknife | cumulative
-              (grouped, nested, regression, glm and phylogenetic: structure not available yet)
+  --structure basic | jackknife | cumulative | grouped | nested | regression | glm
+              (phylogenetic: structure not available yet)
   --effect COL --variance COL   effect sizes and their variances
   --log        the effects are log-transformed (back-transformed means in the report)
   --random     random effects
   --order COL  cumulative: the column that orders the studies
+  --groups COL grouped: the column whose values name the groups
+  --nested COL nested: a grouping column; give it once per level, top level first, at
+               least twice (no --random: the nested analysis has fixed effects only)
+  --predictor COL               regression: the continuous predictor
+  --continuous COL  --categorical COL
+              glm: predictors, each option repeatable, kept in the order given
+              (categories are effect-coded, their levels sorted as text)
   --bootstrap N                 bootstrap confidence limits with N iterations ()") +
+               range_text(RESAMPLING_ITERATIONS) + R"()
+  --randomize N                 grouped, nested, regression, glm: randomization test of the
+                                model heterogeneity with N replicates ()" +
                range_text(RESAMPLING_ITERATIONS) + R"()
   --dovrin ALPHA  --rosenthal ALPHA  --orwin MIN   fail-safe numbers (basic only;
                ALPHA )" +
                range_text(FAILSAFE_ALPHA) + ", MIN " + range_text(ORWIN_MINIMAL_EFFECT) + R"()
-  --graph      draw the analysis's forest plot
+  --graph      draw the analysis's chart (a forest plot; regression: effects against the
+              predictor with the fitted line)
 
 )" + DATA_HELP +
                "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +

@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextDocument>
+
+#include "core/report/markdown.h"
 
 namespace vantric::render {
 
@@ -25,21 +28,60 @@ QString block_html(const OutputBlock& block) {
     return QStringLiteral("<p>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
 }
 
-QString appended_html(const QTextDocument& document, const QString& html) {
-    QString report = document.toHtml();
-    // Qt marks its own HTML as "qrichtext", and in that mode its reader drops the no-wrap property
-    // of <pre> blocks: every fixed-width table would turn into a wrapping paragraph as soon as the
-    // next block arrived. Without the mark the report reads back exactly as it was written.
-    report.remove(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />"));
-    const qsizetype body_end = report.lastIndexOf(QStringLiteral("</body>"));
-    if (body_end < 0) return report + html;
-    return report.insert(body_end, html);
+namespace {
+
+bool is_fixed_width(const QTextCharFormat& format) {
+    if (format.fontFixedPitch()) return true;
+    for (const QString& family : format.fontFamilies().toStringList()) {
+        const QString name = family.toLower();
+        if (name.contains(QStringLiteral("courier")) || name.contains(QStringLiteral("mono"))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<MarkdownParagraph> markdown_paragraphs(const QTextDocument& document) {
+    std::vector<MarkdownParagraph> paragraphs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        MarkdownParagraph paragraph;
+        paragraph.heading_level = block.blockFormat().headingLevel();
+        paragraph.lines.emplace_back();
+        bool all_fixed = true;
+        bool any_text = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const QTextCharFormat format = fragment.charFormat();
+            MarkdownSpan span;
+            span.italic = format.fontItalic();
+            span.bold = format.fontWeight() >= QFont::DemiBold && paragraph.heading_level == 0;
+            if (format.isAnchor()) span.href = format.anchorHref().toStdString();
+            const QString text = fragment.text();
+            if (!text.trimmed().isEmpty()) {
+                any_text = true;
+                all_fixed = all_fixed && is_fixed_width(format);
+            }
+            // A line break inside a paragraph is a line separator in the document.
+            const QStringList pieces = text.split(QChar::LineSeparator);
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0) paragraph.lines.emplace_back();
+                if (pieces[i].isEmpty()) continue;
+                span.text = QString(pieces[i]).replace(QChar::Nbsp, QLatin1Char(' ')).toStdString();
+                paragraph.lines.back().push_back(span);
+            }
+        }
+        if (!any_text) continue;
+        paragraph.fixed_width = block.blockFormat().nonBreakableLines() || all_fixed;
+        paragraphs.push_back(std::move(paragraph));
+    }
+    return paragraphs;
 }
 
 std::string document_text(const QTextDocument& document, ReportFormat format) {
     switch (format) {
         case ReportFormat::html: return document.toHtml().toStdString();
-        case ReportFormat::markdown: return document.toMarkdown().toStdString();
+        case ReportFormat::markdown: return markdown_text(markdown_paragraphs(document));
         case ReportFormat::plain_text: break;
     }
     return document.toPlainText().toStdString();

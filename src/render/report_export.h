@@ -1,13 +1,14 @@
 #pragma once
 // The report as the Output pane holds it, and its conversion to the three "Save Output" formats.
 // The desktop program and the command line both convert through QTextDocument here, so a saved
-// report reads the same whichever front end wrote it.
+// report reads the same whichever front end wrote it; Markdown goes through our own writer.
 
 #include <string>
 #include <vector>
 
 #include <QString>
 
+#include "core/report/markdown.h"
 #include "core/report/output_block.h"
 
 class QTextDocument;
@@ -23,12 +24,11 @@ ReportFormat report_format_for(const std::string& file_name);
 // One block as the Output pane appends it: its lines joined by line breaks in one paragraph.
 QString block_html(const OutputBlock& block);
 
-// The document's HTML with `html` (whole paragraphs) added at the end of its body, for setHtml:
-// how the Output pane appends a command's blocks. Re-parsing the whole report keeps every earlier
-// paragraph, table and anything the user typed, whatever the report ended with.
-QString appended_html(const QTextDocument& document, const QString& html);
+// The document's paragraphs as the Markdown writer takes them: headings, paragraphs of lines
+// (a line break in the document starts a line) and fixed-width tables.
+std::vector<MarkdownParagraph> markdown_paragraphs(const QTextDocument& document);
 
-// The document's text in `format`, UTF-8.
+// The document's text in `format`, UTF-8. Markdown keeps every line and every table.
 std::string document_text(const QTextDocument& document, ReportFormat format);
 
 // Blocks laid into a fresh document (as the Output pane would hold them) and converted.

@@ -1,9 +1,13 @@
 // The desktop path of a large table: Load Data on a 100,000 x 20 numeric file (read, the import
 // dialog with its preview, the final import), then the grid drawn and scrolled to the last row.
-// Target: under 3 s for the whole path.
+// Target: under 3 s for the whole path. Also the Output pane's append to a long report (target
+// under 10 ms for a block after 100,000 lines) and opening the value filter of a continuous column
+// of 100,000 rows.
 #include <benchmark/benchmark.h>
 
+#include "core/data/table.h"
 #include "core/settings/config.h"
+#include "gui/data/filter_dialog.h"
 #include "gui/data/import_text_dialog.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
@@ -49,6 +53,8 @@ QString write_big_file(const QTemporaryDir& dir) {
     return path;
 }
 
+vantric::Config offline_config();
+
 void BM_LoadAndShowLargeTable(benchmark::State& state) {
     bench_app();
     QTemporaryDir dir;
@@ -64,7 +70,7 @@ void BM_LoadAndShowLargeTable(benchmark::State& state) {
     };
     vantric::ScopedDialogSeam scoped(seam);
     for (auto _ : state) {
-        vantric::MainWindow window(vantric::default_config());
+        vantric::MainWindow window(offline_config());
         window.show();
         QCoreApplication::processEvents();
         QElapsedTimer timer;
@@ -82,5 +88,59 @@ void BM_LoadAndShowLargeTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAndShowLargeTable)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+vantric::Config offline_config() {
+    vantric::Config config = vantric::default_config();
+    config.set(vantric::CONFIG_AUTO_UPDATE_CHECK, false);
+    return config;
+}
+
+// One command's report (a heading, a dozen lines and a small table) appended to a report that
+// already holds 100,000 lines.
+void BM_AppendBlockToLongReport(benchmark::State& state) {
+    bench_app();
+    vantric::MainWindow window(offline_config());
+    window.show();
+    for (int b = 0; b < 100; ++b) {
+        vantric::OutputBlock block;
+        for (int l = 0; l < 1000; ++l)
+            block.push_back("line " + std::to_string(b * 1000 + l) + " of an earlier report");
+        window.write_output_block(block);
+    }
+    QCoreApplication::processEvents();
+    vantric::OutputBlocks command = {{"<h2>Data Import</h2>"}, {}, {}};
+    for (int l = 0; l < 12; ++l) command[1].push_back("Column " + std::to_string(l + 1) + " \u2192 numbers");
+    command[2] = {"<code><pre>Study   Effect<br>-------------<br>one      0.5000<br>two      0.2500</pre></code>"};
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        window.write_multi_output_blocks(command);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_AppendBlockToLongReport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// "Filter within Column" on a column of 100,000 distinct reals, from the click to the dialog on
+// screen.
+void BM_OpenFilterOnContinuousColumn(benchmark::State& state) {
+    bench_app();
+    vantric::VantricData table;
+    table.add_col("x");
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> real(-5.0, 5.0);
+    for (int r = 0; r < 100'000; ++r) {
+        table.add_row();
+        table.add_value(r, 0, real(rng));
+    }
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        vantric::FilterWithinColumnDialog dialog(table, *table.col(0));
+        dialog.show();
+        QCoreApplication::processEvents();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_OpenFilterOnContinuousColumn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

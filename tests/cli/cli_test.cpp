@@ -31,6 +31,8 @@ namespace {
 const std::string DATA = VANTRIC_TEST_DATA_DIR;
 const std::string STUDIES = DATA + "/cli_studies.txt";
 const std::string MEANS = DATA + "/cli_means.txt";
+const std::string MODELS = DATA + "/cli_models.txt";
+const std::string GROUPS = DATA + "/cli_groups.txt";
 
 std::string quote(const std::string& s) {
     std::string out = "'";
@@ -135,8 +137,12 @@ TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
          "--variance", "v"},
         {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "basic", "--effect", "@9",
          "--variance", "v"},
+        {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "phylogenetic", "--effect", "e",
+         "--variance", "v"},
         {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "grouped", "--effect", "e",
-         "--variance", "v", "--groups", "year"},
+         "--variance", "v"},
+        {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "grouped", "--effect", "e",
+         "--variance", "v", "--groups", "year", "--randomize", "5"},
         {"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "cumulative", "--effect", "e",
          "--variance", "v"},
         basic({"--exclude-row", "Nobody"}),
@@ -326,6 +332,14 @@ TEST_F(CliTest, UnreadableInputsExitOne) {
         EXPECT_EQ(r.status, 1) << file;
         EXPECT_FALSE(r.err.empty());
     }
+    // A header-only file holds no rows: one line naming it, not a report on nothing.
+    const fs::path header_only = dir / "header.txt";
+    std::ofstream(header_only) << "Study\te\tv\n";
+    const CliRun r = run({"analyze", "--data", header_only.string(), "--headers", "--row-labels", "--structure",
+                          "basic", "--effect", "e", "--variance", "v"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vantric-cli: " + header_only.string() + " holds no rows of data; nothing was loaded.\n");
+    EXPECT_TRUE(r.out.empty());
 }
 
 // Two columns with one label: the command refuses to guess and names both positions.
@@ -469,6 +483,74 @@ TEST_F(CliTest, JackknifeAndCumulativeListTablesInReportOrder) {
     EXPECT_EQ(num(u["global"]["mean"]), 1.8);
 }
 
+std::vector<std::string> model_args(const std::string& structure, std::vector<std::string> extra) {
+    std::vector<std::string> args{
+        "analyze",  "--data", MODELS,       "--headers", "--row-labels", "--structure", structure,
+        "--effect", "e",      "--variance", "v"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST_F(CliTest, RegressionAndGlmListPredictorsAndModelRows) {
+    const fs::path reg = dir / "reg.json", glm = dir / "glm.json", png = dir / "reg.png";
+    const CliRun r = run(model_args("regression", {"--predictor", "x", "--randomize", "99", "--seed", "3", "--json",
+                                                   reg.string(), "--figure", png.string()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // hand-derived (tests/data/README.md): slope 18.5 / 55 with variance 1 / 55.
+    const QJsonObject d = read_json(reg);
+    const double b1 = 18.5 / 55.0, se1 = std::sqrt(1.0 / 55.0);
+    ASSERT_EQ(d["predictors"].toArray().size(), 2);
+    EXPECT_EQ(keys(d["predictors"][1]),
+              (std::vector<std::string>{"lower_ci", "p", "predictor", "se", "upper_ci", "value"}));
+    EXPECT_EQ(str(d["predictors"][1]["predictor"]), "Slope");
+    EXPECT_NEAR(num(d["predictors"][1]["value"]), b1, 1e-12);
+    EXPECT_NEAR(num(d["predictors"][1]["se"]), se1, 1e-12);
+    EXPECT_NEAR(num(d["predictors"][1]["lower_ci"]), b1 - 1.959963984540054 * se1, 1e-12);
+    EXPECT_NEAR(num(d["predictors"][1]["upper_ci"]), b1 + 1.959963984540054 * se1, 1e-12);
+    std::vector<std::string> sources;
+    for (const QJsonValue& h : d["heterogeneity"].toArray()) sources.push_back(str(h["source"]));
+    EXPECT_EQ(sources, (std::vector<std::string>{"Model", "Error", "Total", "Total"}));
+    EXPECT_NEAR(num(d["heterogeneity"][0]["q"]), 18.5 * 18.5 / 55.0, 1e-12);
+    EXPECT_GE(num(d["heterogeneity"][0]["p_rand"]), 0.01);
+    EXPECT_TRUE(d["heterogeneity"][1]["p_rand"].isNull());
+    EXPECT_NE(read_file(png).find("\x89PNG"), std::string::npos);
+
+    // One two-level factor: group means 1/3 and 29/30 (weight 30 each), so the effect-coded
+    // intercept is 0.65, the coefficient 19/60 and Q_M = 60 (19/60)² = 361/60.
+    ASSERT_EQ(run(model_args("glm", {"--categorical", "g", "--continuous", "x", "--json", glm.string()})).status, 0);
+    ASSERT_EQ(run(model_args("glm", {"--categorical", "g", "--json", glm.string()})).status, 0);
+    const QJsonObject g = read_json(glm);
+    ASSERT_EQ(g["predictors"].toArray().size(), 2);
+    EXPECT_EQ(str(g["predictors"][1]["predictor"]), "β1 (g)");
+    EXPECT_NEAR(num(g["predictors"][0]["value"]), 0.65, 1e-12);
+    EXPECT_NEAR(num(g["predictors"][1]["value"]), 19.0 / 60.0, 1e-12);
+    EXPECT_NEAR(num(g["heterogeneity"][0]["q"]), 361.0 / 60.0, 1e-12);
+    EXPECT_EQ(str(g["structure"]), "glm");
+}
+
+TEST_F(CliTest, ModelOptionsAreCheckedLikeTheDialog) {
+    const std::string effect_error = "The effect size cannot also be designated as an independent variable.";
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {model_args("regression", {"--predictor", "e"}), effect_error},
+        {model_args("glm", {"--continuous", "x", "--categorical", "e"}), effect_error},
+        {model_args("glm", {"--continuous", "e"}), effect_error},
+        {model_args("regression", {}), "--structure regression needs --predictor"},
+        {model_args("regression", {"--predictor", "x", "--continuous", "x"}), "--continuous does not apply"},
+        {model_args("glm", {"--categorical", "g", "--graph"}), "--graph does not apply"},
+        {model_args("glm", {"--categorical", "g", "--randomize", "5"}), "--randomize"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
 TEST_F(CliTest, HtmlReportEscapesLabelsAndTextReportsAgree) {
     const fs::path html = dir / "r.html", text = dir / "r.txt", md = dir / "r.md";
     for (const fs::path& p : {html, text, md})
@@ -483,6 +565,32 @@ TEST_F(CliTest, HtmlReportEscapesLabelsAndTextReportsAgree) {
         EXPECT_NE(s.find("Mean Effect Size"), std::string::npos);
         EXPECT_NE(s.find("References"), std::string::npos);
     }
+}
+
+// Python's Markdown package (Debian python3-markdown, scripts/setup.sh test) is the independent
+// reader of the Markdown report.
+TEST_F(CliTest, MarkdownReportReadsBackWithEveryLineAndTable) {
+    if (std::system("/usr/bin/python3 -c 'import markdown.extensions.tables' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-markdown is not installed";
+    const fs::path md = dir / "r.md", html = dir / "r.html";
+    ASSERT_EQ(run(basic({"--report", md.string()})).status, 0);
+    ASSERT_EQ(
+        std::system(
+            ("/usr/bin/python3 -m markdown -x tables " + quote(md.string()) + " >" + quote(html.string())).c_str()),
+        0);
+    const std::string h = read_file(html);
+    // Every annotation line begins a line of its own: after a break or at a paragraph's start.
+    const std::string arrow = "\u2192";
+    std::size_t arrows = 0;
+    for (std::size_t at = h.find(arrow); at != std::string::npos; at = h.find(arrow, at + 1), ++arrows) {
+        ASSERT_GT(at, 0u);
+        EXPECT_TRUE(h[at - 1] == '\n' || h[at - 1] == '>') << h.substr(at > 60 ? at - 60 : 0, 120);
+    }
+    EXPECT_GT(arrows, 0u);
+    // The fixed-width tables come back as tables, their cells apart.
+    EXPECT_NE(h.find("<table>"), std::string::npos);
+    EXPECT_NE(h.find("<th style=\"text-align: left;\">"), std::string::npos);
+    EXPECT_EQ(h.find("```"), std::string::npos);
 }
 
 TEST_F(CliTest, FigureInEverySupportedFormat) {
@@ -601,3 +709,88 @@ TEST_F(CliTest, DrawForestOfUsableStudies) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> group_run(const std::string& structure, std::vector<std::string> extra) {
+    std::vector<std::string> args{
+        "analyze",  "--data", GROUPS,       "--headers", "--row-labels", "--structure", structure,
+        "--effect", "e",      "--variance", "v"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+std::vector<std::string> strings_of(const QJsonValue& array, const char* key) {
+    std::vector<std::string> out;
+    for (const QJsonValue& item : array.toArray()) out.push_back(str(item[key]));
+    return out;
+}
+
+}  // namespace
+
+// The nested dialog's checks answer with its own messages; so does a missing grouping column.
+TEST_F(CliTest, GroupedAndNestedChoiceErrorsUseTheDialogMessages) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {group_run("nested", {"--nested", "top"}),
+         "vantric-cli: You must choose at least two variable to indicate nesting structure.\n"},
+        {group_run("nested", {"--nested", "top", "--nested", "e"}),
+         "vantric-cli: The effect size cannot also be designated as an independent variable.\n"},
+        {group_run("grouped", {}), "vantric-cli: --structure grouped needs --groups\n"},
+        {group_run("nested", {"--nested", "top", "--nested", "sub", "--random"}),
+         "vantric-cli: --random does not apply to --structure nested\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(CliTest, GroupedAndNestedJsonListRowsInReportOrder) {
+    // hand-derived (w = 2): A = {1, 1, 3, 3} mean 2, Q_W 8; B = {5, 5, 5, 5, 4, 6} mean 5, Q_W 4;
+    // global mean 3.8, Q_T 55.2, Q_M 43.2 on 1 df, Q_E 12 on 8. s11 has no top group.
+    const fs::path grouped = dir / "g.json", nested = dir / "n.json", figure = dir / "g.svg";
+    ASSERT_EQ(run(group_run("grouped", {"--groups", "top", "--randomize", "99", "--seed", "5", "--json",
+                                        grouped.string(), "--figure", figure.string()}))
+                  .status,
+              0);
+    const QJsonObject g = read_json(grouped);
+    EXPECT_EQ(str(g["structure"]), "grouped");
+    EXPECT_EQ(num(g["n"]), 10);
+    EXPECT_EQ(str(g["invalid"][0]), "s11");
+    EXPECT_EQ(strings_of(g["means"], "name"), (std::vector<std::string>{"A", "B", "Global"}));
+    EXPECT_DOUBLE_EQ(num(g["means"][1]["mean"]), 5.0);
+    EXPECT_DOUBLE_EQ(num(g["global"]["mean"]), 3.8);
+    EXPECT_EQ(
+        strings_of(g["heterogeneity"], "source"),
+        (std::vector<std::string>{"A (within)", "B (within)", "Model (Between)", "Error (Within)", "Total", "Total"}));
+    EXPECT_NEAR(num(g["heterogeneity"][2]["q"]), 43.2, 1e-12);
+    EXPECT_NEAR(num(g["heterogeneity"][3]["q"]), 12.0, 1e-12);
+    EXPECT_EQ(num(g["heterogeneity"][3]["df"]), 8);
+    EXPECT_TRUE(g["heterogeneity"][2]["p_rand"].isDouble());
+    EXPECT_TRUE(g["heterogeneity"][3]["p_rand"].isNull());
+    EXPECT_EQ(strings_of(g["i2"], "source"), (std::vector<std::string>{"A (within)", "B (within)", "Total"}));
+    // the grouped structure's estimate, reported under either model: (Q_E - (n - g)) / sum over
+    // groups of (sum_w - sum_w2 / sum_w) = (12 - 8) / ((8 - 16/8) + (12 - 24/12)) = 4 / 16
+    EXPECT_DOUBLE_EQ(num(g["pooled_var"]), 0.25);
+    EXPECT_TRUE(g["predictors"].toArray().isEmpty());
+    EXPECT_TRUE(g["citations"].toArray().contains(QJsonValue("Hedges_Olkin_1985"))) << json_text(g["citations"]);
+    EXPECT_NE(read_file(figure).find("<svg"), std::string::npos);
+
+    ASSERT_EQ(run(group_run("nested", {"--nested", "top", "--nested", "sub", "--json", nested.string()})).status, 0);
+    const QJsonObject n = read_json(nested);
+    EXPECT_EQ(strings_of(n["means"], "name"),
+              (std::vector<std::string>{"A", "  \u2192 A1", "  \u2192 A2", "B", "  \u2192 B1", "  \u2192 B2",
+                                        "  \u2192 B3", "Global"}));
+    const std::vector<std::string> sources = strings_of(n["heterogeneity"], "source");
+    ASSERT_EQ(sources.size(), 12u);
+    EXPECT_EQ(std::vector<std::string>(sources.begin() + 7, sources.end()),
+              (std::vector<std::string>{"Qm (top)", "Qm (sub)", "Qe", "Total", "Total"}));
+    EXPECT_NEAR(num(n["heterogeneity"][8]["q"]), 8.0, 1e-12);
+    EXPECT_EQ(num(n["heterogeneity"][8]["df"]), 3);
+    EXPECT_EQ(strings_of(n["i2"], "source"), std::vector<std::string>{"Total"});
+}

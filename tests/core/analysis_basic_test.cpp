@@ -173,8 +173,9 @@ TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_unbuilt_structure_says
     EXPECT_EQ(r.citations, (std::vector<std::string>{"Chalmers_1991"}));
     EXPECT_TRUE(std::holds_alternative<CumulativeMetaAnalysisResult>(r.analysis));
 
-    MetaAnalysisOptions g = testing::options_for(*data, GROUPED_MA);
-    g.groups = data->col(2);
+    // The phylogenetic analysis is not part of this build.
+    MetaAnalysisOptions g = testing::options_for(*data, PHYLOGENETIC_MA);
+    g.tip_names = data->col(2);
     const MetaAnalysisResult none = do_meta_analysis(*data, g, {});
     EXPECT_FALSE(none.available);
     EXPECT_FALSE(none.chart());
@@ -193,7 +194,10 @@ TEST(AnalysisBasic, overflowed_q_is_reported_undefined_never_zero) {
         EXPECT_TRUE(r.has(AnalysisMessage::heterogeneity_undefined)) << random;
         EXPECT_FALSE(r.values->pooled_var == 0.0) << random;
         EXPECT_TRUE(std::isnan(r.i2->i2) && std::isnan(r.i2->i2_lower) && std::isnan(r.i2->i2_upper)) << random;
+        // Nor is Q "inf" with a chi-square probability of 0.
+        EXPECT_TRUE(std::isnan(r.heterogeneity->q) && std::isnan(r.heterogeneity->p_chi)) << random;
         const std::string report = report_text(r);
+        EXPECT_EQ(report.find("inf"), std::string::npos) << report;
         EXPECT_NE(report.find(message_text(AnalysisMessage::heterogeneity_undefined, r.interval)), std::string::npos);
         EXPECT_EQ(report.find("0.0000 to 0.0000"), std::string::npos) << report;
     }

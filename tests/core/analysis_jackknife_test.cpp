@@ -110,6 +110,29 @@ TEST(AnalysisJackknife, updated_sums_match_recomputing_each_subset) {
     }
 }
 
+TEST(AnalysisJackknife, a_set_whose_own_q_overflows_is_undefined_never_zero) {
+    // hand-derived, v = 1: without A or B the set is 1e200 and -1e200, mean 0, Q = 2 (1e200)²,
+    // which overflows; without C it is 1e200 twice, mean 1e200, Q = 0 exactly (P = 1). The sums
+    // about the full mean overflow for every set, so a set's Q must come from its own deviations.
+    auto data = study_table({{"A", 1e200, 1.0}, {"B", 1e200, 1.0}, {"C", -1e200, 1.0}});
+    for (const bool random : {false, true}) {
+        MetaAnalysisOptions o = testing::options_for(*data, JACKKNIFE);
+        o.random_effects = random;
+        const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, o);
+        ASSERT_EQ(r.leave_one_out_heterogeneity.size(), 3u);
+        EXPECT_TRUE(r.has(AnalysisMessage::heterogeneity_undefined)) << random;
+        for (const std::size_t j : {0u, 1u}) {
+            EXPECT_FALSE(std::isfinite(r.leave_one_out_heterogeneity[j].q)) << random << j;
+            EXPECT_FALSE(r.leave_one_out_heterogeneity[j].p_chi == 1.0) << random << j;
+        }
+        // random effects: no weights without a pooled variance, so no mean either
+        EXPECT_EQ(std::isnan(r.leave_one_out_means[0].mean), random);
+        EXPECT_EQ(r.leave_one_out_heterogeneity[2].q, 0.0) << random;
+        EXPECT_EQ(r.leave_one_out_heterogeneity[2].p_chi, 1.0) << random;
+        EXPECT_EQ(r.leave_one_out_means[2].mean, 1e200) << random;
+    }
+}
+
 TEST(AnalysisJackknife, two_studies_explain_their_single_study_rows) {
     auto data = study_table({{"A", 0.1, 0.04}, {"B", 0.5, 0.09}});
     const JackknifeMetaAnalysisResult r = jackknife_meta_analysis(*data, testing::options_for(*data, JACKKNIFE),

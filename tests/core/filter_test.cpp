@@ -95,5 +95,66 @@ TEST_F(FilterTest, CellColours) {
     EXPECT_EQ(cell_filter_color(data_, 1, 1), filtered_col);
 }
 
+TEST(RangeFilter, leaves_out_numbers_outside_the_range_and_lets_texts_and_blanks_follow_the_list) {
+    VantricData data;
+    data.add_col("x");
+    for (int r = 0; r < 6; ++r) data.add_row();
+    data.add_value(0, 0, 1LL);
+    data.add_value(1, 0, 2.5);
+    data.add_value(2, 0, std::string("4"));  // a numeric text is a number too
+    data.add_value(3, 0, 7.0);
+    data.add_value(4, 0, std::string("marine"));
+    VantricCol& col = *data.col(0);
+    const auto kept = [&] {
+        std::vector<bool> out;
+        for (const VantricRow* row : data.rows()) out.push_back(row->not_filtered());
+        return out;
+    };
+    struct Case {
+        NumberRange range;
+        std::vector<bool> expected;
+    };
+    // hand-derived: bounds included; an absent bound is open; row 4 (text) and row 5 (empty)
+    // are never numbers outside a range.
+    const Case cases[] = {
+        {{2.5, 4.0}, {false, true, true, false, true, true}},
+        {{std::nullopt, 2.5}, {true, true, false, false, true, true}},
+        {{5.0, std::nullopt}, {false, false, false, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        col.set_range_filter(c.range);
+        EXPECT_EQ(kept(), c.expected);
+    }
+    // With the value filter on blanks as well, both apply; the cell that the range leaves out is
+    // painted in the column colour.
+    col.set_range_filter(NumberRange{2.5, 4.0});
+    col.set_group_filter({blanks_marker()});
+    EXPECT_EQ(kept(), (std::vector<bool>{false, true, true, false, true, false}));
+    EXPECT_EQ(cell_filter_color(data, 0, 0), CellFilterColor::filtered_col);
+    EXPECT_EQ(cell_filter_color(data, 1, 0), CellFilterColor::none);
+
+    clear_filters(data);
+    EXPECT_FALSE(col.range_filter().has_value());
+    EXPECT_TRUE(data.filtering_cols().empty());
+    EXPECT_EQ(kept(), std::vector<bool>(6, true));
+}
+
+TEST(NumberSpan, counts_distinct_numbers_of_a_column_and_ignores_texts) {
+    VantricData data;
+    data.add_col("x");
+    for (int r = 0; r < 5; ++r) data.add_row();
+    data.add_value(0, 0, 3LL);
+    data.add_value(1, 0, 3.0);  // the same number as 3
+    data.add_value(2, 0, -1.5);
+    data.add_value(3, 0, std::string("n/a"));
+    const auto span = number_span(*data.col(0));
+    ASSERT_TRUE(span.has_value());
+    EXPECT_EQ(span->min, -1.5);
+    EXPECT_EQ(span->max, 3.0);
+    EXPECT_EQ(span->distinct, 2u);
+    data.add_col("texts");
+    EXPECT_FALSE(number_span(*data.col(1)).has_value());
+}
+
 }  // namespace
 }  // namespace vantric

@@ -29,6 +29,15 @@ Fields row_labels(const VantricData& data) {
     return out;
 }
 
+ImportTextOptions commas(bool headers, bool labels) {
+    ImportTextOptions o;
+    o.do_tab = false;
+    o.do_comma = true;
+    o.col_headers = headers;
+    o.row_labels = labels;
+    return o;
+}
+
 TEST(SplitLine, TableOfCases) {
     struct Case {
         const char* line;
@@ -47,11 +56,21 @@ TEST(SplitLine, TableOfCases) {
         {"a,b,", ",", false, {"a", "b"}},       // a delimiter at the very end adds nothing
         {"a,b,,", ",", false, {"a", "b", ""}},  // two at the end add one empty field
         {"a,b,,", ",", true, {"a", "b"}},
-        {"\"x,y\"", ",", false, {"\"x", "y\""}},  // quotes do not protect delimiters
+        // A field that begins with a quote runs to its closing quote.
+        {"\"x,y\"", ",", false, {"x,y"}},
+        {"\"Smith, J. 2001\",0.5,20", ",", false, {"Smith, J. 2001", "0.5", "20"}},
         {"\"a\",\"b c\"", ",", false, {"a", "b c"}},
-        {"\"", ",", false, {"\""}},  // one quotation mark stays
+        {"\"say \"\"hi\"\", ok\",1", ",", false, {"say \"hi\", ok", "1"}},  // a doubled quote is one
+        {"\"a\tb\"\t\"\"", "\t", false, {"a\tb", ""}},                      // a quoted empty last field counts
+        {"\"a,b\"c,d", ",", false, {"a,bc", "d"}},                          // text after the closing quote stays
+        {"x, \"a,b\"", ",", false, {"x", "a,b"}},                           // blanks before the quote
+        {"\"a b\"  c", " ", true, {"a b", "c"}},
+        {"x\"a,b\"", ",", false, {"x\"a", "b\""}},  // a quote inside a field is an ordinary character
+        {"\"x,y", ",", false, {"\"x", "y"}},        // one that never closes too
+        {"\"", ",", false, {"\""}},                 // one quotation mark stays
         {"\"\",x", ",", false, {"", "x"}},
-        {"a,b c", "", false, {"a,b c"}},  // no delimiters: the whole line
+        {"\"a\"b\",c", "\"", false, {"", "a", "b", ",c"}},  // a quote chosen as delimiter only splits
+        {"a,b c", "", false, {"a,b c"}},                    // no delimiters: the whole line
         {"a\tb,c d", ",\t", false, {"a", "b", "c d"}},
         {"a;b|c", ";|", false, {"a", "b", "c"}},
         {"a\xC2\xA7"
@@ -73,6 +92,69 @@ TEST(SplitLine, TableOfCases) {
         EXPECT_EQ(split_line(c.line, c.delimiters, c.consecutive), c.fields)
             << "line [" << c.line << "] delimiters [" << c.delimiters << "] runs " << c.consecutive;
     }
+}
+
+TEST(SplitTextData, QuotedLineBreaksAndRaggedLinesAreNamed) {
+    // A spreadsheet's export: a label with the delimiter, one with a line break, and three ragged
+    // lines (one short, two long).
+    const std::vector<std::string> lines = {
+        "Study,r,n",     "\"Smith, J. 2001\",0.5,20", "\"Jones", "and Lee\",0.3,12",
+        "Brown,0.1",     "Green,0.2,30,extra,more",
+        "White,0.4,40,",  // a trailing delimiter leaves an empty fourth field
+        "Black,0.6,50",
+    };
+    const SplitResult split = split_text(lines, commas(true, true));
+    const VantricData& data = *split.data;
+    EXPECT_EQ(row_labels(data), (Fields{"Smith, J. 2001", "Jones\nand Lee", "Brown", "Green", "White", "Black"}));
+    EXPECT_EQ(data.column_labels(), (Fields{"r", "n", "Column 3", "Column 4"}));
+    EXPECT_EQ(row_cells(data, 0), (Fields{"0.5", "20", "", ""}));
+    EXPECT_EQ(row_cells(data, 1), (Fields{"0.3", "12", "", ""}));
+    EXPECT_EQ(row_cells(data, 2), (Fields{"0.1", "", "", ""}));  // missing fields are empty cells
+    EXPECT_EQ(row_cells(data, 3), (Fields{"0.2", "30", "extra", "more"}));
+    EXPECT_EQ(row_cells(data, 5), (Fields{"0.6", "50", "", ""}));
+
+    EXPECT_EQ(split.first_line_fields, 3u);
+    ASSERT_EQ(split.ragged.size(), 3u);
+    // file lines 5, 6 and 7 (the quoted line break makes line 3 and 4 one row)
+    EXPECT_EQ(split.ragged[0].line, 5u);
+    EXPECT_EQ(split.ragged[0].row, 2);
+    EXPECT_EQ(split.ragged[0].fields, 2u);
+    EXPECT_EQ(split.ragged[1].line, 6u);
+    EXPECT_EQ(split.ragged[1].fields, 5u);
+    EXPECT_EQ(split.ragged[2].line, 7u);
+    EXPECT_EQ(split.ragged[2].fields, 4u);
+
+    const ImportResult imported = import_lines(lines, commas(true, true));
+    EXPECT_EQ(imported.blocks[1].back(),
+              "\u2192 Lines whose number of fields differs from the first line's 3: line 5 (2 fields), line 6 "
+              "(5 fields), line 7 (4 fields). Missing fields are left empty; extra fields are kept in columns of "
+              "their own.");
+
+    // Many ragged lines: the first eight, then how many more.
+    std::vector<std::string> many = {"a\tb"};
+    for (int i = 0; i < 20; ++i) many.push_back("1");
+    const std::string text = ragged_lines_text(split_text(many, ImportTextOptions{}));
+    EXPECT_NE(text.find("line 9 (1 fields) and 12 more."), std::string::npos) << text;
+    EXPECT_EQ(text.find("line 10 "), std::string::npos) << text;
+
+    // Lines that agree name nothing, and the report keeps its two option lines only.
+    EXPECT_EQ(import_lines({"a,b", "\"1,5\",2"}, commas(false, false)).blocks[1].size(), 2u);
+}
+
+TEST(SplitTextData, QuoteThatNeverClosesReadsAsText) {
+    // A stray quote must not swallow the rest of the file: the lines split as unquoted ones.
+    const auto data = split_text_data({"\"a,b", "c,d"}, commas(false, false));
+    ASSERT_EQ(data->nrows(), 2);
+    EXPECT_EQ(row_cells(*data, 0), (Fields{"\"a", "b"}));
+    EXPECT_EQ(row_cells(*data, 1), (Fields{"c", "d"}));
+}
+
+TEST(SplitTextData, PreviewSplitsOnlyItsLines) {
+    std::vector<std::string> lines(PREVIEW_LINES * 4, "1\t2");
+    const SplitResult preview = split_text(lines, ImportTextOptions{}, {.max_lines = PREVIEW_LINES});
+    EXPECT_EQ(preview.data->nrows(), static_cast<int>(PREVIEW_LINES));
+    EXPECT_FALSE(preview.complete);
+    EXPECT_TRUE(split_text(lines, ImportTextOptions{}).complete);
 }
 
 TEST(StripQuotes, OnePairOnly) {
@@ -118,15 +200,6 @@ TEST(ImportTextOptions, ReturnOutputBlocks) {
     none.filename = "f.txt";
     EXPECT_EQ(none.return_output()[1],
               (Fields{"Loaded data from f.txt", "\u2192 Delimiters: ", "\u2192 Row labels in first column"}));
-}
-
-ImportTextOptions commas(bool headers, bool labels) {
-    ImportTextOptions o;
-    o.do_tab = false;
-    o.do_comma = true;
-    o.col_headers = headers;
-    o.row_labels = labels;
-    return o;
 }
 
 TEST(SplitTextData, HeaderAndLabelOptions) {
@@ -268,8 +341,8 @@ protected:
 TEST_F(TextFileTest, FixtureWithByteOrderMarkQuotesAndBlankLine) {
     const auto read = read_text_file(fs::path(VANTRIC_TEST_DATA_DIR) / "import_commas_bom_crlf.csv");
     ASSERT_TRUE(read) << read.error().message;
-    ASSERT_EQ(read->size(), 6u);
-    EXPECT_EQ(read->front(), "Study,Habitat,n,mean");  // mark dropped, CR LF ends the line
+    ASSERT_EQ(read->lines.size(), 6u);
+    EXPECT_EQ(read->lines.front(), "Study,Habitat,n,mean");  // mark dropped, CR LF ends the line
 
     auto result = import_lines(*read, commas(true, true));
     const VantricData& data = *result.data;
@@ -285,6 +358,7 @@ TEST_F(TextFileTest, FixtureWithByteOrderMarkQuotesAndBlankLine) {
     EXPECT_EQ(data.value(3, 2), nullptr);  // the line's trailing comma adds no field
     ASSERT_EQ(result.blocks.size(), 2u);
     EXPECT_EQ(result.blocks[1][1], "\u2192 Delimiters: commas");
+    EXPECT_EQ(result.blocks[1].size(), 4u);  // UTF-8 is not named; every line has four fields
 }
 
 TEST_F(TextFileTest, TabFixtureInOneStep) {
@@ -316,16 +390,91 @@ TEST_F(TextFileTest, UnreadableAndNotTextFiles) {
 
     EXPECT_EQ(read_text_file(dir_).error().title, "Input/Output Error");  // a folder
 
-    const fs::path utf16 = write("utf16.txt", std::string("\xFF\xFE"
-                                                          "a\0b\0",
-                                                          6));
-    read = read_text_file(utf16);
-    ASSERT_FALSE(read);
-    EXPECT_EQ(read.error().title, "Import Error");
-    EXPECT_EQ(read.error().message, utf16.string() + " does not appear to be a text file.");
+    // NUL bytes outside UTF-16 still mark a file that is not text, whether or not the other bytes
+    // are valid UTF-8.
+    for (const std::string& bytes : {std::string("a\0b\n", 4), std::string("caf\xE9\0", 5)}) {
+        const fs::path nul = write("nul.txt", bytes);
+        read = read_text_file(nul);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().title, "Import Error");
+        EXPECT_EQ(read.error().message, nul.string() + " does not appear to be a text file.");
+    }
+    // UTF-16 that does not decode: a NUL unit, a lone surrogate, an odd byte at the end.
+    for (const std::string& bytes : {std::string("\xFF\xFE"
+                                                 "a\0\0\0",
+                                                 6),
+                                     std::string("\xFF\xFE\x00\xD8"
+                                                 "a\0",
+                                                 6),
+                                     std::string("\xFE\xFF\0a\0", 5)})
+        EXPECT_EQ(read_text_file(write("utf16.txt", bytes)).error().title, "Import Error");
+}
 
-    EXPECT_EQ(read_text_file(write("cut.txt", "ok\xE2\x82")).error().title, "Import Error");
-    EXPECT_EQ(read_text_file(write("latin1.txt", "caf\xE9\n")).error().title, "Import Error");
+TEST_F(TextFileTest, EncodingsByMarkAndTheWindows1252Fallback) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        TextEncoding encoding;
+        Fields lines;
+    };
+    const Case cases[] = {
+        {"utf8", "caf\xC3\xA9\n\xE2\x82\xAC", TextEncoding::utf8, {"caf\xC3\xA9", "\xE2\x82\xAC"}},
+        {"utf8 mark", "\xEF\xBB\xBFna\xC3\xAFve", TextEncoding::utf8, {"na\xC3\xAFve"}},
+        // café, then € “x” – Ÿ from their Windows-1252 bytes
+        {"1252",
+         "caf\xE9\r\n\x80 \x93x\x94 \x96 \x9F",
+         TextEncoding::windows_1252,
+         {"caf\xC3\xA9", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D \xE2\x80\x93 \xC5\xB8"}},
+        // valid UTF-8 before the first bad byte is read again as Windows-1252 too: Ã© stays two characters
+        {"1252 late", "\xC3\xA9\n\xE9", TextEncoding::windows_1252, {"\xC3\x83\xC2\xA9", "\xC3\xA9"}},
+        {"1252 cut", "ok\xE2\x82", TextEncoding::windows_1252, {"ok\xC3\xA2\xE2\x80\x9A"}},
+        {"1252 undefined", "\x81\x8D", TextEncoding::windows_1252, {"\xC2\x81\xC2\x8D"}},
+        // "é\t😀\r\nb" in both byte orders; the emoji is a surrogate pair
+        {"utf16 le",
+         std::string("\xFF\xFE\xE9\x00\t\x00\x3D\xD8\x00\xDE\r\x00\n\x00\x62\x00", 16),
+         TextEncoding::utf16_le,
+         {"\xC3\xA9\t\xF0\x9F\x98\x80", "b"}},
+        {"utf16 be",
+         std::string("\xFE\xFF\x00\xE9\x00\t\xD8\x3D\xDE\x00\x00\r\x00\n\x00\x62", 16),
+         TextEncoding::utf16_be,
+         {"\xC3\xA9\t\xF0\x9F\x98\x80", "b"}},
+    };
+    for (const Case& c : cases) {
+        const auto read = read_text_file(write("enc.txt", c.bytes));
+        ASSERT_TRUE(read) << c.name << ": " << read.error().message;
+        EXPECT_EQ(read->encoding, c.encoding) << c.name;
+        EXPECT_EQ(read->lines, c.lines) << c.name;
+    }
+    EXPECT_EQ(encoding_name(TextEncoding::windows_1252), "Windows-1252");
+}
+
+TEST_F(TextFileTest, SpreadsheetExportInWindows1252) {
+    // tests/data/import_spreadsheet_1252.csv: quoted labels with commas and accents, cp1252 bytes.
+    const auto imported =
+        import_file(fs::path(VANTRIC_TEST_DATA_DIR) / "import_spreadsheet_1252.csv", commas(true, true));
+    ASSERT_TRUE(imported) << imported.error().message;
+    const VantricData& data = *imported->data;
+    EXPECT_EQ(data.column_labels(), (Fields{"Région", "r", "n"}));
+    EXPECT_EQ(row_labels(data),
+              (Fields{"Müller, K. 2003", "Søren \"Big\" Ørsted, 1998", "Peña & Núñez, 2010", "Zoë Brontë"}));
+    EXPECT_EQ(data.check_value(0, 0, VALUE_ANY), CellContent{std::string("Île-de-France")});
+    EXPECT_EQ(data.check_value(0, 1, VALUE_ANY), CellContent{0.45});
+    EXPECT_EQ(data.check_value(1, 2, VALUE_ANY), CellContent{31LL});
+    EXPECT_EQ(data.check_value(2, 0, VALUE_ANY), CellContent{std::string("Castilla–La Mancha, Toledo")});
+    EXPECT_EQ(data.check_value(3, 1, VALUE_ANY), CellContent{-0.12});
+    const ImportBlock& report = imported->blocks[1];
+    ASSERT_EQ(report.size(), 5u);
+    EXPECT_EQ(report[4], "\u2192 Text encoding: Windows-1252 (the file is not valid UTF-8)");
+}
+
+TEST_F(TextFileTest, EmptyAndHeaderOnlyFilesHoldNoRows) {
+    // The importer gives an empty table; the callers refuse it with this message.
+    for (const std::string& bytes : {std::string(), std::string("\n  \n"), std::string("Study,r,n\n")}) {
+        const auto imported = import_file(write("none.csv", bytes), commas(true, true));
+        ASSERT_TRUE(imported);
+        EXPECT_EQ(imported->data->nrows(), 0);
+    }
+    EXPECT_EQ(no_rows_message("/d/none.csv"), "/d/none.csv holds no rows of data; nothing was loaded.");
 }
 
 TEST_F(TextFileTest, LargeBinaryFileIsRefusedFromItsFirstChunk) {
@@ -343,20 +492,36 @@ TEST_F(TextFileTest, CharactersAndLineEndsAcrossChunkBoundaries) {
     bytes += "\nb\r";
     auto read = read_text_file(write("straddle.txt", bytes));
     ASSERT_TRUE(read);
-    ASSERT_EQ(read->size(), 2u);
-    EXPECT_EQ((*read)[0].size(), chunk + 1);
-    EXPECT_TRUE((*read)[0].ends_with("a\xC3\xA9"));
-    EXPECT_EQ((*read)[1], "b");
+    ASSERT_EQ(read->lines.size(), 2u);
+    EXPECT_EQ(read->encoding, TextEncoding::utf8);
+    EXPECT_EQ(read->lines[0].size(), chunk + 1);
+    EXPECT_TRUE(read->lines[0].ends_with("a\xC3\xA9"));
+    EXPECT_EQ(read->lines[1], "b");
 
     std::string crlf(chunk - 1, 'a');
     crlf += "\r\nb";  // CR is the last byte of the first chunk
     read = read_text_file(write("crlf.txt", crlf));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->size(), 2u);
+    EXPECT_EQ(read->lines.size(), 2u);
+
+    // A UTF-16 surrogate pair and a Windows-1252 fallback found only in the second chunk.
+    std::string wide("\xFF\xFE", 2);
+    while (wide.size() < chunk) wide += std::string("a\0", 2);
+    wide += std::string("\x3D\xD8\x00\xDE", 4);  // the pair straddles the boundary
+    read = read_text_file(write("wide.txt", wide));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->lines.at(0).ends_with("a\xF0\x9F\x98\x80"));
+
+    std::string late(chunk + 10, 'a');
+    late += "\xE9";
+    read = read_text_file(write("late.txt", late));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->encoding, TextEncoding::windows_1252);
+    EXPECT_EQ(read->lines.at(0).size(), chunk + 12);
 
     read = read_text_file(write("empty.txt", ""));
     ASSERT_TRUE(read);
-    EXPECT_TRUE(read->empty());
+    EXPECT_TRUE(read->lines.empty());
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/analysis/basic.h"
+#include "core/analysis/glm.h"
+#include "core/analysis/regression.h"
 #include "core/data/import.h"
 #include "core/effects/effect_calculations.h"
 
@@ -224,6 +226,62 @@ INSTANTIATE_TEST_SUITE_P(
                       AnalysisCase{"normand1999", "fixed", "normal"}, AnalysisCase{"normand1999", "fixed", "t"},
                       AnalysisCase{"normand1999", "random", "normal"}, AnalysisCase{"normand1999", "random", "t"}),
     [](const auto& info) { return info.param.data_set + "_" + info.param.model + "_" + info.param.interval; });
+
+// Weighted linear models of the BCG trials: the log relative risk on latitude ("regression"), and on
+// latitude, year and allocation with the allocation effect-coded ("glm"), against metafor's
+// rma(mods = ...) with method "FE" and "DL" (reference.R says which quantities are the same).
+struct ModelCase {
+    std::string analysis;  // "regression" or "glm"
+    std::string model;     // "fixed" or "random"
+};
+
+class ReferenceModel : public ::testing::TestWithParam<ModelCase> {};
+
+// Tolerances, relative: the regression's closed-form sums agree with metafor's decomposition to
+// about 1e-13. The GLM holds the year (about 1950, next to the intercept), which leaves X'WX with
+// a condition number near 1e10, so its coefficients keep about six fewer digits: 1e-8.
+TEST_P(ReferenceModel, coefficients_and_heterogeneity_match_metafor) {
+    const ModelCase& c = GetParam();
+    std::map<std::string, double> expected;
+    for (const CsvRow& row : read_reference("reference_models.csv"))
+        if (row.at("data_set") == "bcg" && row.at("analysis") == c.analysis && row.at("model") == c.model)
+            expected[row.at("quantity")] = number(row, "value");
+    ASSERT_FALSE(expected.empty());
+
+    const StudyTable t = load("bcg");
+    ASSERT_TRUE(t.data && t.effect && t.variance);
+    MetaAnalysisOptions options;
+    options.effect_data = t.effect;
+    options.effect_vars = t.variance;
+    options.random_effects = c.model == "random";
+    reg_ma_values values;
+    double tolerance = 1e-11;
+    if (c.analysis == "regression") {
+        options.independent_variable = t.data->find_col("ablat");
+        values = regression_meta_analysis(*t.data, options).values;
+    } else {
+        options.continuous_vars = {t.data->find_col("ablat"), t.data->find_col("year")};
+        options.categorical_vars = {t.data->find_col("alloc")};
+        values = complex_meta_analysis(*t.data, options).values;
+        tolerance = 1e-8;
+    }
+    ASSERT_TRUE(values.global_values && values.model_het_values && values.error_het_values);
+    ASSERT_EQ(values.predictors.size() * 2 + 3, expected.size());
+    for (std::size_t b = 0; b < values.predictors.size(); ++b) {
+        EXPECT_RELATIVE(values.predictors[b].value, expected.at("b" + std::to_string(b)), tolerance) << " b" << b;
+        EXPECT_RELATIVE(values.predictors[b].se, expected.at("se" + std::to_string(b)), tolerance) << " b" << b;
+    }
+    EXPECT_RELATIVE(values.model_het_values->q, expected.at("QM"), tolerance);
+    if (c.model == "fixed")
+        EXPECT_RELATIVE(values.error_het_values->q, expected.at("QE"), tolerance);
+    else
+        EXPECT_RELATIVE(values.global_values->pooled_var, expected.at("tau2"), tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(PublishedData, ReferenceModel,
+                         ::testing::Values(ModelCase{"regression", "fixed"}, ModelCase{"regression", "random"},
+                                           ModelCase{"glm", "fixed"}, ModelCase{"glm", "random"}),
+                         [](const auto& info) { return info.param.analysis + "_" + info.param.model; });
 
 }  // namespace
 }  // namespace vantric

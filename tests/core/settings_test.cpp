@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "core/settings/config.h"
 #include "core/settings/constants.h"
 
@@ -219,6 +221,31 @@ TEST(Constants, VersionAndHelpTopics) {
     EXPECT_EQ(help_location("ostrell"), "resources/ostrell_help.html");
     EXPECT_EQ(help_location("no such topic"), "resources/vantric_help.html");
     EXPECT_EQ(title_label_style, "font-weight: bold; font-size: 16px");
+}
+
+TEST(RecentFiles, newest_first_without_duplicates_at_most_eight_and_paths_kept_verbatim) {
+    std::vector<std::string> files;
+    for (int n = 1; n <= 9; ++n) files = add_recent_file(files, "/d/f" + std::to_string(n) + ".txt");
+    files = add_recent_file(files, "/d/f5.txt");  // again: moves to the front
+    EXPECT_EQ(files, (std::vector<std::string>{"/d/f5.txt", "/d/f9.txt", "/d/f8.txt", "/d/f7.txt", "/d/f6.txt",
+                                               "/d/f4.txt", "/d/f3.txt", "/d/f2.txt"}));
+
+    // A name with "=" and blanks reads back as written; one with a line break is never stored.
+    Config c = default_config();
+    set_recent_files(c, {"/a b/x=y.csv", "/bad\nname", "/c.txt"});
+    const Config back = parse_config(config_file_text(c));
+    EXPECT_EQ(recent_files(back), (std::vector<std::string>{"/a b/x=y.csv", "/c.txt"}));
+    // Without recent files the file stays the nine lines it always was.
+    EXPECT_EQ(config_file_text(default_config()).find("recent"), std::string::npos);
+}
+
+TEST(RecentFiles, files_that_are_gone_are_pruned) {
+    const fs::path dir = fs::temp_directory_path() / ("vantric_recent_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string here = (dir / "here.txt").string();
+    std::ofstream(here) << "x\n";
+    EXPECT_EQ(existing_files({(dir / "gone.txt").string(), here, dir.string()}), std::vector<std::string>{here});
+    fs::remove_all(dir);
 }
 
 }  // namespace

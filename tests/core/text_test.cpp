@@ -52,8 +52,11 @@ TEST(GetText, TableHasEveryEntry) {
     // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
     // separator warning of Save Data, five notes of the analyses, the cumulative and jackknife
     // progress labels, the save prompt before loading new data, the note on a missing order
-    // column and the one on an overflowed Q.
-    EXPECT_EQ(detail::english_table().size(), 366u);
+    // column, the one on an overflowed Q, the one on a regression predictor without spread, the
+    // GLM's coefficient words "intercept" and "mean", the import's eight (encoding, ragged
+    // lines, no rows, its progress label and the preview's length), and eleven texts of recent
+    // files, copying, the help window and the range filter.
+    EXPECT_EQ(detail::english_table().size(), 388u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 
@@ -124,6 +127,21 @@ TEST(NumberText, FixedText) {
     EXPECT_EQ(fixed_text(-0.5, 0), "-0");
     EXPECT_EQ(fixed_text(2.0, 4), "2.0000");
     EXPECT_EQ(fixed_text(std::nan(""), 2), "nan");
+}
+
+TEST(NumberText, FixedTextTurnsScientificPastTheFixedRange) {
+    // Past 1e15 the fixed digits would only widen a column (1.7e308 has 309 of them).
+    const std::pair<double, const char*> cases[] = {
+        {1.7e308, "1.7000e+308"},
+        {-2.5e20, "-2.5000e+20"},
+        {1e15, "1.0000e+15"},
+        {999999999999999.0, "999999999999999.0000"},  // just inside: fixed as before
+        {-123456789.125, "-123456789.1250"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(fixed_text(value, 4), text) << text;
+    EXPECT_EQ(fixed_text(3e300, 0), "3e+300");
+    // no more places than a double holds: 2^1000 = 1.07150860718626732094...e301
+    EXPECT_EQ(fixed_text(std::ldexp(1.0, 1000), 40), "1.0715086071862673e+301");
 }
 
 }  // namespace

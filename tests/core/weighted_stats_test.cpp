@@ -39,6 +39,47 @@ TEST(WeightedStats, q_keeps_its_digits_for_effects_far_from_zero) {
     EXPECT_NEAR(mean_effect_var_and_q(e, w).q, 7.03125, 1e-9);
 }
 
+TEST(WeightedStats, sums_that_overflow_are_rescaled_not_inf) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<double> e, w;
+        double mean, var, q;  // hand-derived
+    };
+    const Case cases[] = {
+        // sum of w e = 9.6e308 overflows; the mean of equal effects is that effect, Q is 0
+        {"equal effects near the maximum", {1.6e308, 1.6e308, 1.6e308}, {1, 2, 3}, 1.6e308, 1.0 / 6.0, 0.0},
+        // mean 1.6e308 is in range; Q = 2 (1e307)^2 = 2e614 is not
+        {"effects near the maximum", {1.7e308, 1.5e308}, {1, 1}, 1.6e308, 0.5, inf},
+        // weights 1e308 (variances 1e-308): the total weight overflows; mean 2, Q = 2e308 overflows
+        {"weights near the maximum", {1, 3}, {1e308, 1e308}, 2.0, 5e-309, inf},
+        // weights 1e300 and effects 1e10: sum of w e overflows, but Q = 2 * 1e300 * 0.125^2 = 3.125e298
+        // is in range
+        {"Q in range after rescaling", {1e10 - 0.125, 1e10 + 0.125}, {1e300, 1e300}, 1e10, 5e-301, 3.125e298},
+    };
+    for (const Case& c : cases) {
+        const MeanEffectVarQ r = mean_effect_var_and_q(c.e, c.w);
+        EXPECT_NEAR(r.mean, c.mean, 1e-14 * std::fabs(c.mean)) << c.what;
+        EXPECT_NEAR(r.var, c.var, 1e-14 * c.var) << c.what;
+        if (std::isinf(c.q))
+            EXPECT_TRUE(std::isinf(r.q)) << c.what;
+        else
+            EXPECT_NEAR(r.q, c.q, 1e-4 * c.q + 1e-300) << c.what;  // the mean's last digit moves Q by 1e-5
+    }
+    // ordinary data never take the rescaled sums: exactly the plain sums' results
+    const std::vector<double> e{0.1, 0.5, 0.9};
+    const std::vector<double> w{1 / 0.3, 1 / 0.7, 1 / 0.11};
+    const double sum_w = w[0] + w[1] + w[2];
+    EXPECT_EQ(mean_effect_var_and_q(e, w).mean, (w[0] * e[0] + w[1] * e[1] + w[2] * e[2]) / sum_w);
+}
+
+TEST(WeightedStats, median_of_values_near_the_maximum) {
+    // hand-derived: two equal weights tie at half, the median is midway: 1.6e308, not inf
+    EXPECT_DOUBLE_EQ(median_effect(std::vector<double>{1.7e308, 1.5e308}, std::vector<double>{1, 1}), 1.6e308);
+    // weights whose total overflows: three equal ones, the middle effect
+    EXPECT_EQ(median_effect(std::vector<double>{1, 2, 3}, std::vector<double>{1e308, 1e308, 1e308}), 2.0);
+}
+
 TEST(WeightedStats, weighted_median_cases) {
     struct Case {
         const char* what;

@@ -1,29 +1,51 @@
-#!/bin/sh
-# Builds the fuzz harnesses with libFuzzer and the address and undefined-behaviour sanitizers:
+#!/usr/bin/env bash
+# Builds every fuzz harness (tests/fuzz/fuzz_*.cpp) with libFuzzer and the address and
+# undefined-behaviour sanitizers, every finding fatal:
 #   tests/fuzz/build.sh [output folder, default /tmp/vantric-fuzz]
-# then, for example: /tmp/vantric-fuzz/fuzz_newick -jobs=1 -max_len=4096 -timeout=10 corpus/
-set -e
+# The core sources the harnesses need are compiled once into objects in the output folder (again
+# when a source or any header is newer), two at a time. Needs clang++ with its libFuzzer runtime
+# (`scripts/setup.sh test` installs both).
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${1:-/tmp/vantric-fuzz}
 mkdir -p "$out/obj"
-CXX=${CXX:-clang++-14}
-flags="-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined -I$root/src -I/usr/include/eigen3"
-sources="text/format text/number_text text/text text/english_table
-  data/table data/whitespace data/number_parse data/import data/text_file data/file_write
-  report/output_block
-  phylogeny/newick phylogeny/node phylogeny/phylogeny_import phylogeny/tree_layout phylogeny/correlation
-  settings/config settings/color_names settings/constants
-  calculator/catalogue calculator/do_calculation calculator/input_validation
-  stats/distributions"
-objects=""
+CXX=${CXX:-$(command -v clang++ || command -v clang++-14)}
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
+       -I"$root/src" -I/usr/include/eigen3)
+# Paths under src/.
+sources="core/text/format core/text/number_text core/text/text core/text/english_table
+  core/data/table core/data/whitespace core/data/number_parse core/data/import core/data/text_file
+  core/data/file_write
+  core/report/output_block core/report/json_writer
+  core/phylogeny/newick core/phylogeny/node core/phylogeny/phylogeny_import core/phylogeny/tree_layout
+  core/phylogeny/correlation
+  core/settings/config core/settings/color_names core/settings/constants core/settings/value_ranges
+  core/calculator/catalogue core/calculator/do_calculation core/calculator/input_validation
+  core/calculator/calculation_report
+  core/stats/distributions
+  cli/cli_args"
+
+newest_header=$(find "$root/src" -name '*.h' -newer "$out/obj" -print -quit 2>/dev/null || true)
+objects=()
+pids=()
 for s in $sources; do
   o="$out/obj/$(echo "$s" | tr / _).o"
-  if [ ! -f "$o" ] || [ "$root/src/core/$s.cpp" -nt "$o" ]; then
-    $CXX $flags -fsanitize=fuzzer-no-link -c "$root/src/core/$s.cpp" -o "$o"
+  objects+=("$o")
+  if [ ! -f "$o" ] || [ "$root/src/$s.cpp" -nt "$o" ] || [ -n "$newest_header" ]; then
+    "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/src/$s.cpp" -o "$o" &
+    pids+=($!)
+    if [ ${#pids[@]} -ge 2 ]; then
+      wait "${pids[0]}"
+      pids=("${pids[@]:1}")
+    fi
   fi
-  objects="$objects $o"
 done
-for h in import newick settings calculator text; do
-  $CXX $flags -fsanitize=fuzzer "$here/fuzz_$h.cpp" $objects -o "$out/fuzz_$h"
+for p in "${pids[@]}"; do wait "$p"; done
+touch "$out/obj"
+
+for harness in "$here"/fuzz_*.cpp; do
+  name=$(basename "$harness" .cpp)
+  "$CXX" "${flags[@]}" -fsanitize=fuzzer "$harness" "${objects[@]}" -o "$out/$name"
 done
+echo "fuzz harnesses built in $out"

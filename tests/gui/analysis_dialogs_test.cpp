@@ -1,5 +1,6 @@
 #include "gui_test_app.h"
 
+#include "core/analysis/structures.h"
 #include "core/data/table.h"
 #include "gui/analysis/extra_dialogs.h"
 #include "gui/analysis/meta_analysis.h"
@@ -9,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -34,12 +37,15 @@ std::unique_ptr<VantricData> table() {
     return data;
 }
 
-TEST(AnalysisDialogs, structure_choice_enables_built_structures_and_phylogenetic_only_with_a_tree) {
+TEST(AnalysisDialogs, structure_choice_follows_available_analyses_and_needs_a_tree_for_phylogenetic) {
     test::gui_test_app();
     MetaAnalysisOptions options;
     MetaAnalysisStructureDialog dialog(options, nullptr);
-    const std::vector<bool> expected{true, true, true, false, false, false, false, false};
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(dialog.buttons[i]->isEnabled(), expected[i]) << i;
+    // The buttons switch on as the engines land, so the expectation follows the build.
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(dialog.buttons[i]->isEnabled(), analysis_available(MetaAnalysisStructureDialog::BUTTON_STRUCTURES[i]))
+            << i;
+    EXPECT_FALSE(dialog.buttons[7]->isEnabled());
     EXPECT_EQ(dialog.buttons[1]->text(), "Jackknife Meta-Analysis");
     EXPECT_EQ(dialog.buttons[4]->text(), "Nested Group Meta-Analysis");
     dialog.buttons[2]->click();
@@ -165,6 +171,356 @@ TEST(AnalysisDialogs, meta_analysis_runs_the_chosen_analysis) {
     EXPECT_NEAR(basic->values->mean_data.mean, 0.5, 1e-14);  // mean of .1 .5 .9, equal weights
     EXPECT_TRUE(run->result.chart());
     EXPECT_EQ(run->report.front(), (OutputBlock{"<h2>Analysis</h2>"}));
+}
+
+// label, E, V and two descriptors: the columns the moderator dialogs arrange.
+std::unique_ptr<VantricData> moderator_table() {
+    auto data = table();
+    data->add_col("taxon");
+    data->add_col("dose");
+    return data;
+}
+
+struct Message {
+    MessageKind kind;
+    QString title;
+    QString text;
+};
+
+// Records every message box instead of showing it.
+struct MessageLog {
+    MessageLog() : seam(seam_for(seen)) {}
+    std::shared_ptr<std::vector<Message>> seen = std::make_shared<std::vector<Message>>();
+    ScopedDialogSeam seam;
+
+private:
+    static DialogSeam seam_for(std::shared_ptr<std::vector<Message>> seen) {
+        DialogSeam s;
+        s.message = [seen](MessageKind kind, const QString& title, const QString& text) {
+            seen->push_back({kind, title, text});
+            return VANTRIC_YES;
+        };
+        return s;
+    }
+};
+
+// Moves the items of `columns` (in this order) from one list to the end of another, as a drop does.
+void drag(QListWidget& from, QListWidget& to, const std::vector<VantricCol*>& columns) {
+    from.clearSelection();
+    for (VantricCol* column : columns)
+        for (int i = 0; i < from.count(); ++i)
+            if (static_cast<CustomListItem*>(from.item(i))->column == column) from.item(i)->setSelected(true);
+    move_selected_items(&from, &to);
+}
+
+const QString invalid_choices = QStringLiteral("Invalid Choices");
+const QString effect_error = QStringLiteral("The effect size cannot also be designated as an independent variable.");
+const QString nest_error = QStringLiteral("You must choose at least two variable to indicate nesting structure.");
+
+TEST(ModeratorDialogs, glm_refuses_the_effect_column_as_a_predictor_until_it_is_moved_back) {
+    test::gui_test_app();
+    auto data = moderator_table();
+    VantricCol* effect = data->col(1);
+    for (const char* list_name : {"categorical_list", "continuous_list"}) {
+        MetaAnalysisComplexStructureDialog dialog(*data, effect, data->col(2));
+        auto& unused = test::part<DragDropList>(dialog, "unused_list");
+        auto& predictors = test::part<DragDropList>(dialog, list_name);
+        EXPECT_EQ(unused.count(), 5) << "every column starts unused";
+        drag(unused, predictors, {effect});
+        dialog.show();
+        MessageLog log;
+        dialog.accept();
+        ASSERT_EQ(log.seen->size(), 1u) << list_name;
+        EXPECT_EQ(log.seen->at(0).kind, MessageKind::warning);
+        EXPECT_EQ(log.seen->at(0).title, invalid_choices);
+        EXPECT_EQ(log.seen->at(0).text, effect_error);
+        EXPECT_TRUE(dialog.isVisible()) << "stays open";
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_EQ(predictors.count(), 1) << "left as it was";
+
+        drag(predictors, unused, {effect});
+        dialog.accept();
+        EXPECT_EQ(log.seen->size(), 1u);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << list_name;
+    }
+}
+
+TEST(ModeratorDialogs, glm_writes_predictors_in_the_order_they_were_arranged) {
+    test::gui_test_app();
+    auto data = moderator_table();
+    MetaAnalysisComplexStructureDialog dialog(*data, data->col(1), data->col(2));
+    auto& unused = test::part<DragDropList>(dialog, "unused_list");
+    // dose dropped before taxon, then label dropped onto the continuous list
+    drag(unused, test::part<DragDropList>(dialog, "categorical_list"), {data->col(4)});
+    drag(unused, test::part<DragDropList>(dialog, "categorical_list"), {data->col(3)});
+    drag(unused, test::part<DragDropList>(dialog, "continuous_list"), {data->col(0)});
+    test::part<QCheckBox>(dialog, "random_effects_box").setChecked(true);
+    MessageLog log;
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(log.seen->empty());
+    MetaAnalysisOptions o;
+    dialog.set_options(o);
+    EXPECT_EQ(o.categorical_vars, (std::vector<VantricCol*>{data->col(4), data->col(3)}));
+    EXPECT_EQ(o.continuous_vars, (std::vector<VantricCol*>{data->col(0)}));
+    EXPECT_EQ(o.effect_data, data->col(1));
+    EXPECT_EQ(o.effect_vars, data->col(2));
+    EXPECT_TRUE(o.random_effects);
+}
+
+TEST(ModeratorDialogs, nested_checks_the_level_count_before_the_effect_column) {
+    test::gui_test_app();
+    auto data = moderator_table();
+    VantricCol* effect = data->col(1);
+    VantricCol* taxon = data->col(3);
+    VantricCol* dose = data->col(4);
+    struct Case {
+        std::vector<VantricCol*> nested;
+        std::optional<QString> warning;
+    };
+    const Case cases[] = {
+        {{}, nest_error},
+        {{effect}, nest_error},  // one level is a nesting problem even when it is the effect
+                                 // column
+        {{taxon}, nest_error},
+        {{taxon, effect}, effect_error},
+        {{dose, taxon}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        MetaAnalysisNestedStructureDialog dialog(*data, effect, data->col(2));
+        drag(test::part<DragDropList>(dialog, "unused_list"), test::part<DragDropList>(dialog, "nested_list"),
+             c.nested);
+        MessageLog log;
+        dialog.accept();
+        const std::size_t n = c.nested.size();
+        if (c.warning) {
+            ASSERT_EQ(log.seen->size(), 1u) << n;
+            EXPECT_EQ(log.seen->at(0).title, invalid_choices);
+            EXPECT_EQ(log.seen->at(0).text, *c.warning) << n;
+            EXPECT_EQ(dialog.result(), QDialog::Rejected) << n;
+            continue;
+        }
+        EXPECT_TRUE(log.seen->empty());
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        MetaAnalysisOptions o;
+        o.random_effects = true;
+        dialog.set_options(o);
+        EXPECT_EQ(o.nested_vars, c.nested) << "top level first, as arranged";
+        EXPECT_FALSE(o.random_effects) << "nested analyses are fixed effects only";
+    }
+}
+
+TEST(ModeratorDialogs, single_column_dialogs_write_their_column_and_model) {
+    test::gui_test_app();
+    auto data = moderator_table();
+    {
+        MetaAnalysisGroupedStructureDialog dialog(*data, data->col(1), data->col(2));
+        auto& groups = test::part<QComboBox>(dialog, "groups_box");
+        EXPECT_EQ(groups.currentIndex(), 0);
+        EXPECT_EQ(groups.count(), 5);
+        groups.setCurrentIndex(3);
+        test::part<QCheckBox>(dialog, "random_effects_box").setChecked(true);
+        MetaAnalysisOptions o;
+        dialog.set_options(o);
+        EXPECT_EQ(o.groups, data->col(3));
+        EXPECT_EQ(o.effect_data, data->col(1));
+        EXPECT_TRUE(o.random_effects);
+    }
+    {
+        MetaAnalysisLinearStructureDialog dialog(*data, data->col(1), data->col(2));
+        test::part<QComboBox>(dialog, "independent_variable_box").setCurrentIndex(4);
+        MetaAnalysisOptions o;
+        dialog.set_options(o);
+        EXPECT_EQ(o.independent_variable, data->col(4));
+        EXPECT_FALSE(o.random_effects);
+    }
+}
+
+// The texts of the labels, group boxes and check boxes of a dialog, as shown.
+QStringList shown_texts(const QDialog& dialog) {
+    QStringList out;
+    for (const QLabel* l : dialog.findChildren<QLabel*>()) out << l->text();
+    for (const QGroupBox* g : dialog.findChildren<QGroupBox*>()) out << g->title();
+    for (const QCheckBox* c : dialog.findChildren<QCheckBox*>()) out << c->text();
+    return out;
+}
+
+TEST(ModeratorDialogs, titles_headings_and_help_topics) {
+    test::gui_test_app();
+    auto data = moderator_table();
+    struct Case {
+        std::unique_ptr<HelpDialog> dialog;
+        const char* title;
+        const char* help;
+        QStringList texts;  // must all be shown
+    };
+    Case cases[] = {
+        {std::make_unique<MetaAnalysisGroupedStructureDialog>(*data, nullptr, nullptr),
+         "Grouped Meta-Analysis",
+         "grouped_analysis",
+         {"Grouped Meta-Analysis", "Effect Size", "Groups", "Include Random Effects Variance?"}},
+        {std::make_unique<MetaAnalysisLinearStructureDialog>(*data, nullptr, nullptr),
+         "Linear Meta-Regression Analysis",
+         "linear_analysis",
+         {"Independent Variable", "Include Random Effects Variance?"}},
+        {std::make_unique<MetaAnalysisComplexStructureDialog>(*data, nullptr, nullptr),
+         "Complex/GLM Meta-Analysis",
+         "glm_analysis",
+         {"Independent Variables", "Unused", "Categorical Variables", "Continuous Variables",
+          "Drag and drop variables to indicate desired structure", "Include Random Effects Variance?"}},
+        {std::make_unique<MetaAnalysisNestedStructureDialog>(*data, nullptr, nullptr),
+         "Nested Group Meta-Analysis",
+         "nested_analysis",
+         {"Independent Variables", "Unused", "Nested Variables",
+          "Drag and drop variables to indicate desired nested structure, from top to bottom."}},
+        {std::make_unique<MetaAnalysisGroupStructureExtraDialog>(),
+         "Grouped Meta-Analysis",
+         "grouped_analysis",
+         {"Additional Options", "Resampling Procedures", "Bootstrap Mean Effect Size(s)",
+          "Randomization Test for Model Structure", "Number of Iterations", "Graph Mean Effect Sizes (Forest Plot)"}},
+        {std::make_unique<MetaAnalysisLinearStructureExtraDialog>(),
+         "Linear Meta-Regression Analysis",
+         "linear_analysis",
+         {"Randomization Test for Model Structure", "Graph Regression"}},
+        {std::make_unique<MetaAnalysisComplexStructureExtraDialog>(),
+         "Complex/GLM Meta-Analysis",
+         "glm_analysis",
+         {"Additional Options", "Randomization Test for Model Structure"}},
+        {std::make_unique<MetaAnalysisNestedStructureExtraDialog>(),
+         "Nested Group Meta-Analysis",
+         "nested_analysis",
+         {"Randomization Test for Model Structure", "Graph Mean Effect Sizes (Forest Plot)"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.dialog->windowTitle(), c.title);
+        EXPECT_EQ(c.dialog->help_topic(), c.help) << c.title;
+        const QStringList shown = shown_texts(*c.dialog);
+        for (const QString& t : c.texts) EXPECT_TRUE(shown.contains(t)) << c.title << ": " << t.toStdString();
+    }
+    // The nested structure takes no random-effects model, so its dialog offers none.
+    MetaAnalysisNestedStructureDialog nested(*data, nullptr, nullptr);
+    EXPECT_EQ(nested.findChild<QCheckBox*>(QStringLiteral("random_effects_box")), nullptr);
+}
+
+std::vector<std::unique_ptr<MetaAnalysisExtraDialog>> moderator_extra_dialogs() {
+    std::vector<std::unique_ptr<MetaAnalysisExtraDialog>> out;
+    out.push_back(std::make_unique<MetaAnalysisGroupStructureExtraDialog>());
+    out.push_back(std::make_unique<MetaAnalysisLinearStructureExtraDialog>());
+    out.push_back(std::make_unique<MetaAnalysisComplexStructureExtraDialog>());
+    out.push_back(std::make_unique<MetaAnalysisNestedStructureExtraDialog>());
+    return out;
+}
+
+TEST(ModeratorDialogs, extra_dialogs_accepted_untouched_ask_for_nothing) {
+    test::gui_test_app();
+    for (const auto& dialog : moderator_extra_dialogs()) {
+        const std::string title = dialog->windowTitle().toStdString();
+        dialog->accept();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted) << title;
+        MetaAnalysisOptions o;  // stale values from elsewhere must be overwritten
+        o.bootstrap_mean = 5;
+        o.randomize_model = 7;
+        o.create_graph = true;
+        dialog->set_options(o);
+        EXPECT_FALSE(o.bootstrap_mean) << title;
+        EXPECT_FALSE(o.randomize_model) << title;
+        EXPECT_FALSE(o.create_graph) << title;
+    }
+    // The GLM run draws no chart, so its dialog has no box to ask for one.
+    MetaAnalysisComplexStructureExtraDialog glm;
+    EXPECT_EQ(glm.findChild<QCheckBox*>(QStringLiteral("graph_box")), nullptr);
+}
+
+TEST(ModeratorDialogs, randomization_box_enables_its_own_number_and_is_checked_on_ok) {
+    test::gui_test_app();
+    for (const auto& dialog : moderator_extra_dialogs()) {
+        const std::string title = dialog->windowTitle().toStdString();
+        auto& check = test::part<QCheckBox>(*dialog, "randomization_check");
+        auto& label = test::part<QLabel>(*dialog, "randomization_label");
+        auto& box = test::part<QLineEdit>(*dialog, "randomization_iterations");
+        auto& bootstrap_box = test::part<QLineEdit>(*dialog, "bootstrap_iterations");
+        EXPECT_EQ(box.text(), "999");
+        EXPECT_FALSE(box.isEnabled()) << title;
+        EXPECT_FALSE(label.isEnabled()) << title;
+        check.setChecked(true);
+        EXPECT_TRUE(box.isEnabled()) << title;
+        EXPECT_TRUE(label.isEnabled()) << title;
+        EXPECT_FALSE(bootstrap_box.isEnabled()) << "the bootstrap box follows its own check box";
+
+        box.setText("5");  // below 99: refused, the box marked
+        dialog->accept();
+        EXPECT_EQ(dialog->result(), QDialog::Rejected) << title;
+        EXPECT_FALSE(box.styleSheet().isEmpty()) << title;
+
+        box.setText("1999");
+        test::part<QCheckBox>(*dialog, "bootstrap_check").setChecked(true);
+        if (auto* graph = dialog->findChild<QCheckBox*>(QStringLiteral("graph_box"))) graph->setChecked(true);
+        dialog->accept();
+        ASSERT_EQ(dialog->result(), QDialog::Accepted) << title;
+        MetaAnalysisOptions o;
+        dialog->set_options(o);
+        EXPECT_EQ(o.randomize_model, 1999) << title;
+        EXPECT_EQ(o.bootstrap_mean, 999) << title;
+        EXPECT_EQ(o.create_graph, dialog->graph_box != nullptr) << title;
+    }
+}
+
+TEST(ModeratorDialogs, analysis_command_builds_each_moderator_pair_and_fills_the_record) {
+    test::gui_test_app();
+    auto data = moderator_table();
+    VantricCol* taxon = data->col(3);
+    VantricCol* dose = data->col(4);
+    struct Case {
+        std::size_t button;
+        const char* title;
+    };
+    const Case cases[] = {{3, "Grouped Meta-Analysis"},
+                          {4, "Nested Group Meta-Analysis"},
+                          {5, "Linear Meta-Regression Analysis"},
+                          {6, "Complex/GLM Meta-Analysis"}};
+    for (const Case& c : cases) {
+        auto titles = std::make_shared<QStringList>();
+        const auto choose = [&c](QDialog& d) {
+            auto& choice = dynamic_cast<MetaAnalysisStructureDialog&>(d);
+            choice.buttons[c.button]->setEnabled(true);  // as once the engine is part of the build
+            choice.buttons[c.button]->click();
+            return d.result();
+        };
+        const auto arrange = [&, titles](QDialog& d) {
+            *titles << d.windowTitle();
+            if (auto* nested = dynamic_cast<MetaAnalysisNestedStructureDialog*>(&d))
+                drag(*nested->unused_list, *nested->nested_list, {taxon, dose});
+            if (auto* glm = dynamic_cast<MetaAnalysisComplexStructureDialog*>(&d))
+                drag(*glm->unused_list, *glm->categorical_list, {taxon});
+            if (auto* grouped = dynamic_cast<MetaAnalysisGroupedStructureDialog*>(&d))
+                grouped->groups_box->setCurrentIndex(3);
+            if (auto* linear = dynamic_cast<MetaAnalysisLinearStructureDialog*>(&d))
+                linear->independent_variable_box->setCurrentIndex(4);
+            return accept_as_is(d);
+        };
+        const auto extra = [titles](QDialog& d) {
+            *titles << d.windowTitle();
+            test::part<QCheckBox>(d, "randomization_check").setChecked(true);
+            return accept_as_is(d);
+        };
+        auto chain = std::make_shared<Chain>(Chain{{choose, arrange, extra}});
+        DialogSeam seam;
+        seam.dialog = [chain](QDialog& d) { return (*chain)(d); };
+        ScopedDialogSeam scoped(seam);
+        const auto run = meta_analysis(nullptr, *data, {data->col(1), data->col(2)});
+        ASSERT_TRUE(run.has_value()) << c.title;
+        EXPECT_EQ(*titles, (QStringList{c.title, c.title}));
+        const Choices& choices = run->result.choices;
+        EXPECT_EQ(choices.structure, MetaAnalysisStructureDialog::BUTTON_STRUCTURES[c.button]);
+        EXPECT_EQ(choices.effect_data, "E");
+        EXPECT_EQ(choices.randomize_model, 999) << c.title;
+        switch (c.button) {
+            case 3: EXPECT_EQ(choices.groups, "taxon"); break;
+            case 4: EXPECT_EQ(choices.nested_vars, (std::vector<std::string>{"taxon", "dose"})); break;
+            case 5: EXPECT_EQ(choices.independent_variable, "dose"); break;
+            case 6: EXPECT_EQ(choices.categorical_vars, (std::vector<std::string>{"taxon"})); break;
+        }
+    }
 }
 
 }  // namespace

@@ -11,11 +11,14 @@
 #include "gui/shell/message_boxes.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -131,24 +134,132 @@ TEST_F(DataDialogs, import_options_become_the_table_and_the_report) {
         << report.toStdString();
 }
 
-TEST_F(DataDialogs, empty_file_with_headers_gives_an_empty_preview_and_an_empty_table) {
-    const QString file = write_file(path("empty.txt"), "");
+std::unique_ptr<VantricData> labelled_table(const std::string& b_label) {
+    auto table = std::make_unique<VantricData>();
+    table->add_col("A");
+    table->add_col(b_label);
+    table->add_row("s1");
+    table->add_row("s2");
+    table->add_value(0, 0, 1LL);
+    table->add_value(0, 1, 2.5);
+    table->add_value(1, 0, std::string("x"));
+    return table;
+}
+
+TEST_F(DataDialogs, a_file_without_rows_never_replaces_the_table) {
+    window->set_data(labelled_table("B"));
+    const VantricData* old = window->workspace().data();
+    const QString empty = write_file(path("empty.txt"), "\n  \n");
+    const QString header_only = write_file(path("header.csv"), "Study,A,B\n");
+    Recorder user;
+    user.files = {empty, header_only};
+    // The blank file opens no options dialog; the header-only one does, and OK finds no rows.
+    user.dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<ImportTextDialog&>(d);
+        dialog.comma_box->click();
+        dialog.col_header_box->click();
+        EXPECT_EQ(dialog.preview_data()->nrows(), 0);
+        return accept(d);
+    });
+    ScopedDialogSeam seam(user.seam());
+    window->load_data();
+    window->load_data();
+    EXPECT_TRUE(user.dialogs.empty());
+    EXPECT_EQ(window->workspace().data(), old);
+    EXPECT_EQ(window->workspace().data()->nrows(), 2);
+    EXPECT_EQ(user.titles, (QStringList{"Load Data", "Load Data"}));
+    EXPECT_EQ(user.texts, (QStringList{empty + " holds no rows of data; nothing was loaded.",
+                                       header_only + " holds no rows of data; nothing was loaded."}));
+    EXPECT_FALSE(test::part<QTextEdit>(*window, "output_area").toPlainText().contains("Loaded data from"));
+}
+
+TEST_F(DataDialogs, quoted_fields_and_ragged_rows_in_the_preview) {
+    const QString file = write_file(path("quoted.csv"),
+                                    "Study,r,n\r\n\"Smith, J. 2001\",0.5,20\r\n\"Lee\r\n(2)\",0.3,12\r\nBrown,0.1\r\n");
     Recorder user;
     user.files = {file};
     user.dialogs.push_back([](QDialog& d) {
         auto& dialog = dynamic_cast<ImportTextDialog&>(d);
-        dialog.col_header_box->setChecked(true);
-        EXPECT_EQ(dialog.preview_data()->nrows(), 0);
-        EXPECT_EQ(dialog.preview_data()->ncols(), 0);
+        dialog.tab_box->click();
+        dialog.comma_box->click();
+        dialog.col_header_box->click();
+        dialog.row_label_box->click();
+        const VantricData* preview = dialog.preview_data();
+        EXPECT_EQ(preview->nrows(), 3);
+        EXPECT_EQ(preview->row(0)->label(), "Smith, J. 2001");
+        EXPECT_EQ(preview->row(1)->label(), "Lee\n(2)");
+        // Brown's line (line 5) is short: its row is highlighted and the note under the grid names it.
+        EXPECT_EQ(dialog.preview_ragged().size(), 1u);
+        if (!dialog.preview_ragged().empty()) {
+            EXPECT_EQ(dialog.preview_ragged()[0].line, 5u);
+        }
+        const QAbstractItemModel* model = dialog.preview_grid->model();
+        EXPECT_TRUE(model->data(model->index(2, 0), Qt::BackgroundRole).value<QColor>().isValid());
+        EXPECT_FALSE(model->data(model->index(0, 0), Qt::BackgroundRole).value<QColor>().isValid());
+        EXPECT_TRUE(model->headerData(2, Qt::Vertical, Qt::BackgroundRole).value<QColor>().isValid());
+        EXPECT_TRUE(dialog.preview_note->text().contains("line 5 (2 fields)"));
         return accept(d);
     });
     ScopedDialogSeam seam(user.seam());
     window->load_data();
     ASSERT_NE(window->workspace().data(), nullptr);
-    EXPECT_EQ(window->workspace().data()->nrows(), 0);
-    EXPECT_EQ(window->workspace().data()->ncols(), 0);
-    EXPECT_EQ(test::part<DataGridModel>(*window, "data_model").rowCount(), 0);
-    EXPECT_TRUE(user.titles.isEmpty());
+    const VantricData& table = *window->workspace().data();
+    EXPECT_EQ(table.check_value(0, 0, VALUE_ANY), CellContent(0.5));
+    EXPECT_EQ(table.check_value(0, 1, VALUE_ANY), CellContent(20LL));
+    EXPECT_EQ(table.value(2, 1), nullptr);
+    const QString report = test::part<QTextEdit>(*window, "output_area").toPlainText();
+    EXPECT_TRUE(
+        report.contains("\u2192 Lines whose number of fields differs from the first line's 3: line 5 (2 fields)."))
+        << report.toStdString();
+}
+
+TEST_F(DataDialogs, a_file_longer_than_the_preview_is_read_whole_on_ok) {
+    QByteArray bytes = "Study\te\n";
+    const int rows = static_cast<int>(PREVIEW_LINES) * 3;
+    for (int i = 0; i < rows; ++i) bytes += "s" + QByteArray::number(i) + "\t" + QByteArray::number(i) + "\n";
+    bytes += "last\t1\t2\n";  // a ragged line beyond the preview
+    Recorder user;
+    user.files = {write_file(path("long.txt"), bytes)};
+    user.dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<ImportTextDialog&>(d);
+        dialog.col_header_box->click();
+        dialog.row_label_box->click();
+        EXPECT_EQ(dialog.preview_data()->nrows(), static_cast<int>(PREVIEW_LINES) - 1);
+        EXPECT_TRUE(dialog.preview_ragged().empty());
+        EXPECT_TRUE(dialog.preview_note->text().contains("first 500 of 1,502 lines"))
+            << dialog.preview_note->text().toStdString();
+        return accept(d);
+    });
+    ScopedDialogSeam seam(user.seam());
+    window->load_data();
+    ASSERT_NE(window->workspace().data(), nullptr);
+    EXPECT_EQ(window->workspace().data()->nrows(), rows + 1);
+    EXPECT_EQ(window->workspace().data()->check_value(rows - 1, 0, VALUE_ANY),
+              CellContent(static_cast<long long>(rows - 1)));
+    EXPECT_TRUE(test::part<QTextEdit>(*window, "output_area").toPlainText().contains("line 1502 (3 fields)"));
+}
+
+TEST_F(DataDialogs, windows_1252_file_is_named_in_the_preview_and_the_report) {
+    Recorder user;
+    user.files = {QString(VANTRIC_TEST_DATA_DIR) + "/import_spreadsheet_1252.csv"};
+    user.dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<ImportTextDialog&>(d);
+        dialog.tab_box->click();
+        dialog.comma_box->click();
+        dialog.col_header_box->click();
+        dialog.row_label_box->click();
+        EXPECT_TRUE(dialog.preview_note->text().contains("Windows-1252"));
+        return accept(d);
+    });
+    ScopedDialogSeam seam(user.seam());
+    window->load_data();
+    ASSERT_NE(window->workspace().data(), nullptr);
+    EXPECT_EQ(window->workspace().data()->row(0)->label(), "Müller, K. 2003");
+    const DataGridModel& model = test::part<DataGridModel>(*window, "data_model");
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QString("Région"));
+    EXPECT_TRUE(test::part<QTextEdit>(*window, "output_area")
+                    .toPlainText()
+                    .contains("\u2192 Text encoding: Windows-1252 (the file is not valid UTF-8)"));
 }
 
 TEST_F(DataDialogs, unreadable_or_binary_files_report_and_keep_the_table) {
@@ -172,18 +283,6 @@ TEST_F(DataDialogs, cancelled_import_changes_nothing) {
     window->load_data();
     EXPECT_EQ(window->workspace().data(), nullptr);
     EXPECT_TRUE(window->workspace().output_saved);
-}
-
-std::unique_ptr<VantricData> labelled_table(const std::string& b_label) {
-    auto table = std::make_unique<VantricData>();
-    table->add_col("A");
-    table->add_col(b_label);
-    table->add_row("s1");
-    table->add_row("s2");
-    table->add_value(0, 0, 1LL);
-    table->add_value(0, 1, 2.5);
-    table->add_value(1, 0, std::string("x"));
-    return table;
 }
 
 std::function<int(QDialog&)> choose_data_format(QRadioButton* SaveDataDialog::*button, const char* decimals) {
@@ -359,14 +458,14 @@ TEST(FilterDialog, lists_value_texts_in_code_order_with_blanks_last_and_applies_
         auto& dialog = dynamic_cast<FilterWithinColumnDialog&>(d);
         // hand-derived: character-code order puts "0.5" < "10" < "2"; the empty cell is last.
         EXPECT_EQ(dialog.group_names, (QStringList{"0.5", "10", "2", "[blanks]"}));
-        dialog.checkbox_list[3]->setChecked(false);
+        dialog.set_ticked(3, false);
         return accept(d);
     });
     user.dialogs.push_back([](QDialog& d) {
         auto& dialog = dynamic_cast<FilterWithinColumnDialog&>(d);
         // Reopening shows the current filter.
-        EXPECT_FALSE(dialog.checkbox_list[3]->isChecked());
-        EXPECT_TRUE(dialog.checkbox_list[0]->isChecked());
+        EXPECT_FALSE(dialog.ticked(3));
+        EXPECT_TRUE(dialog.ticked(0));
         dialog.deselect_all();
         dialog.reject();
         return int(QDialog::Rejected);

@@ -157,8 +157,8 @@ TEST_F(ReportExport, saved_output_pane_holds_the_command_line_report_after_the_s
     ASSERT_TRUE(window_text.startsWith(start_text + "\n"));
     EXPECT_EQ(window_text.mid(start_text.size() + 1).toStdString(), cli_text.toStdString());
 
-    // Markdown: the tables are code blocks in both, so they keep their columns.
-    ASSERT_TRUE(cli_markdown.contains(QStringLiteral("```\nSource     Q")));
+    // Markdown: the tables are pipe tables in both, cell by cell.
+    ASSERT_TRUE(cli_markdown.contains(QStringLiteral("| Source | Q | df |")));
     EXPECT_TRUE(window_markdown.endsWith(cli_markdown));
 
     // HTML: the same blocks with the same text follow the start-up blocks.

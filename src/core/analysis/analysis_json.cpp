@@ -4,6 +4,7 @@
 
 #include "core/analysis/analysis_report.h"
 #include "core/analysis/dispatch.h"
+#include "core/stats/distributions.h"
 
 namespace vantric {
 
@@ -83,6 +84,7 @@ struct Tables {
     std::vector<const heterogeneity_test_tuple*> heterogeneity;
     std::vector<const i2_values*> i2;
     const FailsafeResult* failsafe = nullptr;
+    std::vector<const predictor_test_tuple*> predictors;
 };
 
 Tables tables_of(const SimpleMetaAnalysisResult& r) {
@@ -119,6 +121,54 @@ Tables tables_of(const CumulativeMetaAnalysisResult& r) {
     // The last step holds every valid study: it is the overall mean.
     if (!r.step_means.empty()) t.global = &r.step_means.back();
     return t;
+}
+
+// Regression and GLM: the model, error and total rows, then the global section's total.
+Tables tables_of(const LinearModelResult& r) {
+    Tables t;
+    if (r.values.global_values) {
+        t.global = &r.values.global_values->mean_data;
+        t.pooled_var = r.values.global_values->pooled_var;
+        t.means.push_back(t.global);
+    }
+    if (r.values.model_het_values && r.values.error_het_values && r.total) {
+        t.heterogeneity.push_back(&*r.values.model_het_values);
+        t.heterogeneity.push_back(&*r.values.error_het_values);
+        t.heterogeneity.push_back(&*r.total);
+    }
+    if (r.total && r.values.global_values) t.heterogeneity.push_back(&*r.total);
+    if (r.i2) t.i2.push_back(&*r.i2);
+    for (const auto& p : r.values.predictors) t.predictors.push_back(&p);
+    return t;
+}
+
+// Group rows then the global row; within rows, the model rows, then the global section's total.
+template <class GroupResult>
+Tables group_tables(const GroupResult& r) {
+    Tables t;
+    if (!r.values) return t;
+    const group_ma_values& v = *r.values;
+    t.global = &v.global_values.mean_data;
+    t.pooled_var = v.global_values.pooled_var;
+    for (const auto& m : v.group_mean_values) t.means.push_back(&m);
+    t.means.push_back(t.global);
+    for (const auto& h : v.group_het_values) t.heterogeneity.push_back(&h);
+    for (const auto& h : v.model_het_values) t.heterogeneity.push_back(&h);
+    t.heterogeneity.push_back(&v.error_het_values);
+    t.heterogeneity.push_back(&*r.total);
+    t.heterogeneity.push_back(&*r.total);
+    if constexpr (requires { r.group_i2; })
+        for (const auto& i : r.group_i2) t.i2.push_back(&i);
+    t.i2.push_back(&*r.global_i2);
+    return t;
+}
+
+Tables tables_of(const GroupedMetaAnalysisResult& r) {
+    return group_tables(r);
+}
+
+Tables tables_of(const NestedMetaAnalysisResult& r) {
+    return group_tables(r);
 }
 
 Tables tables_of(const std::monostate&) {
@@ -160,8 +210,20 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     json.key("i2").begin_array();
     for (const i2_values* v : tables.i2) write_i2(json, *v);
     json.end_array();
-    // No structure built so far has a predictor table.
-    json.key("predictors").begin_array().end_array();
+    json.key("predictors").begin_array();
+    for (const predictor_test_tuple* p : tables.predictors) {
+        // The limits the predictor table prints: always the normal interval.
+        const Interval ci = normal_interval(1.0 - (output ? output->alpha : 0.05), p->value, p->se);
+        json.begin_object();
+        json.key("predictor").value(p->predictor);
+        json.key("value").value(p->value);
+        json.key("se").value(p->se);
+        json.key("lower_ci").value(ci.lower);
+        json.key("upper_ci").value(ci.upper);
+        json.key("p").value(p->p_norm);
+        json.end_object();
+    }
+    json.end_array();
     write_failsafe(json, tables.failsafe);
     json.key("citations").value(citations);
     json.end_object();

@@ -7,10 +7,6 @@
 
 namespace vantric {
 
-namespace {
-
-// The filtered and invalid studies, then the study count; false, after the message that stopped
-// the analysis, when too few studies were valid.
 bool open_report(std::vector<OutputBlock>& blocks, const AnalysisOutput& result) {
     blocks = output_filtered_bad(result.filtered_studies, result.invalid_studies);
     if (result.has(AnalysisMessage::too_few_studies)) {
@@ -21,7 +17,6 @@ bool open_report(std::vector<OutputBlock>& blocks, const AnalysisOutput& result)
     return true;
 }
 
-// "Estimate of pooled variance: 0.1234", written by random-effects analyses.
 void add_pooled_variance_line(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, double pooled_var,
                               int decimal_places) {
     if (result.random_effects)
@@ -34,14 +29,15 @@ void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& r
                          result.bootstrap_mean, decimal_places, result.alpha, result.log_transformed, true);
 }
 
-}  // namespace
-
 std::string message_text(AnalysisMessage message, IntervalDistribution interval) {
     switch (message) {
         case AnalysisMessage::too_few_studies: return get_text("Fewer than two studies were valid for analysis");
         case AnalysisMessage::cumulative_no_order: return get_text("cumulative_no_order");
         case AnalysisMessage::cumulative_mixed_order: return get_text("cumulative_mixed_order");
         case AnalysisMessage::heterogeneity_undefined: return get_text("heterogeneity_undefined");
+        case AnalysisMessage::regression_no_spread: return get_text("regression_no_spread");
+        case AnalysisMessage::model_singular: return get_text("AE-singular");
+        case AnalysisMessage::model_failed: return get_text("AE-unknown");
         case AnalysisMessage::jackknife_single_study:
             return get_text(interval == IntervalDistribution::normal ? "jackknife_single_study"
                                                                      : "jackknife_single_study_t");

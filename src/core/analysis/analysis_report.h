@@ -18,6 +18,17 @@ std::string problem_text(const StructureProblem& problem);
 // Every message of `result`, as printed: the messages, then the structure problems.
 std::vector<std::string> message_texts(const AnalysisOutput& result);
 
+// Pieces every analysis's report shares.
+// The filtered and invalid studies, then the study count; false, after the message that stopped
+// the analysis, when too few studies were valid.
+bool open_report(std::vector<OutputBlock>& blocks, const AnalysisOutput& result);
+// "Estimate of pooled variance: 0.1234", written by random-effects analyses.
+void add_pooled_variance_line(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, double pooled_var,
+                              int decimal_places);
+// The global-results section of `values` with its total row and I².
+void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const simple_ma_values& values,
+                       const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places);
+
 std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, const ReportSettings& settings);

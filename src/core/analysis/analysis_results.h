@@ -33,6 +33,9 @@ enum class AnalysisMessage {
     cumulative_mixed_order,   // numbers and texts in the order column: numbers first
     jackknife_single_study,   // two studies: every leave-one-out set holds one study
     heterogeneity_undefined,  // Q or the pooled variance is not finite (sums overflowed)
+    regression_no_spread,     // every study has the same predictor value: no slope
+    model_singular,           // a linear model's design cannot be inverted ("AE-singular")
+    model_failed,             // any other failure of a linear model's algebra ("AE-unknown")
 };
 
 // A structure check that stopped an analysis before it computed anything (grouped, nested, GLM),

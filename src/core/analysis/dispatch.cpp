@@ -3,7 +3,10 @@
 #include "core/analysis/analysis_report.h"
 #include "core/analysis/basic.h"
 #include "core/analysis/cumulative.h"
+#include "core/analysis/glm.h"
 #include "core/analysis/jackknife.h"
+#include "core/analysis/model_report.h"
+#include "core/analysis/regression.h"
 #include "core/report/references.h"
 #include "core/text/text.h"
 
@@ -55,6 +58,10 @@ MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisO
         case SIMPLE_MA: take(simple_meta_analysis(data, options, run)); break;
         case JACKKNIFE: take(jackknife_meta_analysis(data, options, run)); break;
         case CUMULATIVE_MA: take(cumulative_meta_analysis(data, options, run)); break;
+        case REGRESSION_MA: take(regression_meta_analysis(data, options, run)); break;
+        case COMPLEX_MA: take(complex_meta_analysis(data, options, run)); break;
+        case GROUPED_MA: take(grouped_meta_analysis(data, options, run)); break;
+        case NESTED_MA: take(nested_meta_analysis(data, options, run)); break;
         default: out.available = false; break;
     }
     return out;

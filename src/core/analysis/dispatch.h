@@ -10,6 +10,9 @@
 
 #include "core/analysis/analysis_options.h"
 #include "core/analysis/analysis_results.h"
+#include "core/analysis/grouped.h"
+#include "core/analysis/model_results.h"
+#include "core/analysis/nested.h"
 #include "core/analysis/structures.h"
 #include "core/data/table.h"
 #include "core/report/json_writer.h"
@@ -23,7 +26,9 @@ struct MetaAnalysisResult {
     Choices choices;
     // False when the chosen structure's analysis is not part of this build; the report says so.
     bool available = true;
-    std::variant<std::monostate, SimpleMetaAnalysisResult, JackknifeMetaAnalysisResult, CumulativeMetaAnalysisResult>
+    std::variant<std::monostate, SimpleMetaAnalysisResult, JackknifeMetaAnalysisResult, CumulativeMetaAnalysisResult,
+                 RegressionMetaAnalysisResult, ComplexMetaAnalysisResult, GroupedMetaAnalysisResult,
+                 NestedMetaAnalysisResult>
         analysis;
     std::vector<std::string> citations;  // the choices' keys, then the analysis's (may repeat)
 

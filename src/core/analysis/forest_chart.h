@@ -13,7 +13,8 @@
 namespace vantric {
 
 // `analysis_type` is the caption type ("basic analysis", "jackknife analysis", "cumulative
-// analysis"); `order_label` names the cumulative order column in the caption.
+// analysis", "grouped analysis", "nested analysis"); `order_label` names the cumulative order
+// column, or the grouping column of a grouped analysis, in the caption.
 std::unique_ptr<ChartData> analysis_forest_chart(std::string_view analysis_type, const std::string& effect_label,
                                                  const std::vector<mean_data_tuple>& records, double alpha,
                                                  std::optional<int> bootstrap_n, bool norm_ci,

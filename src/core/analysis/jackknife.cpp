@@ -63,6 +63,8 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     for (int j = 0; j < n; ++j) {
         const auto jj = static_cast<std::size_t>(j);
         const StudySummary s = loo.without(jj);
+        if (!s.heterogeneity_defined() && !result.has(AnalysisMessage::heterogeneity_undefined))
+            result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         BootstrapLimits limits;
         if (boot) {
             // The set's mean comes from updated totals; the bootstrap compares its replicates with

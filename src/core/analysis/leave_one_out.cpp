@@ -1,6 +1,8 @@
 #include "core/analysis/leave_one_out.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 #include <Eigen/Core>
@@ -110,6 +112,16 @@ double LeaveOneOut::random_pass(std::size_t p, double tau2, StudySummary& s) {
     return sorted_e_[k];
 }
 
+double LeaveOneOut::own_q(std::size_t j, double mean) const {
+    double q = 0.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+        if (i == j) continue;
+        const double d = e_[i] - mean;
+        q += d * d / v_[i];
+    }
+    return q;
+}
+
 StudySummary LeaveOneOut::without(std::size_t j) {
     StudySummary s;
     const double w_j = 1.0 / v_[j];
@@ -124,7 +136,10 @@ StudySummary LeaveOneOut::without(std::size_t j) {
     // Q about the subset mean from deviations about the full mean (shift-invariant, so the
     // effects' distance from zero costs no digits).
     const double a = sum_wd_ - w_j * d_j;
-    s.fixed.q = std::max(0.0, (sum_wd2_ - w_j * d_j * d_j) - a * a / s.fixed.sum_w);
+    const double q = (sum_wd2_ - w_j * d_j * d_j) - a * a / s.fixed.sum_w;
+    // Squared deviations about the full mean can overflow where the set's own do not, and inf - inf
+    // is NaN, which max() would turn into a Q of 0: such a set sums its own deviations instead.
+    s.fixed.q = std::isfinite(q) ? std::max(0.0, q) : own_q(j, s.fixed.mean);
     if (s.df == 0) s.fixed.q = 0.0;
     s.avg_var = (sum_v_ - v_[j]) / static_cast<double>(s.n);
     const std::size_t p = rank_[j];
@@ -134,6 +149,11 @@ StudySummary LeaveOneOut::without(std::size_t j) {
     s.var = s.fixed.var;
     s.q = s.fixed.q;
     if (random_effects_ && s.pooled_var > 0.0) s.median = random_pass(p, s.pooled_var, s);
+    if (random_effects_ && std::isnan(s.pooled_var)) {
+        // Q overflowed, so there are no random-effects weights: as for the whole set, nothing
+        // weighted by them has a value (the analysis reports why).
+        s.mean = s.var = s.q = s.median = std::numeric_limits<double>::quiet_NaN();
+    }
     s.p = q_probability(s.q, s.df);
     s.ci = mean_confidence_interval(s.mean, s.var, s.n, alpha_, norm_ci_ || s.df < 1);
     return s;

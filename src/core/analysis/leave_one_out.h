@@ -20,6 +20,8 @@ public:
 private:
     double fixed_median_without(std::size_t p) const;
     double random_pass(std::size_t p, double tau2, StudySummary& s);
+    // Q of every study but `j` about `mean`, summed from the set's own deviations.
+    double own_q(std::size_t j, double mean) const;
 
     std::span<const double> e_;
     std::span<const double> v_;

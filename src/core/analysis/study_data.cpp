@@ -38,10 +38,7 @@ StudyData read_study_data(const VantricData& data, const VantricCol* effect_col,
         std::optional<CellContent> order;
         if (oc >= 0) order = data.check_value(r, oc, VALUE_ANY);
         if (order && !usable_order(*order)) order.reset();
-        // inf and nan read from a file are as unusable as an empty cell; so is a variance so
-        // close to 0 that its weight 1/v overflows (1e-310) and would turn every sum into nan.
-        const bool ok = e && v && std::isfinite(*e) && std::isfinite(*v) && *v > 0.0 && std::isfinite(1.0 / *v) &&
-                        (oc < 0 || order);
+        const bool ok = e && v && usable_effect_and_variance(*e, *v) && (oc < 0 || order);
         if (!ok) {
             out.invalid.push_back(row->label());
             continue;

@@ -2,6 +2,7 @@
 // Reading the studies an analysis uses from the table: the effect and variance of every row that
 // is not filtered out, with the labels of the rows left out and why.
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ struct StudyData {
 // in table order.
 StudyData read_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                           const VantricCol* order_col = nullptr);
+
+// The rule above for the effect and variance of one row: finite numbers, a variance above 0
+// whose weight 1/v is finite. inf and nan read from a file are as unusable as an empty cell; so
+// is a variance so close to 0 that its weight overflows (1e-310) and would turn every sum into nan.
+inline bool usable_effect_and_variance(double e, double v) {
+    return std::isfinite(e) && std::isfinite(v) && v > 0.0 && std::isfinite(1.0 / v);
+}
 
 struct AnalysisOutput;
 

@@ -1,6 +1,8 @@
 #include "core/analysis/study_summary.h"
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "core/stats/pooled_variance.h"
 
@@ -37,7 +39,10 @@ StudySummary summarize_studies(std::span<const double> e, std::span<const double
         s.q = re.q;
         if (model_median) s.median = median_effect(e, scratch.w, scratch.median_pairs);
     }
-    s.p = q_probability(s.q, s.df);
+    // A Q beyond the largest double is no number: shown as undefined beside the message that says
+    // why, never as "inf" with a probability of 0.
+    if (!std::isfinite(s.q)) s.q = std::numeric_limits<double>::quiet_NaN();
+    s.p = std::isnan(s.q) ? s.q : q_probability(s.q, s.df);
     // Student's t needs at least one degree of freedom; a single study keeps the normal interval.
     s.ci = mean_confidence_interval(s.mean, s.var, s.n, alpha, norm_ci || s.df < 1);
     return s;

@@ -1,6 +1,7 @@
 #include "core/data/filter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -14,7 +15,10 @@ void clear_filters(VantricData& data) {
     for (VantricRow* row : data.rows()) row->include_row = true;
     // Copy: clearing a filter edits the table's list of filtering columns.
     const std::vector<VantricCol*> filtering = data.filtering_cols();
-    for (VantricCol* col : filtering) col->clear_group_filter();
+    for (VantricCol* col : filtering) {
+        col->clear_group_filter();
+        col->set_range_filter(std::nullopt);
+    }
 }
 
 std::vector<std::string> group_names(const VantricData& data, const VantricCol& col) {
@@ -46,11 +50,27 @@ void apply_group_ticks(VantricCol& col, const std::vector<std::string>& names, c
     col.set_group_filter(std::move(excluded));
 }
 
+std::optional<NumberSpan> number_span(const VantricCol& col) {
+    std::optional<NumberSpan> span;
+    std::unordered_set<double> distinct;
+    for (const VantricValue* v : col.values()) {
+        const auto x = content_number(v->value);
+        if (!x || std::isnan(*x)) continue;
+        if (!span) span = NumberSpan{*x, *x, 0};
+        span->min = std::min(span->min, *x);
+        span->max = std::max(span->max, *x);
+        // Counting stops once the answer is clear: only "many or not" matters to the dialog.
+        if (distinct.size() <= MANY_DISTINCT_NUMBERS) distinct.insert(*x);
+    }
+    if (span) span->distinct = distinct.size();
+    return span;
+}
+
 CellFilterColor cell_filter_color(const VantricData& data, int r, int c) {
     const VantricRow* row = data.row(r);
     if (row->not_filtered()) return CellFilterColor::none;
     const VantricCol* col = data.col(c);
-    if (!col->group_filter().empty() && col->excludes(data.value_text(r, c))) return CellFilterColor::filtered_col;
+    if (col->excludes_cell(data.value(r, c))) return CellFilterColor::filtered_col;
     return CellFilterColor::filtered_row;
 }
 

@@ -74,7 +74,7 @@ bool VantricRow::not_filtered() const {
     for (const VantricCol* col : data_->filtering_cols()) {
         const auto c = static_cast<std::size_t>(col->position());
         const VantricValue* v = c < cells_.size() ? cells_[c] : nullptr;
-        if (col->excludes(v ? v->text() : blanks_marker())) return false;
+        if (col->excludes_cell(v)) return false;
     }
     return true;
 }
@@ -85,11 +85,24 @@ void VantricCol::set_group_filter(std::vector<std::string> texts) {
     data_->filter_changed(this);
 }
 
+void VantricCol::set_range_filter(std::optional<NumberRange> range) {
+    range_filter_ = range;
+    data_->filter_changed(this);
+}
+
+bool VantricCol::excludes_cell(const VantricValue* cell) const {
+    if (!cell) return !filter_set_.empty() && excludes(blanks_marker());
+    if (range_filter_) {
+        if (const auto x = content_number(cell->value); x && !range_filter_->contains(*x)) return true;
+    }
+    return !filter_set_.empty() && excludes(cell->text());
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void VantricData::filter_changed(VantricCol* col) {
     std::erase(filtering_cols_, col);
-    if (col->group_filter().empty()) return;
+    if (col->group_filter().empty() && !col->range_filter()) return;
     // Keep column order so that the first excluding column is found first.
     auto at = filtering_cols_.begin();
     while (at != filtering_cols_.end() && (*at)->position() < col->position()) ++at;

@@ -56,6 +56,14 @@ std::string content_text(const CellContent& content);
 // "[blanks]" in English: the value text of an empty cell.
 std::string blanks_marker();
 
+// A range of numbers, bounds included; an absent bound leaves that side open.
+struct NumberRange {
+    std::optional<double> from;
+    std::optional<double> to;
+    bool contains(double x) const { return (!from || x >= *from) && (!to || x <= *to); }
+    friend bool operator==(const NumberRange&, const NumberRange&) = default;
+};
+
 // One cell.
 class VantricValue {
 public:
@@ -205,6 +213,14 @@ public:
     void clear_group_filter() { set_group_filter({}); }
     bool excludes(const std::string& value_text) const { return filter_set_.contains(value_text); }
 
+    // A numeric range the column's numbers must lie in (a column of many distinct numbers is
+    // filtered by range rather than value by value). Texts and empty cells are not numbers and
+    // follow the value filter alone.
+    const std::optional<NumberRange>& range_filter() const { return range_filter_; }
+    void set_range_filter(std::optional<NumberRange> range);
+    // True when either filter leaves out a row whose cell in this column is `cell` (null: empty).
+    bool excludes_cell(const VantricValue* cell) const;
+
 private:
     friend class VantricData;
     std::string label_;
@@ -213,6 +229,7 @@ private:
     detail::ValueList values_;
     std::vector<std::string> group_filter_;
     std::unordered_set<std::string> filter_set_;
+    std::optional<NumberRange> range_filter_;
 };
 
 // Where a column label or a cell could not be found: indices outside the table, or a row or
@@ -273,7 +290,8 @@ public:
 
     std::vector<std::string> column_labels() const;
 
-    // Columns whose value filter is not empty, in column order (kept up to date by the columns).
+    // Columns whose value filter is not empty or that have a range filter, in column order (kept up to date by the
+    // columns).
     const std::vector<VantricCol*>& filtering_cols() const { return filtering_cols_; }
 
 private:

@@ -89,6 +89,101 @@ private:
 
 }  // namespace
 
+namespace {
+
+void append_utf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Bytes 0x80..0x9F of Windows-1252; 0xA0..0xFF are the Latin-1 code points. The five undefined
+// bytes keep their own number, as the C1 control characters.
+constexpr std::array<char16_t, 32> cp1252_high = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Decodes UTF-16 arriving in pieces. A NUL, an unpaired surrogate or an odd byte at the end
+// make the file "not text", as NUL bytes do in the other encodings.
+class Utf16Decoder {
+public:
+    explicit Utf16Decoder(bool big_endian) : big_endian_(big_endian) {}
+    // Appends the decoded text of `bytes` to `out`; false on a bad unit.
+    bool add(std::string_view bytes, std::string& out) {
+        for (char b : bytes) {
+            if (!have_byte_) {
+                first_byte_ = static_cast<unsigned char>(b);
+                have_byte_ = true;
+                continue;
+            }
+            have_byte_ = false;
+            const auto second = static_cast<unsigned char>(b);
+            const char16_t unit = big_endian_ ? static_cast<char16_t>(first_byte_ << 8 | second)
+                                              : static_cast<char16_t>(second << 8 | first_byte_);
+            if (high_ != 0) {
+                if (unit < 0xDC00 || unit > 0xDFFF) return false;
+                append_utf8(out, 0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (unit - 0xDC00));
+                high_ = 0;
+            } else if (unit >= 0xD800 && unit <= 0xDBFF) {
+                high_ = unit;
+            } else if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) {
+                return false;
+            } else {
+                append_utf8(out, unit);
+            }
+        }
+        return true;
+    }
+    bool complete() const { return !have_byte_ && high_ == 0; }
+
+private:
+    bool big_endian_;
+    bool have_byte_ = false;
+    unsigned char first_byte_ = 0;
+    char16_t high_ = 0;
+};
+
+}  // namespace
+
+std::string windows_1252_to_utf8(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        if (c < 0x80)
+            out += b;
+        else if (c < 0xA0)
+            append_utf8(out, cp1252_high[c - 0x80]);
+        else
+            append_utf8(out, c);
+    }
+    return out;
+}
+
+std::string encoding_name(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::utf8: return "UTF-8";
+        case TextEncoding::utf16_le: return "UTF-16 LE";
+        case TextEncoding::utf16_be: return "UTF-16 BE";
+        case TextEncoding::windows_1252: return "Windows-1252";
+    }
+    return {};
+}
+
 bool is_valid_utf8(std::string_view bytes) {
     bool bad = false;
     return valid_utf8_prefix(bytes, bad) == bytes.size() && !bad;
@@ -102,7 +197,7 @@ std::vector<std::string> split_into_lines(std::string_view text) {
     return lines;
 }
 
-Expected<std::vector<std::string>> read_text_file(const std::filesystem::path& path) {
+Expected<TextFile> read_text_file(const std::filesystem::path& path) {
     const std::string shown_name = path.string();
     auto unreadable = [&] {
         return Failure{format_text(get_text("Error reading file {}"), {shown_name}), get_text("Input/Output Error")};
@@ -116,35 +211,100 @@ Expected<std::vector<std::string>> read_text_file(const std::filesystem::path& p
     std::ifstream in(path, std::ios::binary);
     if (!in) return unreadable();
 
-    std::vector<std::string> lines;
-    LineCollector collector(lines);
-    std::string pending;  // bytes of a character split across two chunks
-    std::vector<char> buffer(1 << 20);
-    bool first_chunk = true;
-    while (true) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) {
-            if (in.bad()) return unreadable();
-            break;
-        }
-        std::string chunk = std::move(pending);
-        pending.clear();
-        chunk.append(buffer.data(), got);
-        std::string_view text = chunk;
-        if (first_chunk && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-        first_chunk = false;
-        bool bad = false;
-        const std::size_t valid = valid_utf8_prefix(text, bad);
-        if (bad) return not_text();
-        collector.add(text.substr(0, valid));
-        pending.assign(text.substr(valid));
-        if (in.eof()) break;
-    }
+    // The byte-order mark decides the encoding; without one the file is UTF-8 until a byte says
+    // otherwise.
+    char mark[3] = {};
+    in.read(mark, 3);
+    const auto marked = static_cast<std::size_t>(in.gcount());
     if (in.bad()) return unreadable();
-    if (!pending.empty()) return not_text();  // file ends inside a character
+    const std::string_view head(mark, marked);
+    TextFile file;
+    std::streamoff start = 0;
+    if (head.starts_with("\xEF\xBB\xBF")) {
+        start = 3;
+    } else if (head.starts_with("\xFF\xFE")) {
+        file.encoding = TextEncoding::utf16_le;
+        start = 2;
+    } else if (head.starts_with("\xFE\xFF")) {
+        file.encoding = TextEncoding::utf16_be;
+        start = 2;
+    }
+
+    std::vector<char> buffer(1 << 20);
+    // Calls `take(chunk)` for each chunk of the file from `start`; stops early when it returns false.
+    auto read_chunks = [&](auto&& take) -> bool {
+        in.clear();
+        in.seekg(start);
+        while (true) {
+            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+            const auto got = static_cast<std::size_t>(in.gcount());
+            if (got > 0 && !take(std::string_view(buffer.data(), got))) return true;
+            if (got == 0 || in.eof()) break;
+        }
+        return !in.bad();
+    };
+
+    if (file.encoding != TextEncoding::utf8) {
+        Utf16Decoder decoder(file.encoding == TextEncoding::utf16_be);
+        LineCollector collector(file.lines);
+        bool bad = false;
+        std::string text;
+        if (!read_chunks([&](std::string_view chunk) {
+                text.clear();
+                bad = !decoder.add(chunk, text);
+                collector.add(text);
+                return !bad;
+            }))
+            return unreadable();
+        if (bad || !decoder.complete()) return not_text();
+        collector.finish();
+        return file;
+    }
+
+    {
+        LineCollector collector(file.lines);
+        std::string pending;  // bytes of a character split across two chunks
+        bool bad = false;
+        bool nul = false;
+        if (!read_chunks([&](std::string_view chunk) {
+                std::string joined = std::move(pending);
+                pending.clear();
+                joined.append(chunk);
+                const std::string_view text = joined;
+                const std::size_t valid = valid_utf8_prefix(text, bad);
+                if (bad) {
+                    nul = text[valid] == '\0';
+                    return false;
+                }
+                collector.add(text.substr(0, valid));
+                pending.assign(text.substr(valid));
+                return true;
+            }))
+            return unreadable();
+        if (nul) return not_text();
+        if (!bad && pending.empty()) {
+            collector.finish();
+            return file;
+        }
+    }
+
+    // Not UTF-8: read again from the start as Windows-1252, where every byte but NUL is text.
+    file.lines.clear();
+    file.encoding = TextEncoding::windows_1252;
+    LineCollector collector(file.lines);
+    bool nul = false;
+    if (!read_chunks([&](std::string_view chunk) {
+            if (chunk.find('\0') != std::string_view::npos) {
+                nul = true;
+                return false;
+            }
+            collector.add(windows_1252_to_utf8(chunk));
+            return true;
+        }))
+        return unreadable();
+    if (nul) return not_text();
     collector.finish();
-    return lines;
+    return file;
 }
 
 }  // namespace vantric

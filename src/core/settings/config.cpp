@@ -136,6 +136,61 @@ std::optional<ConfigValue> validate_config(std::string_view key, std::string_vie
     return std::string(text);
 }
 
+std::string recent_file_key(int number) {
+    return "recent file " + std::to_string(number);
+}
+
+namespace {
+
+bool is_recent_file_key(std::string_view key) {
+    constexpr std::string_view prefix = "recent file ";
+    if (!key.starts_with(prefix)) return false;
+    const std::string_view digits = key.substr(prefix.size());
+    return digits.size() == 1 && digits[0] >= '1' && digits[0] <= '0' + MAX_RECENT_FILES;
+}
+
+bool is_storable_path(const std::string& path) {
+    return !path.empty() && path.find_first_of("\r\n") == std::string::npos && trim(path) == path;
+}
+
+}  // namespace
+
+std::vector<std::string> recent_files(const Config& config) {
+    std::vector<std::string> files;
+    for (int n = 1; n <= MAX_RECENT_FILES; ++n) {
+        const ConfigValue* value = config.find(recent_file_key(n));
+        const std::string* path = value ? std::get_if<std::string>(value) : nullptr;
+        if (!path || !is_storable_path(*path)) break;
+        files.push_back(*path);
+    }
+    return files;
+}
+
+void set_recent_files(Config& config, const std::vector<std::string>& files) {
+    for (int n = 1; n <= MAX_RECENT_FILES; ++n) config.entries.erase(recent_file_key(n));
+    int n = 1;
+    for (const std::string& path : files) {
+        if (n > MAX_RECENT_FILES) break;
+        if (is_storable_path(path)) config.set(recent_file_key(n++), path);
+    }
+}
+
+std::vector<std::string> add_recent_file(std::vector<std::string> files, const std::string& path) {
+    std::erase(files, path);
+    files.insert(files.begin(), path);
+    if (files.size() > static_cast<std::size_t>(MAX_RECENT_FILES)) files.resize(MAX_RECENT_FILES);
+    return files;
+}
+
+std::vector<std::string> existing_files(const std::vector<std::string>& files) {
+    std::vector<std::string> kept;
+    for (const std::string& path : files) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) kept.push_back(path);
+    }
+    return kept;
+}
+
 Config parse_config(std::string_view file_text) {
     Config config = default_config();
     if (file_text.starts_with("\xEF\xBB\xBF")) file_text.remove_prefix(3);
@@ -145,7 +200,10 @@ Config parse_config(std::string_view file_text) {
         if (end == std::string_view::npos) end = file_text.size();
         const std::string_view line = trim(file_text.substr(start, end - start));
         const auto eq = line.find('=');
-        if (eq != std::string_view::npos && line.find('=', eq + 1) == std::string_view::npos) {
+        // A file name may hold "=" of its own: only the first one ends the key.
+        if (eq != std::string_view::npos && is_recent_file_key(trim(line.substr(0, eq)))) {
+            config.set(trim(line.substr(0, eq)), std::string(trim(line.substr(eq + 1))));
+        } else if (eq != std::string_view::npos && line.find('=', eq + 1) == std::string_view::npos) {
             const std::string_view key = trim(line.substr(0, eq));
             const std::string_view text = trim(line.substr(eq + 1));
             if (auto value = validate_config(key, text)) config.set(key, std::move(*value));
@@ -188,6 +246,8 @@ std::string config_file_text(const Config& config) {
     out += line(CONFIG_CI_DISTRIBUTION,
                 interval_distribution_text(interval_distribution_from_text(config.text(CONFIG_CI_DISTRIBUTION))));
     out += line(CONFIG_COLOR_NAME_SPACE, config.text(CONFIG_COLOR_NAME_SPACE) == "X11/CSS4" ? "X11/CSS4" : "xkcd");
+    const std::vector<std::string> files = recent_files(config);
+    for (std::size_t i = 0; i < files.size(); ++i) out += line(recent_file_key(static_cast<int>(i) + 1), files[i]);
     return out;
 }
 

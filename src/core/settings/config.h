@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/data/expected.h"
 
@@ -25,6 +26,11 @@ inline constexpr std::string_view CONFIG_AUTO_UPDATE_CHECK = "auto update check"
 inline constexpr std::string_view CONFIG_ALPHA = "alpha";
 inline constexpr std::string_view CONFIG_CI_DISTRIBUTION = "confidence interval distribution";
 inline constexpr std::string_view CONFIG_COLOR_NAME_SPACE = "color name space";
+
+// Recently loaded data files, newest first: "recent file 1" to "recent file 8" after the nine
+// lines. A path is kept verbatim (it may hold "=" or blanks), but never a line break.
+inline constexpr int MAX_RECENT_FILES = 8;
+std::string recent_file_key(int number);  // "recent file 3" for 3
 
 // The distribution of the intervals around mean effects. The settings file keeps its texts,
 // "Normal" and "Students t".
@@ -50,6 +56,15 @@ struct Config {
     const ConfigValue* find(std::string_view key) const;
 };
 
+// The recent files the record holds, newest first (numbers without a gap from 1).
+std::vector<std::string> recent_files(const Config& config);
+// Replaces the recent files of the record with the first MAX_RECENT_FILES of `files`.
+void set_recent_files(Config& config, const std::vector<std::string>& files);
+// `files` with `path` moved (or added) to the front, duplicates dropped, cut to MAX_RECENT_FILES.
+std::vector<std::string> add_recent_file(std::vector<std::string> files, const std::string& path);
+// `files` without those that no longer exist as regular files.
+std::vector<std::string> existing_files(const std::vector<std::string>& files);
+
 // The nine keys with their defaults.
 Config default_config();
 
@@ -66,7 +81,8 @@ Config import_config(const std::filesystem::path& path);
 // Parses the text of a settings file over the defaults (what import_config does after reading).
 Config parse_config(std::string_view file_text);
 
-// The nine lines of the file, each ending with "\n", in the file's fixed order.
+// The nine lines of the file, each ending with "\n", in the file's fixed order, then the recent
+// files.
 std::string config_file_text(const Config& config);
 // Writes the nine lines to `path`, replacing the file atomically; on failure, the system's reason.
 Expected<void> export_config(const std::filesystem::path& path, const Config& config);

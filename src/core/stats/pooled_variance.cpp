@@ -19,13 +19,18 @@ double truncated(double numerator, double denominator) {
 
 // tr(W X A^-1 X'W) = tr(A^-1 (X'W)(WX)) with A = X'WX, by the cyclic property of the trace;
 // solving A Z = (X'W)(WX) avoids forming the n x n hat-like matrix and any explicit inverse.
+// Both matrices are scaled by D = diag(X'WX)^-1/2 first, tr(A^-1 C) = tr((DAD)^-1 DCD): a
+// predictor in large units (a year next to the intercept) otherwise costs the solve half its digits.
 double glm_denominator(double trace_w, const Eigen::MatrixXd& xtw, const Eigen::MatrixXd& x, bool& singular) {
     const Eigen::MatrixXd a = xtw * x;
     const Eigen::MatrixXd c = xtw * xtw.transpose();  // X'W W X, since W is symmetric
-    const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(a);
+    const Eigen::VectorXd d = a.diagonal().cwiseAbs().cwiseSqrt().cwiseInverse();
+    singular = !d.allFinite();
+    if (singular) return 0.0;
+    const Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(d.asDiagonal() * a * d.asDiagonal());
     singular = qr.rank() < a.cols();
     if (singular) return 0.0;
-    return trace_w - qr.solve(c).trace();
+    return trace_w - qr.solve(d.asDiagonal() * c * d.asDiagonal()).trace();
 }
 
 }  // namespace

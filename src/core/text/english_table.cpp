@@ -358,11 +358,13 @@ const TextTable& english_table() {
          "to the mean, after {}."},
         {"group_forest_plot",
          "Forest plot of effect sizes for the mean of all studies, as well as subgroups of studies designated by {}."},
+        {"intercept", "intercept"},
         {"jackknife_forest_plot",
          "Forest plot of mean effect sizes from a jackknife meta-analysis, with the summary repeated with each study "
          "removed, one by one."},
         {"marker_style_open_text", "open {}{} with a {} border"},
         {"marker_style_text", "{} {}{} with a {} border"},
+        {"mean", "mean"},
         {"metaregression_caption",
          "Plot of {} vs. {}, with a {} meta-analytic linear regression following the methods of {}."},
         {"mid_forest_plot_caption",
@@ -400,6 +402,9 @@ const TextTable& english_table() {
          "Estimate of pooled variance was less than zero. This fail-safe number cannot be calculated."},
         {"dovrin_fs_rand",
          "Estimate of pooled variance is less than zero. No random effects fail-safe number can be calculated."},
+        {"regression_no_spread",
+         "Every valid study has the same value of the predictor, so the slope is undefined and no regression is "
+         "reported; the global results follow."},
         {"sig_alpha_text", "Significance level (alpha) for confidence intervals and similar tests"},
         {"stndregression_caption", "Plot of {} vs. {}, under a {} model."},
         {"study_forest_plot_extra",
@@ -445,6 +450,36 @@ const TextTable& english_table() {
         {"heterogeneity_undefined",
          "The effect sizes and weights are too large for their sums to be computed: Q, the pooled variance and I² "
          "are undefined (nan), and so is every result that uses them."},
+        // Import report lines: the encoding a file was read in when it was not UTF-8, and the lines
+        // whose number of fields differs from the first line's.
+        {"import_encoding", "Text encoding: {}"},
+        {"import_encoding_fallback", "Text encoding: {} (the file is not valid UTF-8)"},
+        {"import_ragged_lines",
+         "Lines whose number of fields differs from the first line's {}: {}. Missing fields are left empty; extra "
+         "fields are kept in columns of their own."},
+        {"import_ragged_line", "line {} ({} fields)"},
+        {"import_ragged_more", " and {} more"},
+        // An empty or header-only file: the loaded table stays.
+        {"import_no_rows", "{} holds no rows of data; nothing was loaded."},
+        {"Reading data", "Reading data"},
+        // Under the import preview of a long file.
+        {"import_preview_lines", "The preview shows the first {:,} of {:,} lines; OK reads them all."},
+        // The window's desktop conventions: recent files, copying cells, help without a browser.
+        {"Recent Files", "Recent Files"},
+        {"Copy", "Copy"},
+        {"recent_file_missing", "This file no longer exists and has been taken off the list of recent files:"},
+        {"help_no_browser",
+         "No web browser could be opened, so the help page is shown here. Links to other web sites need a browser."},
+        // The range part of the value filter of a column with many distinct numbers.
+        {"Include Numbers in a Range", "Include Numbers in a Range"},
+        {"From", "From"},
+        {"To", "To"},
+        {"range_filter_extent", "The numbers in this column run from %1 to %2 (%3 distinct values)."},
+        {"range_filter_note",
+         "Numbers outside the range (bounds included; an empty bound is open) are left out; texts and empty cells "
+         "follow the list below."},
+        {"range_filter_not_number", "\"%1\" is not a number."},
+        {"range_filter_reversed", "The lower bound of the range is above the upper bound."},
     };
     return table;
 }

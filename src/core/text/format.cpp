@@ -1,5 +1,6 @@
 #include "core/text/format.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +46,10 @@ std::string grouped(const FormatArg& arg) {
     if (auto v = std::get_if<double>(&arg)) {
         if (!std::isfinite(*v)) return real_value_text(*v);
         const double whole = std::trunc(*v);
-        return group_digits(fixed_text(whole == 0.0 ? 0.0 : whole, 0));
+        // Every digit, however many: fixed_text turns scientific past its range, which takes no commas.
+        char buf[400];
+        const auto res = std::to_chars(buf, buf + sizeof buf, whole == 0.0 ? 0.0 : whole, std::chars_format::fixed, 0);
+        return group_digits(std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
     }
     return thousands(0);
 }

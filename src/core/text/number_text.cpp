@@ -1,5 +1,6 @@
 #include "core/text/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,15 @@ std::string fixed_text(double value, int decimals) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
     if (decimals < 0) decimals = 0;
+    // Past this magnitude fixed point only adds digits that say nothing and widens a column past
+    // its table (a value near the double maximum has 309 of them): the same decimals in
+    // scientific notation instead.
+    if (std::fabs(value) >= FIXED_TEXT_LIMIT) {
+        char buf[64];
+        const auto res =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, std::min(decimals, 16));
+        return std::string(buf, res.ptr);
+    }
     // to_chars, not printf: printf follows the C locale's decimal separator, which the GUI
     // toolkit sets from the desktop (a comma in many countries) and would corrupt saved files.
     char buf[400];

@@ -5,8 +5,12 @@
 
 namespace vantric {
 
-// Fixed point with `decimals` places: fixed_text(3.14159, 2) -> "3.14". Non-finite values give
-// "nan", "inf" or "-inf".
+// Magnitudes from which fixed_text writes scientific notation.
+constexpr double FIXED_TEXT_LIMIT = 1e15;
+
+// Fixed point with `decimals` places: fixed_text(3.14159, 2) -> "3.14". From FIXED_TEXT_LIMIT in
+// magnitude, scientific notation with `decimals` places (up to the 16 a double holds): fixed_text(-2.5e20, 2) ->
+// "-2.50e+20". Non-finite values give "nan", "inf" or "-inf".
 std::string fixed_text(double value, int decimals);
 
 // The shortest decimal text that reads back as the same double, switching to exponent notation

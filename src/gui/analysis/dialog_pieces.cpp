@@ -1,18 +1,23 @@
 #include "gui/analysis/dialog_pieces.h"
 
+#include "core/data/table.h"
 #include "core/settings/constants.h"
 #include "core/settings/value_ranges.h"
 #include "core/text/text.h"
+#include "gui/shell/widgets.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantric {
 
@@ -122,19 +127,49 @@ ResamplingGroup add_resampling_options_to_dialog(QDialog* sender, bool test_mode
     ResamplingGroup g;
     g.group = new QGroupBox(text("Resampling Procedures"), sender);
     auto* layout = new QVBoxLayout(g.group);
-    const auto add = [&](const char* check_text) {
+    const auto add = [&](const char* check_text, const QString& name) {
         auto* check = new QCheckBox(text(check_text), g.group);
         auto number = std::make_unique<CheckedNumber>(check, text("Number of Iterations"), QStringLiteral("999"),
                                                       CheckedNumber::Kind::integer, RESAMPLING_ITERATIONS.min,
                                                       RESAMPLING_ITERATIONS.max, 0, g.group);
+        check->setObjectName(name + QStringLiteral("_check"));
+        number->label->setObjectName(name + QStringLiteral("_label"));
+        number->box->setObjectName(name + QStringLiteral("_iterations"));
         layout->addWidget(check);
         layout->addWidget(number->label);
         layout->addWidget(number->box);
         return number;
     };
-    g.bootstrap = add("Bootstrap Mean Effect Size(s)");
-    if (test_model) g.randomization = add("Randomization Test for Model Structure");
+    g.group->setObjectName(QStringLiteral("resampling_group"));
+    g.bootstrap = add("Bootstrap Mean Effect Size(s)", QStringLiteral("bootstrap"));
+    if (test_model) g.randomization = add("Randomization Test for Model Structure", QStringLiteral("randomization"));
     return g;
+}
+
+ColumnLists add_column_lists(QWidget* parent, const VantricData& data, const QString& title,
+                             const std::vector<QString>& headings, const QString& hint) {
+    ColumnLists out;
+    out.group = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(out.group);
+    const int n = static_cast<int>(headings.size());
+    for (int i = 0; i < n; ++i) {
+        grid->addWidget(new QLabel(headings[static_cast<std::size_t>(i)], out.group), 0, i);
+        DragDropList* list = add_drag_drop_list(out.group);
+        grid->addWidget(list, 1, i);
+        out.lists.push_back(list);
+    }
+    if (!out.lists.empty())
+        for (VantricCol* column : data.cols()) out.lists.front()->addItem(create_list_item(column));
+    grid->addWidget(new QLabel(hint, out.group), 2, 0, 1, std::max(1, n));
+    return out;
+}
+
+std::vector<VantricCol*> list_columns(const QListWidget& list) {
+    std::vector<VantricCol*> columns;
+    columns.reserve(static_cast<std::size_t>(list.count()));
+    for (int i = 0; i < list.count(); ++i)
+        if (const auto* item = dynamic_cast<const CustomListItem*>(list.item(i))) columns.push_back(item->column);
+    return columns;
 }
 
 bool validate_boxes(const std::vector<CheckedNumber*>& boxes) {

@@ -16,9 +16,14 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QVBoxLayout;
 
 namespace vantric {
+
+class DragDropList;
+class VantricCol;
+class VantricData;
 
 // The dialog's layout: title label, a sunken panel (returned) and the OK, Cancel and Help row.
 // The OK button runs `dialog->accept()` (which subclasses may override with their checks).
@@ -64,6 +69,18 @@ struct ResamplingGroup {
     std::unique_ptr<CheckedNumber> randomization;  // null without the randomization test
 };
 ResamplingGroup add_resampling_options_to_dialog(QDialog* sender, bool test_model = false);
+
+// A group box of drag-and-drop lists side by side under their headings, with a hint across all
+// of them below. The first list starts with every column of the table (table order), the others
+// empty; items move between these lists only by dragging. An empty title gives an untitled box.
+struct ColumnLists {
+    QGroupBox* group = nullptr;
+    std::vector<DragDropList*> lists;  // in heading order
+};
+ColumnLists add_column_lists(QWidget* parent, const VantricData& data, const QString& title,
+                             const std::vector<QString>& headings, const QString& hint);
+// The columns of a list's items, top to bottom: the order the user arranged them in.
+std::vector<VantricCol*> list_columns(const QListWidget& list);
 
 // True when every box validates; the first failing box gets the focus.
 bool validate_boxes(const std::vector<CheckedNumber*>& boxes);

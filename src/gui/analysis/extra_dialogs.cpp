@@ -1,5 +1,6 @@
 #include "gui/analysis/extra_dialogs.h"
 
+#include "core/analysis/structures.h"
 #include "core/settings/value_ranges.h"
 #include "core/text/text.h"
 
@@ -20,21 +21,27 @@ QString text(const char* key) {
 
 }  // namespace
 
-MetaAnalysisExtraDialog::MetaAnalysisExtraDialog(QWidget* parent, const char* help_topic)
-    : AnalysisOptionsDialog(parent, QString::fromLatin1(help_topic)) {}
+MetaAnalysisExtraDialog::MetaAnalysisExtraDialog(QWidget* parent, Structure structure, const char* help_topic)
+    : AnalysisOptionsDialog(parent, QString::fromLatin1(help_topic)), structure_(structure) {}
 
 void MetaAnalysisExtraDialog::init_ui(const char* window_title, const char* graph_text) {
+    const StructureChoices& takes = structure_choices(structure_);
     const DialogFrame frame = add_dialog_frame(this, text("Additional Options"));
-    resampling = add_resampling_options_to_dialog(this, false);
+    resampling = add_resampling_options_to_dialog(this, takes.randomize_model);
     frame.panel_layout->addWidget(resampling.group);
     add_extra_controls(frame.panel_layout);
-    graph_box = new QCheckBox(text(graph_text), frame.panel);
-    frame.panel_layout->addWidget(graph_box);
+    if (takes.graph && graph_text) {
+        graph_box = new QCheckBox(text(graph_text), frame.panel);
+        graph_box->setObjectName(QStringLiteral("graph_box"));
+        frame.panel_layout->addWidget(graph_box);
+    }
     setWindowTitle(text(window_title));
 }
 
 std::vector<CheckedNumber*> MetaAnalysisExtraDialog::number_boxes() const {
-    return {resampling.bootstrap.get()};
+    std::vector<CheckedNumber*> boxes{resampling.bootstrap.get()};
+    if (resampling.randomization) boxes.push_back(resampling.randomization.get());
+    return boxes;
 }
 
 void MetaAnalysisExtraDialog::accept() {
@@ -43,11 +50,12 @@ void MetaAnalysisExtraDialog::accept() {
 
 void MetaAnalysisExtraDialog::set_options(MetaAnalysisOptions& options) const {
     options.bootstrap_mean = resampling.bootstrap->integer_value();
-    options.create_graph = graph_box->isChecked();
+    if (resampling.randomization) options.randomize_model = resampling.randomization->integer_value();
+    options.create_graph = graph_box && graph_box->isChecked();
 }
 
 MetaAnalysisSimpleStructureExtraDialog::MetaAnalysisSimpleStructureExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, "basic_analysis") {
+    : MetaAnalysisExtraDialog(parent, SIMPLE_MA, "basic_analysis") {
     init_ui("Basic Meta-Analysis", "Graph Effect Sizes and Mean (Forest Plot)");
 }
 
@@ -74,7 +82,9 @@ void MetaAnalysisSimpleStructureExtraDialog::add_extra_controls(QVBoxLayout* lay
 }
 
 std::vector<CheckedNumber*> MetaAnalysisSimpleStructureExtraDialog::number_boxes() const {
-    return {resampling.bootstrap.get(), dovrin.get(), rosenthal.get(), orwin.get()};
+    std::vector<CheckedNumber*> boxes = MetaAnalysisExtraDialog::number_boxes();
+    boxes.insert(boxes.end(), {dovrin.get(), rosenthal.get(), orwin.get()});
+    return boxes;
 }
 
 void MetaAnalysisSimpleStructureExtraDialog::set_options(MetaAnalysisOptions& options) const {
@@ -85,13 +95,33 @@ void MetaAnalysisSimpleStructureExtraDialog::set_options(MetaAnalysisOptions& op
 }
 
 MetaAnalysisJackknifeExtraDialog::MetaAnalysisJackknifeExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, "jackknife_analysis") {
+    : MetaAnalysisExtraDialog(parent, JACKKNIFE, "jackknife_analysis") {
     init_ui("Jackknife Meta-Analysis", "Graph Jackknife Means (Forest Plot)");
 }
 
 MetaAnalysisCumulativeStructureExtraDialog::MetaAnalysisCumulativeStructureExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, "cumulative_analysis") {
+    : MetaAnalysisExtraDialog(parent, CUMULATIVE_MA, "cumulative_analysis") {
     init_ui("Cumulative Meta-Analysis", "Graph Cumulative Mean Effect (Forest Plot)");
+}
+
+MetaAnalysisGroupStructureExtraDialog::MetaAnalysisGroupStructureExtraDialog(QWidget* parent)
+    : MetaAnalysisExtraDialog(parent, GROUPED_MA, "grouped_analysis") {
+    init_ui("Grouped Meta-Analysis", "Graph Mean Effect Sizes (Forest Plot)");
+}
+
+MetaAnalysisLinearStructureExtraDialog::MetaAnalysisLinearStructureExtraDialog(QWidget* parent)
+    : MetaAnalysisExtraDialog(parent, REGRESSION_MA, "linear_analysis") {
+    init_ui("Linear Meta-Regression Analysis", "Graph Regression");
+}
+
+MetaAnalysisComplexStructureExtraDialog::MetaAnalysisComplexStructureExtraDialog(QWidget* parent)
+    : MetaAnalysisExtraDialog(parent, COMPLEX_MA, "glm_analysis") {
+    init_ui("Complex/GLM Meta-Analysis");
+}
+
+MetaAnalysisNestedStructureExtraDialog::MetaAnalysisNestedStructureExtraDialog(QWidget* parent)
+    : MetaAnalysisExtraDialog(parent, NESTED_MA, "nested_analysis") {
+    init_ui("Nested Group Analysis", "Graph Mean Effect Sizes (Forest Plot)");
 }
 
 }  // namespace vantric

@@ -16,19 +16,21 @@ namespace vantric {
 class MetaAnalysisExtraDialog : public AnalysisOptionsDialog {
     Q_OBJECT
 public:
-    // Writes `bootstrap_mean` and `create_graph`.
+    // Writes `bootstrap_mean`, `randomize_model` and `create_graph` (false without a graph box).
     void set_options(MetaAnalysisOptions& options) const override;
     void accept() override;
 
     ResamplingGroup resampling;
-    QCheckBox* graph_box = nullptr;
+    QCheckBox* graph_box = nullptr;  // null where the structure draws no chart
 
 protected:
-    MetaAnalysisExtraDialog(QWidget* parent, const char* help_topic);
-    // Title "Additional Options", then the resampling group, `extra` controls, and the graph box.
-    void init_ui(const char* window_title, const char* graph_text);
+    MetaAnalysisExtraDialog(QWidget* parent, Structure structure, const char* help_topic);
+    // Title "Additional Options", then the resampling group (with the randomization test where
+    // the structure takes one), `extra` controls, and the graph box where it draws a chart.
+    void init_ui(const char* window_title, const char* graph_text = nullptr);
     virtual void add_extra_controls(QVBoxLayout* /*layout*/) {}
     virtual std::vector<CheckedNumber*> number_boxes() const;
+    const Structure structure_;
 };
 
 class MetaAnalysisSimpleStructureExtraDialog : public MetaAnalysisExtraDialog {
@@ -57,6 +59,31 @@ class MetaAnalysisCumulativeStructureExtraDialog : public MetaAnalysisExtraDialo
     Q_OBJECT
 public:
     explicit MetaAnalysisCumulativeStructureExtraDialog(QWidget* parent = nullptr);
+};
+
+class MetaAnalysisGroupStructureExtraDialog : public MetaAnalysisExtraDialog {
+    Q_OBJECT
+public:
+    explicit MetaAnalysisGroupStructureExtraDialog(QWidget* parent = nullptr);
+};
+
+class MetaAnalysisLinearStructureExtraDialog : public MetaAnalysisExtraDialog {
+    Q_OBJECT
+public:
+    explicit MetaAnalysisLinearStructureExtraDialog(QWidget* parent = nullptr);
+};
+
+// No graph box: a GLM run draws no chart.
+class MetaAnalysisComplexStructureExtraDialog : public MetaAnalysisExtraDialog {
+    Q_OBJECT
+public:
+    explicit MetaAnalysisComplexStructureExtraDialog(QWidget* parent = nullptr);
+};
+
+class MetaAnalysisNestedStructureExtraDialog : public MetaAnalysisExtraDialog {
+    Q_OBJECT
+public:
+    explicit MetaAnalysisNestedStructureExtraDialog(QWidget* parent = nullptr);
 };
 
 }  // namespace vantric

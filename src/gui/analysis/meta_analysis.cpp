@@ -73,6 +73,18 @@ DialogPair dialogs_for(Structure structure, QWidget* window, const VantricData& 
         case CUMULATIVE_MA:
             return {structure_dialog<MetaAnalysisCumulativeStructureDialog>(data, last, window),
                     std::make_unique<MetaAnalysisCumulativeStructureExtraDialog>(window)};
+        case GROUPED_MA:
+            return {structure_dialog<MetaAnalysisGroupedStructureDialog>(data, last, window),
+                    std::make_unique<MetaAnalysisGroupStructureExtraDialog>(window)};
+        case REGRESSION_MA:
+            return {structure_dialog<MetaAnalysisLinearStructureDialog>(data, last, window),
+                    std::make_unique<MetaAnalysisLinearStructureExtraDialog>(window)};
+        case COMPLEX_MA:
+            return {structure_dialog<MetaAnalysisComplexStructureDialog>(data, last, window),
+                    std::make_unique<MetaAnalysisComplexStructureExtraDialog>(window)};
+        case NESTED_MA:
+            return {structure_dialog<MetaAnalysisNestedStructureDialog>(data, last, window),
+                    std::make_unique<MetaAnalysisNestedStructureExtraDialog>(window)};
         default: return {};
     }
 }

@@ -1,15 +1,20 @@
 #include "gui/analysis/structure_dialogs.h"
 
 #include "core/analysis/dispatch.h"
+#include "core/analysis/structures.h"
 #include "core/data/table.h"
 #include "core/text/text.h"
 #include "gui/analysis/dialog_pieces.h"
+#include "gui/shell/message_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantric {
 
@@ -52,65 +57,196 @@ void MetaAnalysisStructureDialog::init_ui(const Node* tree) {
 MetaAnalysisSimpleStructureDialog::MetaAnalysisSimpleStructureDialog(const VantricData& data,
                                                                      const VantricCol* last_effect,
                                                                      const VantricCol* last_var, QWidget* parent,
-                                                                     const char* /*title*/, const char* help_topic)
-    : AnalysisOptionsDialog(parent, QString::fromLatin1(help_topic)), data_(data) {
+                                                                     Structure structure, const char* help_topic)
+    : AnalysisOptionsDialog(parent, QString::fromLatin1(help_topic)), data_(data), structure_(structure) {
     effect_choice = add_effect_choice_to_dialog(this, &data, last_effect, last_var);
 }
 
 MetaAnalysisSimpleStructureDialog::MetaAnalysisSimpleStructureDialog(const VantricData& data,
                                                                      const VantricCol* last_effect,
                                                                      const VantricCol* last_var, QWidget* parent)
-    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, "Basic Meta-Analysis", "basic_analysis") {
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, SIMPLE_MA, "basic_analysis") {
     init_ui("Basic Meta-Analysis");
 }
 
 void MetaAnalysisSimpleStructureDialog::init_ui(const char* title) {
     const DialogFrame frame = add_dialog_frame(this, text(title));
+    effect_choice.effect_size_box->setObjectName(QStringLiteral("effect_size_box"));
+    effect_choice.variance_box->setObjectName(QStringLiteral("variance_box"));
     frame.panel_layout->addWidget(effect_choice.effect_label);
     frame.panel_layout->addWidget(effect_choice.effect_size_box);
-    frame.panel_layout->addWidget(effect_choice.log_transform_box);
+    if (effect_choice.log_transform_box) {
+        effect_choice.log_transform_box->setObjectName(QStringLiteral("log_transform_box"));
+        frame.panel_layout->addWidget(effect_choice.log_transform_box);
+    }
     frame.panel_layout->addWidget(effect_choice.variance_label);
     frame.panel_layout->addWidget(effect_choice.variance_box);
     add_structure_controls(frame.panel_layout);
-    random_effects_box = new QCheckBox(text("Include Random Effects Variance?"), frame.panel);
-    frame.panel_layout->addWidget(random_effects_box);
+    if (structure_choices(structure_).random_effects) {
+        random_effects_box = new QCheckBox(text("Include Random Effects Variance?"), frame.panel);
+        random_effects_box->setObjectName(QStringLiteral("random_effects_box"));
+        frame.panel_layout->addWidget(random_effects_box);
+    }
     setWindowTitle(text(title));
 }
 
 void MetaAnalysisSimpleStructureDialog::set_options(MetaAnalysisOptions& options) const {
     options.effect_data = effect_choice.effect_column();
     options.effect_vars = effect_choice.variance_column();
-    options.random_effects = random_effects_box->isChecked();
+    options.random_effects = random_effects_box && random_effects_box->isChecked();
     options.log_transformed = effect_choice.log_transform_box && effect_choice.log_transform_box->isChecked();
+}
+
+VantricCol* MetaAnalysisSimpleStructureDialog::selected_column(const QComboBox* box) const {
+    const int index = box ? box->currentIndex() : -1;
+    return index >= 0 && index < data_.ncols() ? data_.col(index) : nullptr;
 }
 
 MetaAnalysisJackknifeDialog::MetaAnalysisJackknifeDialog(const VantricData& data, const VantricCol* last_effect,
                                                          const VantricCol* last_var, QWidget* parent)
-    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, "Jackknife Meta-Analysis",
-                                        "jackknife_analysis") {
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, JACKKNIFE, "jackknife_analysis") {
     init_ui("Jackknife Meta-Analysis");
 }
+
+namespace {
+
+// A label and a drop-down list of every column label, the first column selected.
+QComboBox* add_column_box(QWidget* dialog, const VantricData& data, QVBoxLayout* layout, const char* label,
+                          const char* object_name) {
+    auto* box = new QComboBox(dialog);
+    box->setObjectName(QString::fromLatin1(object_name));
+    for (const std::string& column : data.column_labels()) box->addItem(QString::fromStdString(column));
+    layout->addWidget(new QLabel(text(label), dialog));
+    layout->addWidget(box);
+    return box;
+}
+
+bool holds(const std::vector<VantricCol*>& columns, const VantricCol* column) {
+    return column && std::find(columns.begin(), columns.end(), column) != columns.end();
+}
+
+}  // namespace
 
 MetaAnalysisCumulativeStructureDialog::MetaAnalysisCumulativeStructureDialog(const VantricData& data,
                                                                              const VantricCol* last_effect,
                                                                              const VantricCol* last_var,
                                                                              QWidget* parent)
-    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, "Cumulative Meta-Analysis",
-                                        "cumulative_analysis") {
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, CUMULATIVE_MA, "cumulative_analysis") {
     init_ui("Cumulative Meta-Analysis");
 }
 
 void MetaAnalysisCumulativeStructureDialog::add_structure_controls(QVBoxLayout* layout) {
-    order_box = new QComboBox(this);
-    for (const std::string& label : data_.column_labels()) order_box->addItem(QString::fromStdString(label));
-    layout->addWidget(new QLabel(text("Cumulative Order"), this));
-    layout->addWidget(order_box);
+    order_box = add_column_box(this, data_, layout, "Cumulative Order", "order_box");
 }
 
 void MetaAnalysisCumulativeStructureDialog::set_options(MetaAnalysisOptions& options) const {
     MetaAnalysisSimpleStructureDialog::set_options(options);
-    const int index = order_box->currentIndex();
-    options.cumulative_order = index >= 0 && index < data_.ncols() ? data_.col(index) : nullptr;
+    options.cumulative_order = selected_column(order_box);
+}
+
+MetaAnalysisGroupedStructureDialog::MetaAnalysisGroupedStructureDialog(const VantricData& data,
+                                                                       const VantricCol* last_effect,
+                                                                       const VantricCol* last_var, QWidget* parent)
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, GROUPED_MA, "grouped_analysis") {
+    init_ui("Grouped Meta-Analysis");
+}
+
+void MetaAnalysisGroupedStructureDialog::add_structure_controls(QVBoxLayout* layout) {
+    groups_box = add_column_box(this, data_, layout, "Groups", "groups_box");
+}
+
+void MetaAnalysisGroupedStructureDialog::set_options(MetaAnalysisOptions& options) const {
+    MetaAnalysisSimpleStructureDialog::set_options(options);
+    options.groups = selected_column(groups_box);
+}
+
+MetaAnalysisLinearStructureDialog::MetaAnalysisLinearStructureDialog(const VantricData& data,
+                                                                     const VantricCol* last_effect,
+                                                                     const VantricCol* last_var, QWidget* parent)
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, REGRESSION_MA, "linear_analysis") {
+    init_ui("Linear Meta-Regression Analysis");
+}
+
+void MetaAnalysisLinearStructureDialog::add_structure_controls(QVBoxLayout* layout) {
+    independent_variable_box = add_column_box(this, data_, layout, "Independent Variable", "independent_variable_box");
+}
+
+void MetaAnalysisLinearStructureDialog::set_options(MetaAnalysisOptions& options) const {
+    MetaAnalysisSimpleStructureDialog::set_options(options);
+    options.independent_variable = selected_column(independent_variable_box);
+}
+
+MetaAnalysisComplexStructureDialog::MetaAnalysisComplexStructureDialog(const VantricData& data,
+                                                                       const VantricCol* last_effect,
+                                                                       const VantricCol* last_var, QWidget* parent)
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, COMPLEX_MA, "glm_analysis") {
+    init_ui("Complex/GLM Meta-Analysis");
+}
+
+void MetaAnalysisComplexStructureDialog::add_structure_controls(QVBoxLayout* layout) {
+    const ColumnLists lists =
+        add_column_lists(this, data_, text("Independent Variables"),
+                         {text("Unused"), text("Categorical Variables"), text("Continuous Variables")},
+                         text("Drag and drop variables to indicate desired structure"));
+    unused_list = lists.lists[0];
+    categorical_list = lists.lists[1];
+    continuous_list = lists.lists[2];
+    unused_list->setObjectName(QStringLiteral("unused_list"));
+    categorical_list->setObjectName(QStringLiteral("categorical_list"));
+    continuous_list->setObjectName(QStringLiteral("continuous_list"));
+    layout->addWidget(lists.group);
+}
+
+void MetaAnalysisComplexStructureDialog::accept() {
+    const VantricCol* effect = effect_choice.effect_column();
+    if (holds(list_columns(*categorical_list), effect) || holds(list_columns(*continuous_list), effect)) {
+        report_warning(this, text("Invalid Choices"), text("effect_size_ind_error"));
+        return;
+    }
+    MetaAnalysisSimpleStructureDialog::accept();
+}
+
+void MetaAnalysisComplexStructureDialog::set_options(MetaAnalysisOptions& options) const {
+    MetaAnalysisSimpleStructureDialog::set_options(options);
+    options.categorical_vars = list_columns(*categorical_list);
+    options.continuous_vars = list_columns(*continuous_list);
+}
+
+MetaAnalysisNestedStructureDialog::MetaAnalysisNestedStructureDialog(const VantricData& data,
+                                                                     const VantricCol* last_effect,
+                                                                     const VantricCol* last_var, QWidget* parent)
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, NESTED_MA, "nested_analysis") {
+    init_ui("Nested Group Analysis");
+}
+
+void MetaAnalysisNestedStructureDialog::add_structure_controls(QVBoxLayout* layout) {
+    const ColumnLists lists = add_column_lists(this, data_, text("Independent Variables"),
+                                               {text("Unused"), text("Nested Variables")}, text("drag_nesting"));
+    unused_list = lists.lists[0];
+    nested_list = lists.lists[1];
+    unused_list->setObjectName(QStringLiteral("unused_list"));
+    nested_list->setObjectName(QStringLiteral("nested_list"));
+    layout->addWidget(lists.group);
+}
+
+void MetaAnalysisNestedStructureDialog::accept() {
+    const std::vector<VantricCol*> nested = list_columns(*nested_list);
+    // The level count is checked first: a single level is a nesting problem even when it is the
+    // effect column.
+    if (nested.size() < 2) {
+        report_warning(this, text("Invalid Choices"), text("nest_structure_error"));
+        return;
+    }
+    if (holds(nested, effect_choice.effect_column())) {
+        report_warning(this, text("Invalid Choices"), text("effect_size_ind_error"));
+        return;
+    }
+    MetaAnalysisSimpleStructureDialog::accept();
+}
+
+void MetaAnalysisNestedStructureDialog::set_options(MetaAnalysisOptions& options) const {
+    MetaAnalysisSimpleStructureDialog::set_options(options);
+    options.nested_vars = list_columns(*nested_list);
 }
 
 }  // namespace vantric

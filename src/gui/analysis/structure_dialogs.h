@@ -44,7 +44,8 @@ public:
     virtual void set_options(MetaAnalysisOptions& options) const = 0;
 };
 
-// The basic structure dialog, model of the others: effect choice and the random-effects box.
+// The basic structure dialog, model of the others: effect choice and the random-effects box
+// (absent where the structure takes no random-effects model).
 class MetaAnalysisSimpleStructureDialog : public AnalysisOptionsDialog {
     Q_OBJECT
 public:
@@ -53,17 +54,20 @@ public:
     void set_options(MetaAnalysisOptions& options) const override;
 
     EffectChoice effect_choice;
-    QCheckBox* random_effects_box = nullptr;
+    QCheckBox* random_effects_box = nullptr;  // null for the nested structure
 
 protected:
-    // Builds the frame with the effect choice; `extra` is called to add controls between the
-    // effect choice and the random-effects box.
+    // Builds the effect choice; init_ui lays out the frame, calling add_structure_controls
+    // between the effect choice and the random-effects box.
     MetaAnalysisSimpleStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                      const VantricCol* last_var, QWidget* parent, const char* title,
+                                      const VantricCol* last_var, QWidget* parent, Structure structure,
                                       const char* help_topic);
     void init_ui(const char* title);
     virtual void add_structure_controls(QVBoxLayout* /*layout*/) {}
+    // The column selected in a box filled with every column label, or null.
+    VantricCol* selected_column(const QComboBox* box) const;
     const VantricData& data_;
+    const Structure structure_;
 };
 
 class MetaAnalysisJackknifeDialog : public MetaAnalysisSimpleStructureDialog {
@@ -81,6 +85,67 @@ public:
     void set_options(MetaAnalysisOptions& options) const override;
 
     QComboBox* order_box = nullptr;
+
+protected:
+    void add_structure_controls(QVBoxLayout* layout) override;
+};
+
+class MetaAnalysisGroupedStructureDialog : public MetaAnalysisSimpleStructureDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisGroupedStructureDialog(const VantricData& data, const VantricCol* last_effect,
+                                       const VantricCol* last_var, QWidget* parent = nullptr);
+    void set_options(MetaAnalysisOptions& options) const override;
+
+    QComboBox* groups_box = nullptr;
+
+protected:
+    void add_structure_controls(QVBoxLayout* layout) override;
+};
+
+class MetaAnalysisLinearStructureDialog : public MetaAnalysisSimpleStructureDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisLinearStructureDialog(const VantricData& data, const VantricCol* last_effect,
+                                      const VantricCol* last_var, QWidget* parent = nullptr);
+    void set_options(MetaAnalysisOptions& options) const override;
+
+    QComboBox* independent_variable_box = nullptr;
+
+protected:
+    void add_structure_controls(QVBoxLayout* layout) override;
+};
+
+// Categorical and continuous predictors arranged by dragging columns out of "Unused". OK refuses
+// the effect column as a predictor (a warning; the dialog stays as it was).
+class MetaAnalysisComplexStructureDialog : public MetaAnalysisSimpleStructureDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisComplexStructureDialog(const VantricData& data, const VantricCol* last_effect,
+                                       const VantricCol* last_var, QWidget* parent = nullptr);
+    void set_options(MetaAnalysisOptions& options) const override;
+    void accept() override;
+
+    DragDropList* unused_list = nullptr;
+    DragDropList* categorical_list = nullptr;
+    DragDropList* continuous_list = nullptr;
+
+protected:
+    void add_structure_controls(QVBoxLayout* layout) override;
+};
+
+// Nesting levels arranged top to bottom by dragging columns out of "Unused"; fixed effects only.
+// OK asks for at least two levels, then refuses the effect column among them.
+class MetaAnalysisNestedStructureDialog : public MetaAnalysisSimpleStructureDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisNestedStructureDialog(const VantricData& data, const VantricCol* last_effect,
+                                      const VantricCol* last_var, QWidget* parent = nullptr);
+    void set_options(MetaAnalysisOptions& options) const override;
+    void accept() override;
+
+    DragDropList* unused_list = nullptr;
+    DragDropList* nested_list = nullptr;
 
 protected:
     void add_structure_controls(QVBoxLayout* layout) override;

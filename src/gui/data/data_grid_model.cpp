@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <climits>
 #include <type_traits>
 
 namespace vantric {
@@ -119,6 +121,32 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
 Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QString selection_text(const QAbstractItemModel& model, const QItemSelection& selection) {
+    if (selection.isEmpty()) return {};
+    int top = INT_MAX, left = INT_MAX, bottom = -1, right = -1;
+    for (const QItemSelectionRange& range : selection) {
+        top = std::min(top, range.top());
+        left = std::min(left, range.left());
+        bottom = std::max(bottom, range.bottom());
+        right = std::max(right, range.right());
+    }
+    QString out;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) {
+            if (c > left) out += QLatin1Char('\t');
+            const QModelIndex index = model.index(r, c);
+            if (!selection.contains(index)) continue;
+            QString cell = model.data(index, Qt::DisplayRole).toString();
+            cell.replace(QLatin1Char('\t'), QLatin1Char(' '));
+            cell.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out += cell;
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
 }
 
 }  // namespace vantric

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QItemSelection>
 
 #include <vector>
 
@@ -52,6 +53,11 @@ private:
     // Per row: excluded from analyses; recomputed on refresh so painting never rescans filters.
     std::vector<char> filtered_;
 };
+
+// The selected cells as tab-separated lines of the texts the grid shows: the smallest rectangle
+// that holds the selection, with empty fields for cells inside it that are not selected. Tabs and
+// line breaks inside a text become blanks, so the lines keep their shape when pasted.
+QString selection_text(const QAbstractItemModel& model, const QItemSelection& selection);
 
 // A colour text of the settings as a QColor (invalid when unreadable).
 QColor setting_color(const QString& text);

@@ -1,8 +1,11 @@
 #include "gui/data/import_text_dialog.h"
 
+#include "core/data/whitespace.h"
+#include "core/text/format.h"
 #include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/widgets.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -34,8 +38,54 @@ QFrame* sunken_frame(QWidget* parent) {
 
 }  // namespace
 
-ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> lines, QWidget* parent)
-    : HelpDialog(parent, "importing_data"), filename_(std::move(filename)), lines_(std::move(lines)) {
+// The preview grid, with the rows of ragged lines on a warm background so that a row whose
+// fields do not line up with the header is seen before OK.
+class PreviewGridModel : public DataGridModel {
+public:
+    using DataGridModel::DataGridModel;
+
+    void set_ragged(const std::vector<RaggedLine>& ragged, int rows) {
+        ragged_.assign(static_cast<std::size_t>(std::max(0, rows)), nullptr);
+        for (const RaggedLine& line : ragged)
+            if (line.row >= 0 && line.row < rows) ragged_[static_cast<std::size_t>(line.row)] = &line;
+    }
+    static QColor ragged_color() { return QColor(255, 209, 150); }
+
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override {
+        if (const RaggedLine* line = ragged(index.row())) {
+            if (role == Qt::BackgroundRole) return ragged_color();
+            if (role == Qt::ToolTipRole) return tooltip(*line);
+        }
+        return DataGridModel::data(index, role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override {
+        if (orientation == Qt::Vertical) {
+            if (const RaggedLine* line = ragged(section)) {
+                if (role == Qt::BackgroundRole) return ragged_color();
+                if (role == Qt::ToolTipRole) return tooltip(*line);
+            }
+        }
+        return DataGridModel::headerData(section, orientation, role);
+    }
+
+private:
+    const RaggedLine* ragged(int row) const {
+        if (row < 0 || static_cast<std::size_t>(row) >= ragged_.size()) return nullptr;
+        return ragged_[static_cast<std::size_t>(row)];
+    }
+    static QString tooltip(const RaggedLine& line) {
+        return QString::fromStdString(
+            format_text(get_text("import_ragged_line"), {std::to_string(line.line), std::to_string(line.fields)}));
+    }
+    std::vector<const RaggedLine*> ragged_;
+};
+
+ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> lines, QWidget* parent,
+                                   TextEncoding encoding)
+    : HelpDialog(parent, "importing_data"),
+      filename_(std::move(filename)),
+      lines_(std::move(lines)),
+      encoding_(encoding) {
     setWindowTitle(text("Import Text Options"));
 
     QFrame* delimiter_frame = sunken_frame(this);
@@ -70,14 +120,18 @@ ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> li
     top->addStretch();
     top->addLayout(add_ok_cancel_help_button_layout(this, true).layout);
 
-    preview_model_ = new DataGridModel(this);
+    preview_model_ = new PreviewGridModel(this);
     preview_grid = new QTableView(this);
     preview_grid->setModel(preview_model_);
     preview_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    preview_note = new QLabel(this);
+    preview_note->setWordWrap(true);
+    preview_note->setTextFormat(Qt::PlainText);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(preview_grid);
+    layout->addWidget(preview_note);
 
     for (QCheckBox* box : {tab_box, space_box, comma_box, other_box, consecutive_box, col_header_box, row_label_box})
         connect(box, &QCheckBox::toggled, this, &ImportTextDialog::refresh_data);
@@ -108,36 +162,68 @@ ImportTextOptions ImportTextDialog::return_options() const {
 }
 
 void ImportTextDialog::refresh_data() {
-    std::unique_ptr<VantricData> table = split_text_data(lines_, return_options());
-    preview_model_->set_table(table.get());
+    SplitResult split = split_text(lines_, return_options(), {.max_lines = PREVIEW_LINES});
+    preview_model_->set_table(split.data.get());
+    preview_model_->set_ragged(split.ragged, split.data->nrows());
     preview_model_->refresh();
-    preview_ = std::move(table);
+    preview_ = std::move(split.data);
     preview_grid->horizontalHeader()->setResizeContentsPrecision(100);
     preview_grid->resizeColumnsToContents();
+
+    QStringList notes;
+    if (!split.complete)
+        notes.append(QString::fromStdString(
+            format_text(get_text("import_preview_lines"),
+                        {static_cast<long long>(PREVIEW_LINES), static_cast<long long>(lines_.size())})));
+    for (const std::string& note : import_notes(split, encoding_)) notes.append(QString::fromStdString(note));
+    preview_note->setText(notes.join('\n'));
+    preview_note->setVisible(!notes.isEmpty());
+    preview_split_ = std::move(split);
 }
 
 std::unique_ptr<VantricData> ImportTextDialog::take_preview_data() {
+    if (!preview_split_.complete) return nullptr;
     preview_model_->set_table(nullptr);
+    preview_model_->set_ragged({}, 0);
     preview_model_->refresh();
     return std::move(preview_);
 }
 
 std::optional<ImportResult> import_data(QWidget* sender, const QString& filename) {
-    Expected<std::vector<std::string>> read = read_text_file(std::filesystem::path(filename.toStdString()));
+    Expected<TextFile> read = read_text_file(std::filesystem::path(filename.toStdString()));
     if (!read) {
         report_critical(sender, QString::fromStdString(read.error().title),
                         QString::fromStdString(read.error().message));
         return std::nullopt;
     }
-    ImportTextDialog dialog(filename, std::move(*read), sender);
+    const auto no_rows = [&] {
+        report_warning(sender, QString::fromStdString(get_text("Load Data")),
+                       QString::fromStdString(no_rows_message(filename.toStdString())));
+        return std::nullopt;
+    };
+    // A file without a line of text has nothing to choose options for.
+    if (std::all_of(read->lines.begin(), read->lines.end(),
+                    [](const std::string& line) { return trim_right(line).empty(); }))
+        return no_rows();
+
+    ImportTextDialog dialog(filename, std::move(read->lines), sender, read->encoding);
     if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
     const ImportTextOptions options = dialog.return_options();
-    ImportResult result;
-    // Splitting a large file takes a while; the preview already holds this very split.
-    result.data = dialog.take_preview_data();
-    if (!result.data) return import_lines(dialog.lines(), options);
-    convert_strings_to_numbers(*result.data);
-    result.blocks = options.return_output();
+    std::optional<ImportResult> result;
+    if (std::unique_ptr<VantricData> previewed = dialog.take_preview_data()) {
+        // A file short enough for the preview: the preview already holds this very split.
+        result.emplace();
+        result->data = std::move(previewed);
+        convert_strings_to_numbers(*result->data);
+        result->blocks = options.return_output();
+        for (std::string& note : import_notes(dialog.preview_split(), dialog.encoding()))
+            result->blocks.back().push_back(std::move(note));
+    } else {
+        std::unique_ptr<ProgressBar> progress = progress_bar(sender, {}, {}, 100);
+        progress->setMinimumDuration(300);
+        result = import_lines(dialog.lines(), options, progress.get(), dialog.encoding());
+    }
+    if (result->data->nrows() == 0) return no_rows();
     return result;
 }
 

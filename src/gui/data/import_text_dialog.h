@@ -10,26 +10,36 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QTableView;
 
 namespace vantric {
 
-class DataGridModel;
+class PreviewGridModel;
 
 class ImportTextDialog : public HelpDialog {
     Q_OBJECT
 public:
-    ImportTextDialog(QString filename, std::vector<std::string> lines, QWidget* parent = nullptr);
+    ImportTextDialog(QString filename, std::vector<std::string> lines, QWidget* parent = nullptr,
+                     TextEncoding encoding = TextEncoding::utf8);
     ~ImportTextDialog() override;
 
     // The user's choices.
     ImportTextOptions return_options() const;
-    // The table the preview shows (cell texts, no number conversion).
+    // The table the preview shows (cell texts, no number conversion): the first PREVIEW_LINES
+    // lines of the file, so that a change of option re-splits a large file at once.
     const VantricData* preview_data() const { return preview_.get(); }
+    // The preview's lines whose number of fields differs from the first line's; their rows are
+    // highlighted.
+    const std::vector<RaggedLine>& preview_ragged() const { return preview_split_.ragged; }
+    // The preview's split without its table (which preview_data() shows).
+    const SplitResult& preview_split() const { return preview_split_; }
     const std::vector<std::string>& lines() const { return lines_; }
-    // Hands over the table the preview shows; the preview is rebuilt on every change of the
-    // choices, so it is exactly the split the final import needs.
+    TextEncoding encoding() const { return encoding_; }
+    // Hands over the table the preview shows when the preview holds the whole file (it is rebuilt
+    // on every change of the choices, so it is exactly the split the final import needs); null
+    // for a file longer than the preview.
     std::unique_ptr<VantricData> take_preview_data();
 
     QCheckBox* tab_box = nullptr;
@@ -41,6 +51,7 @@ public:
     QCheckBox* col_header_box = nullptr;
     QCheckBox* row_label_box = nullptr;
     QTableView* preview_grid = nullptr;
+    QLabel* preview_note = nullptr;  // how much of the file the preview shows, and its ragged lines
 
 public slots:
     // Splits the file again with the current choices and shows the result.
@@ -49,12 +60,16 @@ public slots:
 private:
     QString filename_;
     std::vector<std::string> lines_;
+    TextEncoding encoding_;
     std::unique_ptr<VantricData> preview_;
-    DataGridModel* preview_model_ = nullptr;
+    SplitResult preview_split_;
+    PreviewGridModel* preview_model_ = nullptr;
 };
 
-// Reads the file, runs the options dialog and imports. Nothing when the file cannot be read (a
-// critical box says why) or the user cancels.
+// Reads the file, runs the options dialog and imports; a file longer than the preview is split
+// on OK under a progress dialog. Nothing when the file cannot be read (a critical box says why),
+// when it holds no rows of data (a warning says so, before the dialog when the file has no line
+// with text) or when the user cancels.
 std::optional<ImportResult> import_data(QWidget* sender, const QString& filename);
 
 }  // namespace vantric

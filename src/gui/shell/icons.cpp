@@ -1,9 +1,9 @@
 #include "gui/shell/icons.h"
 
 #include "core/settings/constants.h"
+#include "gui/shell/help_window.h"
 #include "gui/shell/resources.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
@@ -79,8 +79,8 @@ QString help_url(const QString& topic) {
     return resource_path(QString::fromStdString(help_location(topic.toStdString())), true);
 }
 
-void open_help(const QString& topic) {
-    QDesktopServices::openUrl(QUrl(help_url(topic)));
+bool open_help(const QString& topic) {
+    return show_help_page(QUrl(help_url(topic)));
 }
 
 }  // namespace vantric

@@ -16,6 +16,7 @@
 #include "gui/phylogeny/load_phylogeny.h"
 #include "gui/phylogeny/tree_panel.h"
 #include "gui/shell/about_box.h"
+#include "gui/shell/help_window.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/message_boxes.h"
 #include "gui/shell/update_check.h"
@@ -41,7 +42,10 @@ QString text(const char* key) {
 }  // namespace
 
 MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, QWidget* parent)
-    : QMainWindow(parent), workspace_(config), config_path_(std::move(config_path)) {
+    : QMainWindow(parent),
+      workspace_(config),
+      config_path_(std::move(config_path)),
+      recent_files_(existing_files(vantric::recent_files(config))) {
     set_current_language(config.text(CONFIG_LANGUAGE));
 
     create_actions();
@@ -52,7 +56,9 @@ MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, 
     write_start_text();
 
     setWindowIcon(get_icon(QStringLiteral("vantric_icon")));
-    setWindowTitle(QStringLiteral("Vantric"));
+    update_window_state();
+    setAcceptDrops(true);
+    install_help_key();
     resize(1200, 800);
     // The silent check says nothing unless a newer release exists.
     if (workspace_.settings.auto_update_check && check_for_update(this, false) == UpdateOutcome::download_accepted)
@@ -69,6 +75,7 @@ Config MainWindow::current_config() const {
     Config config = default_config();
     config.set(CONFIG_LANGUAGE, current_language());
     store_settings(workspace_.settings, config);
+    set_recent_files(config, recent_files_);
     return config;
 }
 
@@ -226,6 +233,7 @@ void MainWindow::calculate_effect_sizes() {
     write_multi_output_blocks(result->blocks);
     workspace_.remember_effect_columns(result->effect_column, result->variance_column);
     workspace_.data_saved = false;
+    update_window_state();
     main_area_->setCurrentIndex(output_tab);
 }
 

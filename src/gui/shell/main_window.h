@@ -20,6 +20,9 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QDateTime;
+class QDragEnterEvent;
+class QDropEvent;
+class QMenu;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
@@ -58,6 +61,14 @@ public:
 
     // Replaces the table (no question about unsaved data) and redraws the grid.
     void set_data(std::unique_ptr<VantricData> table);
+
+    // Load Data without the file dialog: the file chosen from the recent files or dropped on the
+    // window goes through the same import dialog.
+    void load_data_file(const QString& name);
+    // The data file the table came from (empty when there is none); its name is in the title.
+    const QString& data_file() const { return data_file_; }
+    // Recently loaded data files, newest first; files that have gone are left out.
+    const std::vector<std::string>& recent_files() const { return recent_files_; }
 
     // Saves; true when written (or, for data, when there is no table), false on cancel or
     // failure (a critical box says which file could not be written).
@@ -114,9 +125,15 @@ public slots:
     void toggle_row(int row);
     void filter_by_column(int column);
     void clear_filters();
+    // Ctrl+C in the grid: the selected cells as the grid shows them, tab-separated.
+    void copy_selection();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // Drops on the Output pane and the caption box, which would otherwise take a file as text.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void create_actions();
@@ -133,11 +150,16 @@ private:
     void redraw_figure();
     // The closing questions; true when the window may close.
     bool may_close();
+    // The title (data file name and the unsaved-changes mark) after a change of file or flags.
+    void update_window_state();
+    void rebuild_recent_menu();
 
     Workspace workspace_;
     std::filesystem::path config_path_;
     // The latest calculator window; it deletes itself when closed.
     QPointer<Ostrell> ostrell_;
+    QString data_file_;
+    std::vector<std::string> recent_files_;
 
     // Widgets and actions. Each carries its name, without the underscore, as object name, so that a
     // test can find it the way the user sees it.
@@ -187,6 +209,8 @@ private:
     QAction* export_graph_action_ = nullptr;
     QAction* edit_graph_action_ = nullptr;
     QAction* load_phylogeny_action_ = nullptr;
+    QAction* copy_action_ = nullptr;
+    QMenu* recent_menu_ = nullptr;
     QComboBox* language_box_ = nullptr;  // in the Language menu
 };
 

@@ -14,6 +14,7 @@
 #include "gui/data/save_files.h"
 #include "gui/shell/message_boxes.h"
 
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTableView>
@@ -52,6 +53,10 @@ void MainWindow::set_data(std::unique_ptr<VantricData> table) {
 void MainWindow::load_data() {
     const QString name = get_open_file_name(this, text("Load Data"));
     if (name.isEmpty()) return;
+    load_data_file(name);
+}
+
+void MainWindow::load_data_file(const QString& name) {
     std::optional<ImportResult> result = import_data(this, name);
     if (!result || !result->data) return;
     // Computed columns that were never saved would be lost with the old table: ask first. (The
@@ -68,6 +73,11 @@ void MainWindow::load_data() {
     }
     set_data(std::move(result->data));
     write_multi_output_blocks(result->blocks);
+    data_file_ = name;
+    recent_files_ = add_recent_file(recent_files_, QFileInfo(name).absoluteFilePath().toStdString());
+    rebuild_recent_menu();
+    update_window_state();
+    main_area_->setCurrentIndex(data_tab);
 }
 
 void MainWindow::clear_data() {
@@ -77,6 +87,8 @@ void MainWindow::clear_data() {
         if (answer == VANTRIC_YES && !save_data()) return;
     }
     set_data(nullptr);
+    data_file_.clear();
+    update_window_state();
 }
 
 void MainWindow::click_save_data() {
@@ -98,6 +110,7 @@ bool MainWindow::save_output() {
         return false;
     }
     workspace_.output_saved = true;
+    update_window_state();
     return true;
 }
 
@@ -129,6 +142,7 @@ bool MainWindow::save_data() {
         return false;
     }
     workspace_.data_saved = true;
+    update_window_state();
     return true;
 }
 

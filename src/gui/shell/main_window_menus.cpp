@@ -8,6 +8,7 @@
 #include "gui/data/data_grid_model.h"
 #include "gui/phylogeny/tree_panel.h"
 #include "gui/shell/icons.h"
+#include "gui/shell/widgets.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -162,6 +163,9 @@ void MainWindow::create_menus() {
 
     QMenu* file_menu = bar->addMenu(text("File"));
     file_menu->addAction(load_data_action_);
+    recent_menu_ = file_menu->addMenu(text("Recent Files"));
+    recent_menu_->setObjectName(QStringLiteral("recent_menu"));
+    rebuild_recent_menu();
     file_menu->addAction(save_data_action_);
     file_menu->addAction(clear_data_action_);
     file_menu->addSeparator();
@@ -223,6 +227,8 @@ void MainWindow::create_menus() {
     help_menu->addSeparator();
     help_menu->addAction(about_action_);
     help_menu->addAction(check_update_action_);
+
+    set_menu_bar_mnemonics(bar);
 }
 
 void MainWindow::create_main_toolbar() {
@@ -287,6 +293,13 @@ QWidget* MainWindow::create_data_tab() {
             &MainWindow::row_header_popup);
     connect(data_area_->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &MainWindow::column_header_popup);
+    // Copy belongs to the grid alone: the Output pane copies its own text with the same keys.
+    copy_action_ = new QAction(text("Copy"), data_area_);
+    copy_action_->setObjectName(QStringLiteral("copy_action"));
+    copy_action_->setShortcut(QKeySequence::Copy);
+    copy_action_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy_action_, &QAction::triggered, this, &MainWindow::copy_selection);
+    data_area_->addAction(copy_action_);
     frame->layout()->addWidget(data_area_);
     return frame;
 }
@@ -302,6 +315,7 @@ QWidget* MainWindow::create_output_tab() {
     output_area_ = new QTextEdit(frame);
     output_area_->setObjectName(QStringLiteral("output_area"));
     output_area_->setAcceptRichText(true);
+    output_area_->viewport()->installEventFilter(this);
     frame->layout()->addWidget(output_area_);
     return frame;
 }
@@ -321,6 +335,7 @@ QWidget* MainWindow::create_graph_tab() {
     canvas_layout->addWidget(figure_view_);
     caption_box_ = new QTextEdit(graph_area);
     caption_box_->setObjectName(QStringLiteral("caption_box"));
+    caption_box_->viewport()->installEventFilter(this);
     column->addWidget(figure_canvas, 8);
     column->addWidget(caption_box_, 1);
     static_cast<QHBoxLayout*>(graph_area->layout())->addLayout(column, 1);

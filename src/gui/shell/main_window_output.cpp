@@ -9,7 +9,11 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace vantric {
@@ -35,11 +39,33 @@ void MainWindow::write_start_text() {
     write_output(program_citation());
     write_output_block({version_str(), started_at_text(QDateTime::currentDateTime()).toStdString()});
     workspace_.output_saved = true;
+    update_window_state();
 }
 
 void MainWindow::write_output(const QString& html) {
-    output_area_->setHtml(render::appended_html(*output_area_->document(), html));
+    // Appended where the report ends, so a write costs what the new text costs, however long
+    // the report has grown. The fragment opens a paragraph of its own: inserted into the last
+    // block, its first line would take on that block's format (a heading's or a table's).
+    QTextDocument* document = output_area_->document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    if (!document->isEmpty()) {
+        // The fragment's first paragraph merges into the block it lands in and keeps that block's
+        // format, so the new block takes the format that paragraph has on its own (a heading's,
+        // a table's). Reading it costs what the new text costs, not the report.
+        QTextDocument alone;
+        alone.setHtml(html);
+        const QTextBlock first = alone.begin();
+        cursor.insertBlock(first.blockFormat(), first.charFormat());
+    }
+    cursor.insertHtml(html);
+    cursor.endEditBlock();
+    // What the program writes is not the user's edit to undo, and an undo record per write would
+    // hold a copy of the whole report's text over a long session.
+    document->clearUndoRedoStacks();
     workspace_.output_saved = false;
+    update_window_state();
 }
 
 void MainWindow::write_output_block(const OutputBlock& block) {
@@ -50,7 +76,6 @@ void MainWindow::write_multi_output_blocks(const std::vector<OutputBlock>& block
     QTextCursor cursor = output_area_->textCursor();
     cursor.movePosition(QTextCursor::End);
     const int start = cursor.position();
-    // One write for all blocks: every write re-reads the whole report.
     QString html;
     for (const OutputBlock& block : blocks) html += render::block_html(block);
     if (!blocks.empty()) write_output(html);

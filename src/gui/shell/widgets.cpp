@@ -4,10 +4,15 @@
 #include "core/text/text.h"
 #include "gui/shell/workspace.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QWidgetAction>
 
 #include <algorithm>
 
@@ -154,6 +159,82 @@ void ProgressBar::finish() {
 
 std::unique_ptr<ProgressBar> progress_bar(QWidget* sender, const QString& title, const QString& text, int max_val) {
     return std::make_unique<ProgressBar>(sender, title, text, max_val);
+}
+
+namespace {
+
+// The character after a lone "&" (not "&&"), or a null character.
+QChar mnemonic_of(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
+
+void set_action_mnemonics(const QList<QAction*>& actions) {
+    QList<QAction*> named;
+    QStringList texts;
+    for (QAction* action : actions) {
+        if (action->isSeparator() || qobject_cast<QWidgetAction*>(action) || action->text().isEmpty()) continue;
+        named.append(action);
+        texts.append(action->text());
+    }
+    const QStringList marked = with_mnemonics(texts);
+    for (qsizetype i = 0; i < named.size(); ++i)
+        if (named[i]->text() != marked[i]) named[i]->setText(marked[i]);
+}
+
+}  // namespace
+
+QStringList with_mnemonics(const QStringList& texts) {
+    QSet<QChar> used;
+    for (const QString& text : texts)
+        if (const QChar m = mnemonic_of(text); !m.isNull()) used.insert(m);
+    QStringList out;
+    for (const QString& text : texts) {
+        if (!mnemonic_of(text).isNull()) {
+            out.append(text);
+            continue;
+        }
+        qsizetype chosen = -1;
+        // Word starts first ("Save &Output"), then any letter or digit ("E&xit").
+        for (int pass = 0; pass < 2 && chosen < 0; ++pass) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text[i];
+                if (!c.isLetterOrNumber() || c == QLatin1Char('&') || used.contains(c.toLower())) continue;
+                const bool word_start = i == 0 || !text[i - 1].isLetterOrNumber();
+                if (pass == 0 && !word_start) continue;
+                chosen = i;
+                break;
+            }
+        }
+        if (chosen < 0) {
+            out.append(text);
+            continue;
+        }
+        used.insert(text[chosen].toLower());
+        out.append(text.left(chosen) + QLatin1Char('&') + text.mid(chosen));
+    }
+    return out;
+}
+
+void keep_mnemonics(QMenu* menu) {
+    if (!menu) return;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { set_action_mnemonics(menu->actions()); });
+    for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu()) keep_mnemonics(sub);
+}
+
+void set_menu_bar_mnemonics(QMenuBar* bar) {
+    if (!bar) return;
+    set_action_mnemonics(bar->actions());
+    for (QAction* action : bar->actions())
+        if (QMenu* menu = action->menu()) keep_mnemonics(menu);
 }
 
 }  // namespace vantric

@@ -14,6 +14,8 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
+class QMenuBar;
 
 namespace vantric {
 
@@ -91,5 +93,15 @@ public:
 };
 
 std::unique_ptr<ProgressBar> progress_bar(QWidget* sender, const QString& title, const QString& text, int max_val);
+
+// Keyboard mnemonics ("&File") for texts that come from the text table in whatever language:
+// texts that have one keep it; each other text gets the first free letter that starts a word,
+// else its first free letter or digit; no two texts share one. Returns the texts with "&" set.
+QStringList with_mnemonics(const QStringList& texts);
+// The same for the entries of a menu and its submenus (separators and embedded widgets left
+// alone), set whenever the menu opens: some entries change their text while the program runs.
+void keep_mnemonics(QMenu* menu);
+// The titles of the menu bar's menus, and their entries as keep_mnemonics does.
+void set_menu_bar_mnemonics(QMenuBar* bar);
 
 }  // namespace vantric

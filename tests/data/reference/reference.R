@@ -121,3 +121,35 @@ write_kept <- function(table, file) {
 }
 write_kept(values, "reference_values.csv")
 write_kept(effects, "reference_effects.csv")
+
+# Weighted linear models on the BCG trials, as `reference_models.csv` (one quantity per line):
+# - "regression": the log relative risk on absolute latitude (`ablat`).
+# - "glm": on latitude, year and allocation (three levels, sorted as text: alternate, random,
+#   systematic), effect-coded with the first level as the one coded -1 in every column. R's
+#   contr.sum puts the -1 on the last level instead, so the contrast matrix is given here; the model
+#   (and so QM, QE and tau^2) is the same either way, only the coefficients are named differently.
+# - Fixed effects: rma(method = "FE"); QM is metafor's Wald test of the moderators and QE its
+#   residual heterogeneity. Random effects: rma(method = "DL"), whose moment estimator with
+#   moderators, (QE - (k - p)) / (tr W - tr W X (X'WX)^-1 X'W), is our regression and GLM pooled
+#   variance; the coefficients, standard errors and QM then use the weights 1 / (v + tau^2). QE is
+#   not compared under random effects: metafor's is the fixed-effects residual heterogeneity, ours
+#   Q_T - Q_M with the random-effects weights.
+alloc <- factor(bcg$alloc, levels = sort(unique(bcg$alloc)))
+contrasts(alloc) <- rbind(c(-1, -1), c(1, 0), c(0, 1))
+model_rows <- list()
+for (model in c("fixed", "random")) {
+  method <- if (model == "fixed") "FE" else "DL"
+  fits <- list(
+    regression = rma(bcg_effects$effect, bcg_effects$variance, mods = ~ bcg$ablat, method = method),
+    glm = rma(bcg_effects$effect, bcg_effects$variance, mods = ~ bcg$ablat + bcg$year + alloc,
+              method = method))
+  for (name in names(fits)) {
+    fit <- fits[[name]]
+    q <- c(as.numeric(fit$beta), fit$se, fit$QM, fit$QE, fit$tau2)
+    names(q) <- c(paste0("b", seq_along(fit$beta) - 1), paste0("se", seq_along(fit$beta) - 1), "QM", "QE",
+                  "tau2")
+    model_rows[[length(model_rows) + 1]] <- data.frame(data_set = "bcg", analysis = name, model = model,
+                                                       quantity = names(q), value = q)
+  }
+}
+write_kept(do.call(rbind, model_rows), "reference_models.csv")

@@ -1,0 +1,89 @@
+// The report views of the grouped and nested analyses.
+#include "core/analysis/analysis_report.h"
+#include "core/analysis/grouped.h"
+#include "core/analysis/nested.h"
+#include "core/report/tables.h"
+#include "core/text/text.h"
+
+namespace vantric {
+
+namespace {
+
+// The excluded studies and the problems that stopped the run: one block per problem, except that
+// the groups with too few studies share one block that ends by asking for a filter.
+void add_problem_blocks(std::vector<OutputBlock>& blocks, const AnalysisOutput& result) {
+    blocks = output_filtered_bad(result.filtered_studies, result.invalid_studies);
+    OutputBlock small_groups;
+    for (const StructureProblem& p : result.problems) {
+        if (p.kind == StructureProblem::Kind::too_few_in_group)
+            small_groups.push_back(problem_text(p));
+        else
+            blocks.push_back({problem_text(p)});
+    }
+    if (!small_groups.empty()) {
+        small_groups.push_back(get_text("Please filter problematic data to continue"));
+        blocks.push_back(std::move(small_groups));
+    }
+}
+
+// The opening blocks; false when the run stopped before computing anything.
+bool open_group_report(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, bool computed) {
+    if (!result.problems.empty()) {
+        add_problem_blocks(blocks, result);
+        return false;
+    }
+    if (!open_report(blocks, result) || !computed) return false;
+    if (result.has(AnalysisMessage::heterogeneity_undefined))
+        blocks.push_back({message_text(AnalysisMessage::heterogeneity_undefined, result.interval)});
+    return true;
+}
+
+void append(std::vector<OutputBlock>& blocks, std::vector<OutputBlock> more) {
+    for (OutputBlock& b : more) blocks.push_back(std::move(b));
+}
+
+}  // namespace
+
+std::vector<OutputBlock> report(const GroupedMetaAnalysisResult& result, const ReportSettings& settings) {
+    std::vector<OutputBlock> blocks;
+    if (!open_group_report(blocks, result, result.values.has_value())) return blocks;
+    const group_ma_values& values = *result.values;
+    const int dp = settings.decimal_places;
+    add_pooled_variance_line(blocks, result, values.global_values.pooled_var, dp);
+    blocks.push_back(h3_block(get_text("Group Results")));
+    blocks.push_back(h4_block(get_text("Heterogeneity")));
+    blocks.push_back(heterogeneity_table(values.group_het_values, dp));
+    append(blocks, i2_table(result.group_i2, dp, result.alpha));
+    std::vector<heterogeneity_test_tuple> model_rows = values.model_het_values;
+    model_rows.push_back(values.error_het_values);
+    model_rows.push_back(*result.total);
+    blocks.push_back(heterogeneity_table(model_rows, dp, true, result.randomize_model));
+    blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
+    blocks.push_back(mean_effects_table(result.effect_label, values.group_mean_values, result.bootstrap_mean, dp,
+                                        result.alpha, result.log_transformed, true));
+    blocks.push_back(h3_block(get_text("Global Results")));
+    add_global_output(blocks, result, values.global_values, *result.total, *result.global_i2, dp);
+    return blocks;
+}
+
+std::vector<OutputBlock> report(const NestedMetaAnalysisResult& result, const ReportSettings& settings) {
+    std::vector<OutputBlock> blocks;
+    if (!open_group_report(blocks, result, result.values.has_value())) return blocks;
+    const group_ma_values& values = *result.values;
+    const int dp = settings.decimal_places;
+    blocks.push_back(h3_block(get_text("Group Results")));
+    blocks.push_back(h4_block(get_text("Heterogeneity")));
+    blocks.push_back(heterogeneity_table(values.group_het_values, dp));
+    std::vector<heterogeneity_test_tuple> model_rows = values.model_het_values;
+    model_rows.push_back(values.error_het_values);
+    model_rows.push_back(*result.total);
+    blocks.push_back(heterogeneity_table(model_rows, dp, true, result.randomize_model));
+    blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
+    blocks.push_back(mean_effects_table(result.effect_label, values.group_mean_values, result.bootstrap_mean, dp,
+                                        result.alpha, result.log_transformed, true));
+    blocks.push_back(h3_block(get_text("Global Results")));
+    add_global_output(blocks, result, values.global_values, *result.total, *result.global_i2, dp);
+    return blocks;
+}
+
+}  // namespace vantric

@@ -1,0 +1,30 @@
+#pragma once
+// The studies of the regression and GLM analyses: the effect and variance of every usable row, with
+// the values of the chosen predictor columns.
+
+#include <string>
+#include <vector>
+
+#include "core/data/table.h"
+
+namespace vantric {
+
+struct ModelStudyData {
+    std::vector<std::string> filtered;  // labels of rows the user filtered out
+    std::vector<std::string> invalid;   // labels of rows without usable numbers or predictor values
+    std::vector<double> e;
+    std::vector<double> v;
+    std::vector<std::string> labels;
+    std::vector<std::vector<double>> continuous;        // one vector per continuous column, one value per study
+    std::vector<std::vector<std::string>> categorical;  // one vector per categorical column: value texts
+
+    int n() const { return static_cast<int>(e.size()); }
+};
+
+// A row is used when its effect and variance are usable (as for every analysis), every continuous
+// cell is a finite number and every categorical cell is filled (its value text is the level).
+ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
+                                     const std::vector<VantricCol*>& continuous_cols,
+                                     const std::vector<VantricCol*>& categorical_cols);
+
+}  // namespace vantric

@@ -1,0 +1,15 @@
+#pragma once
+// The report view of the regression and GLM results.
+
+#include <vector>
+
+#include "core/analysis/model_results.h"
+#include "core/report/output_block.h"
+#include "core/report/report_settings.h"
+
+namespace vantric {
+
+std::vector<OutputBlock> report(const RegressionMetaAnalysisResult& result, const ReportSettings& settings);
+std::vector<OutputBlock> report(const ComplexMetaAnalysisResult& result, const ReportSettings& settings);
+
+}  // namespace vantric

@@ -1,0 +1,361 @@
+#include "core/report/markdown.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+namespace vantric {
+
+namespace {
+
+// Tables are measured in characters, not bytes: a label with "é" or "²" takes one column.
+std::u32string decode_utf8(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t extra = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+        // A cut-off sequence counts its lead byte as one character.
+        if (i + extra >= text.size()) extra = 0;
+        char32_t code = extra == 0 ? byte : byte & (0x3F >> extra);
+        for (std::size_t k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(code);
+        i += extra + 1;
+    }
+    return out;
+}
+
+std::string encode_utf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t c : text) {
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool is_blank(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\u00A0';
+}
+
+std::u32string_view trimmed(std::u32string_view text) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool is_rule(std::u32string_view line) {
+    line = trimmed(line);
+    return !line.empty() && std::all_of(line.begin(), line.end(), [](char32_t c) { return c == U'-'; });
+}
+
+struct Piece {
+    std::size_t start = 0;
+    std::u32string_view text;
+};
+
+// The pieces of a line between runs of two or more blanks: the cells, as far as the line goes.
+std::vector<Piece> pieces_of(std::u32string_view line) {
+    std::vector<Piece> pieces;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        if (i >= line.size()) break;
+        const std::size_t start = i;
+        std::size_t end = i;
+        while (i < line.size()) {
+            if (!is_blank(line[i])) {
+                end = ++i;
+                continue;
+            }
+            std::size_t run = i;
+            while (run < line.size() && is_blank(line[run])) ++run;
+            if (run - i >= 2 || run >= line.size()) break;
+            i = run;
+        }
+        pieces.push_back({start, line.substr(start, end - start)});
+        i = end;
+    }
+    return pieces;
+}
+
+struct Gap {
+    std::size_t start = 0;
+    std::size_t end = 0;  // one past
+};
+
+void append_escaped(std::string& out, char32_t c) {
+    switch (c) {
+        case U'&': out += "&amp;"; return;
+        case U'<': out += "&lt;"; return;
+        case U'>': out += "&gt;"; return;
+        case U'\\':
+        case U'`':
+        case U'*':
+        case U'_':
+        case U'[':
+        case U']':
+        case U'|':
+            out.push_back('\\');
+            out.push_back(static_cast<char>(c));
+            return;
+        default: out += encode_utf8(std::u32string_view(&c, 1));
+    }
+}
+
+std::string link_target(std::string_view href) {
+    std::string out;
+    for (const char c : href) {
+        if (c == ' ' || c == '(' || c == ')' || c == '<' || c == '>') {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            out.push_back('%');
+            out.push_back(hex[(static_cast<unsigned char>(c) >> 4) & 0xF]);
+            out.push_back(hex[static_cast<unsigned char>(c) & 0xF]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// Emphasis marks must touch the text: blanks at a span's edges go outside them.
+std::string span_text(const MarkdownSpan& span, bool line_start) {
+    const std::string escaped = markdown_escape(span.text, line_start);
+    if (!span.italic && !span.bold && span.href.empty()) return escaped;
+    const std::size_t first = escaped.find_first_not_of(' ');
+    if (first == std::string::npos) return escaped;
+    const std::size_t last = escaped.find_last_not_of(' ');
+    std::string core = escaped.substr(first, last - first + 1);
+    if (!span.href.empty()) core = "[" + core + "](" + link_target(span.href) + ")";
+    if (span.bold) core = "**" + core + "**";
+    if (span.italic) core = "*" + core + "*";
+    return escaped.substr(0, first) + core + escaped.substr(last + 1);
+}
+
+std::string plain_line(const MarkdownLine& line) {
+    std::string out;
+    for (const MarkdownSpan& span : line) out += span.text;
+    return out;
+}
+
+std::string text_line(const MarkdownLine& line) {
+    // Qt may cut one run of text into several fragments of the same format.
+    MarkdownLine merged;
+    for (const MarkdownSpan& span : line) {
+        if (!merged.empty() && merged.back().italic == span.italic && merged.back().bold == span.bold &&
+            merged.back().href == span.href)
+            merged.back().text += span.text;
+        else
+            merged.push_back(span);
+    }
+    std::string out;
+    for (const MarkdownSpan& span : merged) out += span_text(span, out.empty());
+    return out;
+}
+
+std::string pipe_row(const std::vector<std::string>& cells, std::size_t ncols) {
+    std::string out = "|";
+    for (std::size_t c = 0; c < ncols; ++c) {
+        out += ' ';
+        if (c < cells.size()) out += markdown_escape(cells[c], false);
+        out += " |";
+    }
+    return out;
+}
+
+std::string table_text(const std::vector<std::string>& lines) {
+    const auto rows = fixed_width_columns(lines);
+    if (!rows || rows->empty()) {
+        // Not a table after all: kept as it was set, in a code block.
+        std::string out = "```text\n";
+        for (const std::string& line : lines) out += line + "\n";
+        return out + "```";
+    }
+    std::size_t ncols = 0;
+    for (const auto& row : *rows) ncols = std::max(ncols, row.size());
+    std::string out = pipe_row(rows->front(), ncols) + "\n|";
+    // The fixed-width tables put labels left and numbers right; the pipe table says the same.
+    for (std::size_t c = 0; c < ncols; ++c) out += c == 0 ? " :--- |" : " ---: |";
+    for (std::size_t r = 1; r < rows->size(); ++r) out += "\n" + pipe_row((*rows)[r], ncols);
+    return out;
+}
+
+}  // namespace
+
+std::string markdown_escape(std::string_view text, bool line_start) {
+    const std::u32string chars = decode_utf8(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t i = 0;
+    if (line_start) {
+        // Leading blanks would be dropped or make a code block; a character entity keeps each one.
+        for (; i < chars.size() && chars[i] == U' '; ++i) out += "&#32;";
+        if (i < chars.size()) {
+            const char32_t c = chars[i];
+            if (c == U'#' || c == U'-' || c == U'+') {
+                out.push_back('\\');
+                out.push_back(static_cast<char>(c));
+                ++i;
+            } else if (c == U'=') {
+                out += "&#61;";
+                ++i;
+            } else if (c >= U'0' && c <= U'9') {
+                // "1." or "1)" would start an ordered list.
+                std::size_t d = i;
+                while (d < chars.size() && chars[d] >= U'0' && chars[d] <= U'9') ++d;
+                if (d < chars.size() && (chars[d] == U'.' || chars[d] == U')')) {
+                    out += encode_utf8(std::u32string_view(chars).substr(i, d - i));
+                    out.push_back('\\');
+                    out.push_back(static_cast<char>(chars[d]));
+                    i = d + 1;
+                }
+            }
+        }
+    }
+    for (; i < chars.size(); ++i) append_escaped(out, chars[i]);
+    return out;
+}
+
+std::optional<std::vector<std::vector<std::string>>> fixed_width_columns(const std::vector<std::string>& lines) {
+    std::vector<std::u32string> content;
+    for (const std::string& line : lines) {
+        std::u32string chars = decode_utf8(line);
+        if (trimmed(chars).empty() || is_rule(chars)) continue;
+        content.push_back(std::move(chars));
+    }
+    if (content.empty()) return std::nullopt;
+
+    // The columns come from the rows that have the usual number of cells: a message centred
+    // across a row, or a label with two blanks in it, must not move them. Ties go to more cells.
+    std::map<std::size_t, int> counts;
+    for (const auto& line : content) ++counts[pieces_of(line).size()];
+    std::size_t usual = 0;
+    int most = 0;
+    for (const auto& [n, count] : counts)
+        if (count >= most) {
+            usual = n;
+            most = count;
+        }
+    if (usual < 2) return std::nullopt;
+
+    std::size_t width = 0;
+    for (const auto& line : content) width = std::max(width, line.size());
+    std::vector<bool> blank(width, true);
+    std::size_t first_text = width;
+    std::size_t last_text = 0;
+    for (const auto& line : content) {
+        if (pieces_of(line).size() != usual) continue;
+        for (std::size_t p = 0; p < line.size(); ++p) {
+            if (is_blank(line[p])) continue;
+            blank[p] = false;
+            first_text = std::min(first_text, p);
+            last_text = std::max(last_text, p);
+        }
+    }
+    std::vector<Gap> gaps;
+    for (std::size_t p = first_text; p < last_text;) {
+        if (!blank[p]) {
+            ++p;
+            continue;
+        }
+        std::size_t end = p;
+        while (end < last_text && blank[end]) ++end;
+        if (end - p >= 2) gaps.push_back({p, end});
+        p = end;
+    }
+    if (gaps.empty()) return std::nullopt;
+
+    std::vector<std::vector<std::string>> rows;
+    rows.reserve(content.size());
+    for (const auto& line : content) {
+        std::vector<std::string> cells(gaps.size() + 1);
+        const bool fits = std::all_of(gaps.begin(), gaps.end(), [&](const Gap& g) {
+            for (std::size_t p = g.start; p < g.end && p < line.size(); ++p)
+                if (!is_blank(line[p])) return false;
+            return true;
+        });
+        if (fits) {
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const std::size_t from = c == 0 ? 0 : gaps[c - 1].end;
+                const std::size_t to = c < gaps.size() ? gaps[c].start : line.size();
+                if (from < line.size())
+                    cells[c] = encode_utf8(trimmed(std::u32string_view(line).substr(from, to - from)));
+            }
+        } else {
+            // A piece belongs to the column it starts in; one that starts inside a gap to the
+            // nearer side (a long label reaching right, a number reaching left).
+            std::vector<std::size_t> from(cells.size(), line.size());
+            std::vector<std::size_t> to(cells.size(), 0);
+            for (const Piece& piece : pieces_of(line)) {
+                std::size_t column = 0;
+                for (const Gap& g : gaps) {
+                    if (g.end <= piece.start)
+                        ++column;
+                    else if (g.start <= piece.start && piece.start - g.start >= g.end - piece.start)
+                        ++column;
+                }
+                from[column] = std::min(from[column], piece.start);
+                to[column] = std::max(to[column], piece.start + piece.text.size());
+            }
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                if (from[c] < to[c]) cells[c] = encode_utf8(std::u32string_view(line).substr(from[c], to[c] - from[c]));
+        }
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+std::string markdown_text(const std::vector<MarkdownParagraph>& paragraphs) {
+    std::string out;
+    for (const MarkdownParagraph& paragraph : paragraphs) {
+        std::string text;
+        if (paragraph.fixed_width) {
+            std::vector<std::string> lines;
+            for (const MarkdownLine& line : paragraph.lines) lines.push_back(plain_line(line));
+            text = table_text(lines);
+        } else if (paragraph.heading_level > 0) {
+            MarkdownLine joined;
+            for (const MarkdownLine& line : paragraph.lines) {
+                if (!joined.empty()) joined.push_back(MarkdownSpan{" ", false, false, {}});
+                joined.insert(joined.end(), line.begin(), line.end());
+            }
+            const std::string body = text_line(joined);
+            if (body.empty()) continue;
+            text = std::string(static_cast<std::size_t>(std::clamp(paragraph.heading_level, 1, 6)), '#') + " " + body;
+        } else {
+            std::vector<std::string> lines;
+            for (const MarkdownLine& line : paragraph.lines) {
+                std::string body = text_line(line);
+                // An empty line would end the paragraph: it stays as a line that shows nothing.
+                if (body.find_first_not_of(' ') == std::string::npos) body = "&nbsp;";
+                lines.push_back(std::move(body));
+            }
+            while (!lines.empty() && lines.back() == "&nbsp;") lines.pop_back();
+            while (!lines.empty() && lines.front() == "&nbsp;") lines.erase(lines.begin());
+            if (lines.empty()) continue;
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                if (i > 0) text += "  \n";  // a hard break: every report line stays its own line
+                text += lines[i];
+            }
+        }
+        if (!out.empty()) out += "\n";
+        out += text + "\n";
+    }
+    return out;
+}
+
+}  // namespace vantric
