@@ -1,0 +1,44 @@
+#pragma once
+// The record of one publication-bias run's choices, filled by the test dialogs (or the command
+// line) and read by the tests.
+
+#include <optional>
+#include <string>
+
+namespace vantric {
+
+class VantricCol;
+
+// Publication-bias tests. The codes are those of the test-choice dialog's buttons.
+enum class PubBiasTest {
+    TRIM_FILL = 1,
+    RANKCOR = 2,
+    FUNNEL = 3,
+    EGGER = 4,
+};
+inline constexpr PubBiasTest TRIM_FILL = PubBiasTest::TRIM_FILL;
+inline constexpr PubBiasTest RANKCOR = PubBiasTest::RANKCOR;
+inline constexpr PubBiasTest FUNNEL = PubBiasTest::FUNNEL;
+inline constexpr PubBiasTest EGGER = PubBiasTest::EGGER;
+
+// Columns are the table's own (non-owning, compared by identity).
+struct PubBiasOptions {
+    std::optional<PubBiasTest> pub_bias_test;
+    VantricCol* effect_data = nullptr;
+    VantricCol* effect_vars = nullptr;
+    VantricCol* sample_size = nullptr;  // second variable of the rank correlation, or the funnel's axis
+    bool random_effects = false;
+    bool log_transformed = false;
+    std::optional<int> randomize_model;  // iterations of the rank correlation's randomization
+    bool create_graph = false;
+    std::string k_estimator = "L";  // "R", "L" or "Q"
+    std::string cor_test = "tau";   // "tau" or "rho"
+    bool norm_ci = true;
+    // "sample size", "variance", "inverse variance", "standard error" or "precision"
+    std::optional<std::string> funnel_y;
+    bool pseudo_ci = false;
+    bool contour_ci = false;
+    bool sunset_power = false;
+};
+
+}  // namespace vantric
