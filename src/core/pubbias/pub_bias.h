@@ -1,0 +1,41 @@
+#pragma once
+// One publication-bias run from end to end: the choices, the chosen test and its citations; the
+// report ("Publication Bias" heading, report of choices, the test's blocks, the reference list) and
+// the command line's JSON are views of the result.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/analysis/analysis_results.h"
+#include "core/data/table.h"
+#include "core/pubbias/pub_bias_options.h"
+#include "core/report/json_writer.h"
+#include "core/report/report_settings.h"
+
+namespace vantric {
+
+class ChartData;
+
+// The tests' own result records are added beside this one; the run keeps the one that ran.
+struct PubBiasResult {
+    PubBiasOptions options;  // as run (columns may dangle once the table changes: use the labels)
+    std::string effect_label, variance_label, sample_size_label;
+    std::vector<std::string> citations;  // the choices' keys, then the test's (may repeat)
+
+    // The test's chart; null when it drew none.
+    const ChartData* chart() const;
+    std::unique_ptr<ChartData> take_chart();
+};
+
+// Runs the chosen test. `run.alpha`, `run.interval` (normal unless Student's t was chosen),
+// `run.progress` (the rank correlation's randomization) and `run.seed` are honoured.
+PubBiasResult do_pub_bias(const VantricData& data, const PubBiasOptions& options, const AnalysisRun& run = {});
+
+// The report: "Publication Bias", the report of choices, the test's blocks, the reference list.
+std::vector<OutputBlock> report(const PubBiasResult& result, const ReportSettings& settings);
+
+// The pubbias command's JSON object.
+void to_json(JsonWriter& json, const PubBiasResult& result);
+
+}  // namespace vantric
