@@ -51,12 +51,18 @@ double centre_of(const std::vector<double>& e, const std::vector<double>& v, con
         s.w.push_back(1.0 / v[order[i]]);
     }
     const MeanEffectVarQ fixed = mean_effect_var_and_q(s.e, s.w);
-    if (!random_effects) return fixed.mean;
-    const int df = static_cast<int>(s.e.size()) - 1;
-    double tau2 = df > 0 ? pooled_var_no_structure(fixed.q, fixed.sum_w, fixed.sum_w2, df) : 0.0;
-    if (!std::isfinite(tau2)) tau2 = 0.0;
-    for (std::size_t i = 0; i < s.w.size(); ++i) s.w[i] = 1.0 / (s.v[i] + tau2);
-    return mean_effect_var_and_q(s.e, s.w).mean;
+    double mean = fixed.mean;
+    if (random_effects) {
+        const int df = static_cast<int>(s.e.size()) - 1;
+        double tau2 = df > 0 ? pooled_var_no_structure(fixed.q, fixed.sum_w, fixed.sum_w2, df) : 0.0;
+        if (!std::isfinite(tau2)) tau2 = 0.0;
+        for (std::size_t i = 0; i < s.w.size(); ++i) s.w[i] = 1.0 / (s.v[i] + tau2);
+        mean = mean_effect_var_and_q(s.e, s.w).mean;
+    }
+    // A weighted mean lies within its effects; rounding must not put it an ulp outside (equal
+    // effects would then all deviate to one side and fill the whole rank sum).
+    const auto [lo, hi] = std::minmax_element(s.e.begin(), s.e.end());
+    return std::clamp(mean, *lo, *hi);
 }
 
 // Sums of the signed ranks of the deviations from `centre`: the absolute deviations ranked 1..n,
