@@ -9,6 +9,7 @@ namespace vantric::cli {
 
 int run_effect_sizes(const std::vector<std::string>& args);
 int run_analyze(const std::vector<std::string>& args);
+int run_pubbias(const std::vector<std::string>& args);
 int run_draw(const std::vector<std::string>& args);
 int run_calc(const std::vector<std::string>& args);
 

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         if (command == "analyze") return run_analyze(rest);
         if (command == "draw") return run_draw(rest);
         if (command == "calc") return run_calc(rest);
-        if (command == "pubbias") throw UsageError("pubbias: command not available yet");
+        if (command == "pubbias") return run_pubbias(rest);
         throw UsageError("unknown command \"" + command + "\" (try vantric-cli --help)");
     } catch (const UsageError& e) {
         std::cerr << "vantric-cli: " << e.what() << "\n";

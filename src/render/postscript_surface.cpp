@@ -46,6 +46,7 @@ void PostScriptSurface::begin(double width, double height) {
     out_ << "gsave\n0 " << num(height) << " translate 1 -1 scale\n";
     clipped_ = false;
     marker_count_ = 0;
+    meshes_.clear();
 }
 
 void PostScriptSurface::end() {
@@ -114,7 +115,18 @@ void PostScriptSurface::draw_path(const Path& path, const std::optional<Color>& 
                                   const std::optional<Stroke>& stroke) {
     if (path.empty()) return;
     write_path(path);
-    paint(fill, stroke);
+    if (!fill || fill->a >= 1.0 || meshes_.empty()) {
+        paint(fill, stroke);
+        return;
+    }
+    // Blending by hand: the fill as over white paper, then, clipped to the fill, every colour grid
+    // below redrawn in its colours seen through the fill. Gouraud shading is linear in the corner
+    // colours, and so is the blend, so the result is exact.
+    paint(fill, std::nullopt);
+    out_ << "gsave clip\n";
+    for (const ShadedMesh& mesh : meshes_) write_shading(mesh, fill);
+    out_ << "grestore\n";
+    paint(std::nullopt, stroke);
 }
 
 void PostScriptSurface::draw_markers(const Path& shape, const std::vector<Pt>& positions,
@@ -158,6 +170,11 @@ void PostScriptSurface::draw_text(const TextItem& text) {
 }
 
 void PostScriptSurface::draw_mesh(const ShadedMesh& mesh) {
+    write_shading(mesh, std::nullopt);
+    meshes_.push_back(mesh);
+}
+
+void PostScriptSurface::write_shading(const ShadedMesh& mesh, const std::optional<Color>& over) {
     // Free-form Gouraud triangle shading, in chunks so no interpreter meets an oversized array.
     constexpr std::size_t chunk = 400;
     for (std::size_t start = 0; start < mesh.triangles.size(); start += chunk) {
@@ -166,7 +183,12 @@ void PostScriptSurface::draw_mesh(const ShadedMesh& mesh) {
         for (std::size_t t = start; t < stop; ++t) {
             for (std::uint32_t index : mesh.triangles[t]) {
                 const MeshVertex& v = mesh.vertices[index];
-                const Color c = opaque(v.color);
+                Color c = opaque(v.color);
+                if (over) {
+                    const double a = over->a;
+                    c = {a * over->r + (1.0 - a) * c.r, a * over->g + (1.0 - a) * c.g, a * over->b + (1.0 - a) * c.b,
+                         1.0};
+                }
                 out_ << "0 " << num(v.at.x) << " " << num(v.at.y) << " " << num(c.r) << " " << num(c.g) << " "
                      << num(c.b) << " ";
             }

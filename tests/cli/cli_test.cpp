@@ -270,7 +270,7 @@ std::vector<std::string> example_commands(const std::string& text) {
         const std::string body = start == std::string::npos ? "" : line.substr(start);
         if (!continued) {
             bool example = false;
-            for (const char* command : {"effect-sizes ", "analyze ", "draw ", "calc "})
+            for (const char* command : {"effect-sizes ", "analyze ", "pubbias ", "draw ", "calc "})
                 example = example || body.rfind(std::string("vantric-cli ") + command, 0) == 0;
             if (!example) continue;
             commands.emplace_back();
@@ -292,7 +292,7 @@ TEST_F(CliTest, DocumentedExamplesRunAsPrinted) {
     const std::size_t section_end = readme.find("\n## ", section + 1);
 
     std::vector<std::pair<std::string, std::string>> sources;  // name, text
-    for (const std::string command : {"", "effect-sizes", "analyze", "draw", "calc"}) {
+    for (const std::string command : {"", "effect-sizes", "analyze", "pubbias", "draw", "calc"}) {
         const CliRun help =
             run(command.empty() ? std::vector<std::string>{"--help"} : std::vector<std::string>{command, "--help"});
         ASSERT_EQ(help.status, 0) << command;

@@ -55,8 +55,9 @@ TEST(GetText, TableHasEveryEntry) {
     // column, the one on an overflowed Q, the one on a regression predictor without spread, the
     // GLM's coefficient words "intercept" and "mean", the import's eight (encoding, ragged
     // lines, no rows, its progress label and the preview's length), and eleven texts of recent
-    // files, copying, the help window and the range filter.
-    EXPECT_EQ(detail::english_table().size(), 388u);
+    // files, copying, the help window and the range filter; six notes of the publication-bias
+    // tests whose statistic is undefined for the data.
+    EXPECT_EQ(detail::english_table().size(), 394u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

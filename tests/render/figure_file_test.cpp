@@ -14,6 +14,7 @@
 
 #include "core/charts/chart_data.h"
 #include "core/charts/forest_plot.h"
+#include "core/charts/funnel_chart.h"
 #include "render/figure_file.h"
 #include "render/pgf_surface.h"
 #include "render_test_support.h"
@@ -147,6 +148,32 @@ TEST_F(FigureFile, postscript_and_eps_run_in_ghostscript) {
         EXPECT_EQ(image.height(), 432) << name;
         EXPECT_GT(render_test::count_ink(image, image.rect()), 1000) << name;
     }
+}
+
+// PostScript cannot blend, so a translucent contour zone over the power colouring is drawn by
+// hand: the grid beneath is redrawn in its colours seen through the zone. The PostScript figure
+// must then look like the one QPainter blends (before, the zones covered the grid in light grey).
+TEST_F(FigureFile, translucent_zones_over_a_colour_grid_blend_in_postscript) {
+    if (!have("gs")) GTEST_SKIP() << "Ghostscript not installed";
+    const auto funnel = chart_funnel_plot({0.2, 0.5, 0.9, -0.1, 0.4}, {0.1, 0.3, 0.5, 0.2, 0.25}, 0.35, "d",
+                                          "standard error", true, true, true);
+    const QString png = path("funnel.png"), eps = path("funnel.eps"), from_eps = path("funnel_eps.png");
+    ASSERT_TRUE(render::save_figure(*funnel, png.toStdString(), std::nullopt, 72.0));
+    ASSERT_TRUE(render::save_figure(*funnel, eps.toStdString()));
+    const ToolRun r = run("gs", {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", "-dEPSCrop",
+                                 "-sOutputFile=" + from_eps, eps});
+    ASSERT_EQ(r.exit_code, 0) << r.output.toStdString();
+    const QImage a = QImage(png).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(from_eps).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(a.size(), b.size());
+    double difference = 0.0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            difference += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue());
+        }
+    // Mean difference per channel: edges and text rasterise differently; covered zones differ by ~100.
+    EXPECT_LT(difference / (3.0 * a.width() * a.height()), 6.0);
 }
 
 TEST_F(FigureFile, pgf_compiles_with_pdflatex) {

@@ -4,29 +4,12 @@
 
 #include "core/analysis/analysis_report.h"
 #include "core/analysis/dispatch.h"
+#include "core/analysis/mean_json.h"
 #include "core/stats/distributions.h"
 
 namespace vantric {
 
 namespace {
-
-void write_mean(JsonWriter& json, const mean_data_tuple& m) {
-    json.begin_object();
-    json.key("name").value(m.name);
-    json.key("order").value(m.order);
-    json.key("n").value(m.n);
-    json.key("mean").value(m.mean);
-    json.key("median").value(m.median);
-    json.key("variance").value(m.variance);
-    json.key("avg_var").value(m.avg_var);
-    json.key("lower_ci").value(m.lower_ci);
-    json.key("upper_ci").value(m.upper_ci);
-    json.key("lower_bs_ci").value(m.lower_bs_ci);
-    json.key("upper_bs_ci").value(m.upper_bs_ci);
-    json.key("lower_bias_ci").value(m.lower_bias_ci);
-    json.key("upper_bias_ci").value(m.upper_bias_ci);
-    json.end_object();
-}
 
 void write_het(JsonWriter& json, const heterogeneity_test_tuple& h) {
     json.begin_object();
@@ -198,11 +181,11 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     json.key("pooled_var").value(tables.pooled_var);
     json.key("global");
     if (tables.global)
-        write_mean(json, *tables.global);
+        write_mean_json(json, *tables.global);
     else
         json.null();
     json.key("means").begin_array();
-    for (const mean_data_tuple* m : tables.means) write_mean(json, *m);
+    for (const mean_data_tuple* m : tables.means) write_mean_json(json, *m);
     json.end_array();
     json.key("heterogeneity").begin_array();
     for (const heterogeneity_test_tuple* h : tables.heterogeneity) write_het(json, *h);

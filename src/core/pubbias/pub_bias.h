@@ -5,11 +5,16 @@
 
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/analysis/analysis_results.h"
 #include "core/data/table.h"
+#include "core/pubbias/egger_regression.h"
+#include "core/pubbias/funnel_plot.h"
 #include "core/pubbias/pub_bias_options.h"
+#include "core/pubbias/rank_correlation.h"
+#include "core/pubbias/trim_and_fill.h"
 #include "core/report/json_writer.h"
 #include "core/report/report_settings.h"
 
@@ -22,11 +27,26 @@ struct PubBiasResult {
     PubBiasOptions options;  // as run (columns may dangle once the table changes: use the labels)
     std::string effect_label, variance_label, sample_size_label;
     std::vector<std::string> citations;  // the choices' keys, then the test's (may repeat)
+    std::variant<std::monostate, TrimAndFillResult, RankCorrelationResult, FunnelPlotResult, EggerResult> test;
 
+    // The test's shared fields; null when no test ran.
+    const PubBiasOutput* output() const;
     // The test's chart; null when it drew none.
     const ChartData* chart() const;
     std::unique_ptr<ChartData> take_chart();
 };
+
+// The text of a message as the report prints it.
+std::string message_text(PubBiasMessage message);
+// Every message of a test, as printed, in order.
+std::vector<std::string> message_texts(const PubBiasOutput& output);
+
+// The test's own blocks, after the report of choices: the studies left out, the count and the
+// results (or the message that stopped the test).
+std::vector<OutputBlock> report(const TrimAndFillResult& result, const ReportSettings& settings);
+std::vector<OutputBlock> report(const RankCorrelationResult& result, const ReportSettings& settings);
+std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSettings& settings);
+std::vector<OutputBlock> report(const EggerResult& result, const ReportSettings& settings);
 
 // Runs the chosen test. `run.alpha`, `run.interval` (normal unless Student's t was chosen),
 // `run.progress` (the rank correlation's randomization) and `run.seed` are honoured.

@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "core/analysis/analysis_options.h"
 
 namespace vantric {
 
@@ -40,5 +43,24 @@ struct PubBiasOptions {
     bool contour_ci = false;
     bool sunset_power = false;
 };
+
+// The rank correlation dialog's iteration box starts at this count; a record without a count
+// randomizes this often.
+inline constexpr int DEFAULT_RANK_CORRELATION_ITERATIONS = 999;
+
+// The funnel's vertical axis when the record names none (the funnel dialog's preset).
+inline constexpr std::string_view DEFAULT_FUNNEL_Y = "standard error";
+
+// The column labels the report of choices names. Labels, not columns, so a finished run can be
+// reported after the table it was made from is gone.
+struct PubBiasLabels {
+    std::string effect_data, effect_vars, sample_size;
+};
+PubBiasLabels labels_of(const PubBiasOptions& options);
+
+// The report of choices: up to four blocks and their citation keys (empty when no test was chosen).
+// Column labels are HTML-escaped.
+ChoicesReport report_choices(const PubBiasOptions& options, const PubBiasLabels& labels);
+ChoicesReport report_choices(const PubBiasOptions& options);
 
 }  // namespace vantric

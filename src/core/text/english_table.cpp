@@ -458,6 +458,24 @@ const TextTable& english_table() {
          "Lines whose number of fields differs from the first line's {}: {}. Missing fields are left empty; extra "
          "fields are kept in columns of their own."},
         {"import_ragged_line", "line {} ({} fields)"},
+        // Publication-bias tests whose statistic is undefined for the data: said instead of a table of nan.
+        {"egger_equal_variances",
+         "Every valid study has the same variance, and so the same precision: Egger's regression has no slope and "
+         "is not reported."},
+        {"rank_correlation_equal_effects",
+         "Every valid study has the same effect size, and so the same standardized effect size: the rank correlation "
+         "is undefined and no test is reported."},
+        {"rank_correlation_equal_variances",
+         "Every valid study has the same variance: the rank correlation is undefined and no test is reported."},
+        {"rank_correlation_equal_sample_sizes",
+         "Every valid study has the same sample size: the rank correlation is undefined and no test is reported."},
+        {"trim_fill_q0_undefined",
+         "The Q0 estimator is undefined for these data (2n² − 4Tn + 1/4 is negative: nearly all of the "
+         "signed-rank sum lies on one side), so the number of missing studies cannot be estimated and no studies were "
+         "filled in."},
+        {"trim_fill_all_trimmed",
+         "The estimated number of missing studies reached the number of studies, which leaves none to centre the "
+         "funnel on, so the number of missing studies cannot be estimated and no studies were filled in."},
         {"import_ragged_more", " and {} more"},
         // An empty or header-only file: the loaded table stays.
         {"import_no_rows", "{} holds no rows of data; nothing was loaded."},

@@ -1,0 +1,86 @@
+// The JSON view of a publication-bias run, as `vantric-cli pubbias --json` writes it.
+#include <algorithm>
+
+#include "core/analysis/mean_json.h"
+#include "core/pubbias/pub_bias.h"
+#include "core/pubbias/pub_bias_tests.h"
+
+namespace vantric {
+
+namespace {
+
+void write_test(JsonWriter& json, const TrimAndFillResult& r) {
+    json.key("k_missing");
+    if (r.k_missing)
+        json.value(*r.k_missing);
+    else
+        json.null();
+    json.key("side");
+    if (r.original)
+        json.value(r.side == TrimSide::right ? "right" : "left");
+    else
+        json.null();
+    json.key("means").begin_array();
+    if (r.original) write_mean_json(json, *r.original);
+    if (r.adjusted) write_mean_json(json, *r.adjusted);
+    json.end_array();
+}
+
+void write_test(JsonWriter& json, const RankCorrelationResult& r) {
+    json.key("method").value(r.method);
+    json.key("statistic").value(r.statistic);
+    json.key("p");
+    if (r.p)
+        json.value(r.p->p());
+    else
+        json.null();
+    json.key("iterations").value(r.iterations);
+}
+
+void write_test(JsonWriter& json, const EggerResult& r) {
+    json.key("predictors").begin_array();
+    for (const EggerPredictor& p : r.predictors) {
+        json.begin_object();
+        json.key("predictor").value(p.predictor);
+        json.key("value").value(p.value);
+        json.key("se").value(p.se);
+        json.key("df").value(p.df);
+        json.key("lower_ci").value(p.lower_ci);
+        json.key("upper_ci").value(p.upper_ci);
+        json.key("p").value(p.p);
+        json.end_object();
+    }
+    json.end_array();
+}
+
+void write_test(JsonWriter& json, const FunnelPlotResult& r) {
+    json.key("mean").value(r.mean);
+}
+
+void write_test(JsonWriter&, const std::monostate&) {}
+
+}  // namespace
+
+void to_json(JsonWriter& json, const PubBiasResult& result) {
+    const PubBiasOutput* output = result.output();
+    std::vector<std::string> citations = result.citations;
+    std::sort(citations.begin(), citations.end());
+    citations.erase(std::unique(citations.begin(), citations.end()), citations.end());
+
+    json.begin_object();
+    json.key("command").value("pubbias");
+    json.key("test");
+    if (result.options.pub_bias_test)
+        json.value(pub_bias_test_name(*result.options.pub_bias_test));
+    else
+        json.null();
+    json.key("n").value(output ? output->n : 0);
+    json.key("filtered").value(output ? output->filtered_studies : std::vector<std::string>{});
+    json.key("invalid").value(output ? output->invalid_studies : std::vector<std::string>{});
+    json.key("messages").value(output ? message_texts(*output) : std::vector<std::string>{});
+    std::visit([&](const auto& r) { write_test(json, r); }, result.test);
+    json.key("citations").value(citations);
+    json.end_object();
+}
+
+}  // namespace vantric
