@@ -79,13 +79,19 @@ CheckedNumber::CheckedNumber(QCheckBox* check_box, const QString& label_text, co
         label->setEnabled(on);
         box->setEnabled(on);
     };
-    QObject::connect(check, &QCheckBox::toggled, box, apply);
-    apply(check->isChecked());
+    if (check) {
+        QObject::connect(check, &QCheckBox::toggled, box, apply);
+        apply(check->isChecked());
+    }
     // Editing clears a mark left by a refused OK.
     QObject::connect(box, &QLineEdit::textEdited, box, [this] {
         box->setStyleSheet({});
         box->setToolTip({});
     });
+}
+
+bool CheckedNumber::ticked() const {
+    return !check || check->isChecked();
 }
 
 std::optional<double> CheckedNumber::parse() const {
@@ -98,7 +104,7 @@ std::optional<double> CheckedNumber::parse() const {
 }
 
 bool CheckedNumber::validate() {
-    if (!check->isChecked() || parse()) {
+    if (!ticked() || parse()) {
         box->setStyleSheet({});
         box->setToolTip({});
         return true;
@@ -112,14 +118,14 @@ bool CheckedNumber::validate() {
 }
 
 std::optional<int> CheckedNumber::integer_value() const {
-    if (!check->isChecked()) return std::nullopt;
+    if (!ticked()) return std::nullopt;
     const auto v = parse();
     if (!v) return std::nullopt;
     return static_cast<int>(*v);
 }
 
 std::optional<double> CheckedNumber::real_value() const {
-    if (!check->isChecked()) return std::nullopt;
+    if (!ticked()) return std::nullopt;
     return parse();
 }
 

@@ -34,7 +34,8 @@ struct DialogFrame {
 DialogFrame add_dialog_frame(HelpDialog* dialog, const QString& title, bool ok_button = true);
 
 // A check box that owns a label and a text box: ticking enables both, clearing disables both.
-// The box's text is read only while the check box is ticked.
+// The box's text is read only while the check box is ticked. Without a check box (null) the
+// number is always asked for.
 class CheckedNumber {
 public:
     enum class Kind { integer, real };
@@ -55,6 +56,7 @@ public:
     std::optional<double> real_value() const;
 
 private:
+    bool ticked() const;
     std::optional<double> parse() const;
     Kind kind_;
     double bottom_;

@@ -17,36 +17,6 @@ namespace vantric {
 
 namespace {
 
-// The progress dialog appears only once a loop starts, and repaints about a thousand times per
-// loop rather than once per replicate: 99,999 event-loop passes would cost more than the loop.
-class ThrottledProgress final : public ProgressSink {
-public:
-    explicit ThrottledProgress(QWidget* window) : window_(window) {}
-    void start(const std::string& title, const std::string& label, int maximum) override {
-        if (!bar_) bar_ = progress_bar(window_, {}, {}, maximum);
-        bar_->start(title, label, maximum);
-        maximum_ = maximum;
-        shown_ = 0;
-    }
-    void advance(int value) override {
-        if (!bar_) return;
-        const long long step = value * 1000LL / std::max(1, maximum_);
-        if (step != shown_ || value >= maximum_) {
-            shown_ = step;
-            bar_->advance(value);
-        }
-    }
-    void finish() override {
-        if (bar_) bar_->finish();
-    }
-
-private:
-    QWidget* window_;
-    std::unique_ptr<ProgressBar> bar_;
-    int maximum_ = 0;
-    long long shown_ = 0;
-};
-
 struct DialogPair {
     std::unique_ptr<AnalysisOptionsDialog> structure;
     std::unique_ptr<AnalysisOptionsDialog> extra;

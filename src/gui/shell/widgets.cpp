@@ -161,6 +161,26 @@ std::unique_ptr<ProgressBar> progress_bar(QWidget* sender, const QString& title,
     return std::make_unique<ProgressBar>(sender, title, text, max_val);
 }
 
+void ThrottledProgress::start(const std::string& title, const std::string& label, int maximum) {
+    if (!bar_) bar_ = progress_bar(window_, {}, {}, maximum);
+    bar_->start(title, label, maximum);
+    maximum_ = maximum;
+    shown_ = 0;
+}
+
+void ThrottledProgress::advance(int value) {
+    if (!bar_) return;
+    const long long step = value * 1000LL / std::max(1, maximum_);
+    if (step != shown_ || value >= maximum_) {
+        shown_ = step;
+        bar_->advance(value);
+    }
+}
+
+void ThrottledProgress::finish() {
+    if (bar_) bar_->finish();
+}
+
 namespace {
 
 // The character after a lone "&" (not "&&"), or a null character.

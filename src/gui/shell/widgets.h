@@ -94,6 +94,25 @@ public:
 
 std::unique_ptr<ProgressBar> progress_bar(QWidget* sender, const QString& title, const QString& text, int max_val);
 
+// The progress sink a command hands to the engine: the dialog appears only once a loop starts,
+// and repaints about a thousand times per loop rather than once per replicate (99,999 event-loop
+// passes would cost more than the loop).
+class ThrottledProgress final : public ProgressSink {
+public:
+    explicit ThrottledProgress(QWidget* window) : window_(window) {}
+    void start(const std::string& title, const std::string& label, int maximum) override;
+    void advance(int value) override;
+    void finish() override;
+    // The dialog of the latest loop; null before any loop started.
+    const ProgressBar* dialog() const { return bar_.get(); }
+
+private:
+    QWidget* window_;
+    std::unique_ptr<ProgressBar> bar_;
+    int maximum_ = 0;
+    long long shown_ = 0;
+};
+
 // Keyboard mnemonics ("&File") for texts that come from the text table in whatever language:
 // texts that have one keep it; each other text gets the first free letter that starts a word,
 // else its first free letter or digit; no two texts share one. Returns the texts with "&" set.
