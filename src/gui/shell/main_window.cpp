@@ -15,6 +15,7 @@
 #include "gui/effects/effect_sizes_dialog.h"
 #include "gui/phylogeny/load_phylogeny.h"
 #include "gui/phylogeny/tree_panel.h"
+#include "gui/pubbias/publication_bias.h"
 #include "gui/shell/about_box.h"
 #include "gui/shell/help_window.h"
 #include "gui/shell/icons.h"
@@ -238,7 +239,19 @@ void MainWindow::calculate_effect_sizes() {
 }
 
 void MainWindow::publication_bias_test() {
-    if (!workspace_.data()) report_warning(this, text("Warning"), text("No data has been loaded."));
+    const VantricData* data = workspace_.data();
+    if (!data) {
+        report_warning(this, text("Warning"), text("No data has been loaded."));
+        return;
+    }
+    const WorkspaceSettings& settings = workspace_.settings;
+    auto run = vantric::publication_bias(this, *data, workspace_.last_effect_columns(), settings.output_decimals,
+                                         settings.alpha, settings.interval_distribution);
+    if (!run) return;  // cancelled: nothing changes
+    workspace_.remember_effect_columns(run->effect_data, run->effect_vars);
+    write_multi_output_blocks(run->report);
+    main_area_->setCurrentIndex(output_tab);
+    if (auto chart = run->result.take_chart()) show_figure(std::move(chart));
 }
 
 void MainWindow::meta_analysis() {

@@ -153,8 +153,8 @@ void MainWindow::create_actions() {
     for (const auto& [object, name] : named) object->setObjectName(QString::fromLatin1(name));
 
     // Commands whose dialogs are not wired in yet stay visible but unavailable.
-    for (QAction* pending : {pub_bias_action_, scatter_action_, histogram_action_, forest_action_,
-                             normal_quantile_action_, radial_action_})
+    for (QAction* pending :
+         {scatter_action_, histogram_action_, forest_action_, normal_quantile_action_, radial_action_})
         pending->setEnabled(false);
 }
 
