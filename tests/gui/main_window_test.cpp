@@ -7,6 +7,7 @@
 #include "gui/analysis/structure_dialogs.h"
 #include "gui/data/data_grid_model.h"
 #include "gui/data/save_dialogs.h"
+#include "gui/pubbias/pub_bias_dialogs.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
@@ -482,6 +483,46 @@ TEST_F(MainWindowTest, a_chart_reveals_the_graph_tab_without_switching_to_it) {
     ScopedDialogSeam seam(user.seam());
     window->export_graph_data();
     EXPECT_EQ(user.titles, QStringList{"Error writing to file"});
+}
+
+TEST_F(MainWindowTest, publication_bias_writes_its_report_and_remembers_the_columns_only_after_a_run) {
+    EXPECT_TRUE(action("pub_bias_action").isEnabled());
+    auto table = std::make_unique<VantricData>();
+    for (const char* label : {"study", "E", "V"}) table->add_col(label);
+    table->add_row("s1");
+    window->set_data(std::move(table));
+    const VantricData& data = *workspace().data();
+    tabs().setCurrentIndex(MainWindow::data_tab);
+    const QString before = output().toPlainText();
+
+    bool finish = false;  // false: cancel in the test's dialog
+    ScriptedUser user;
+    user.on_dialog = [&finish](QDialog& dialog) {
+        if (auto* choice = dynamic_cast<PubBiasTestDialog*>(&dialog)) {
+            choice->buttons[1]->click();  // Egger regression
+            return choice->result();
+        }
+        auto& egger = dynamic_cast<PubBiasEggerDialog&>(dialog);
+        egger.effect_choice.effect_size_box->setCurrentIndex(1);
+        egger.effect_choice.variance_box->setCurrentIndex(2);
+        if (!finish) return int(QDialog::Rejected);
+        egger.accept();
+        return egger.result();
+    };
+    ScopedDialogSeam seam(user.seam());
+
+    window->publication_bias_test();
+    EXPECT_EQ(output().toPlainText(), before);
+    EXPECT_EQ(tabs().currentIndex(), MainWindow::data_tab);
+    EXPECT_EQ(workspace().last_effect_columns().effect, nullptr);
+
+    finish = true;
+    window->publication_bias_test();
+    EXPECT_TRUE(output().toPlainText().contains("Publication Bias"));
+    EXPECT_EQ(tabs().currentIndex(), MainWindow::output_tab);
+    EXPECT_EQ(workspace().last_effect_columns().effect, data.col(1));
+    EXPECT_EQ(workspace().last_effect_columns().variance, data.col(2));
+    EXPECT_TRUE(user.titles.isEmpty());
 }
 
 TEST_F(MainWindowTest, commands_needing_a_table_warn_when_none_is_loaded) {

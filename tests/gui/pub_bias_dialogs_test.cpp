@@ -1,0 +1,353 @@
+#include "gui_test_app.h"
+
+#include "core/data/table.h"
+#include "gui/pubbias/pub_bias_dialogs.h"
+#include "gui/pubbias/publication_bias.h"
+#include "gui/shell/message_boxes.h"
+#include "gui/shell/workspace.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vantric {
+namespace {
+
+// label, E, V, n: effect, variance and a sample-size column.
+std::unique_ptr<VantricData> table() {
+    auto data = std::make_unique<VantricData>();
+    for (const char* label : {"label", "E", "V", "n"}) data->add_col(label);
+    const double e[] = {0.1, 0.5, 0.9};
+    for (int i = 0; i < 3; ++i) {
+        data->add_row();
+        data->add_value(i, 1, e[i]);
+        data->add_value(i, 2, 0.04);
+        data->add_value(i, 3, 20LL);
+    }
+    return data;
+}
+
+// Every text a dialog shows on its labels, group boxes, buttons and check boxes.
+QStringList shown_texts(const QDialog& dialog) {
+    QStringList out;
+    for (const QLabel* l : dialog.findChildren<QLabel*>()) out << l->text();
+    for (const QGroupBox* g : dialog.findChildren<QGroupBox*>()) out << g->title();
+    for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>()) out << b->text();
+    return out;
+}
+
+TEST(PubBiasDialogs, test_choice_writes_the_clicked_test_and_accepts) {
+    test::gui_test_app();
+    const QStringList names = {"Funnel Plot", "Egger Regression", "Trim and Fill Analysis",
+                               "Rank Correlation Analysis"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        PubBiasOptions options;
+        PubBiasTestDialog dialog(options);
+        EXPECT_EQ(dialog.windowTitle(), "Publication Bias");
+        EXPECT_EQ(dialog.help_topic(), "analyses");
+        EXPECT_TRUE(shown_texts(dialog).contains("Choose an Analysis"));
+        EXPECT_EQ(dialog.buttons[i]->text(), names[static_cast<qsizetype>(i)]);
+        dialog.buttons[i]->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(options.pub_bias_test, PubBiasTestDialog::BUTTON_TESTS[i]) << i;
+    }
+    EXPECT_EQ(PubBiasTestDialog::BUTTON_TESTS, (std::array{FUNNEL, EGGER, TRIM_FILL, RANKCOR}));
+}
+
+TEST(PubBiasDialogs, titles_texts_and_help_topics) {
+    test::gui_test_app();
+    auto data = table();
+    struct Case {
+        std::unique_ptr<PubBiasOptionsDialog> dialog;
+        const char* title;
+        const char* help;
+        QStringList texts;  // must all be shown
+        bool log_box;
+        bool random_effects_box;
+    };
+    Case cases[] = {
+        {std::make_unique<PubBiasTrimFillDialog>(*data, nullptr, nullptr),
+         "Trim and Fill Analysis",
+         "trim_fill",
+         {"Trim and Fill Analysis", "Effect Size", "Effect Size Variance", "Log Transformed Measure",
+          "Include Random Effects Variance?", "Estimator of Missing Studies", "R0", "L0", "Q0",
+          "Graph Trim and Fill Funnel Plot"},
+         true,
+         true},
+        {std::make_unique<PubBiasRankCorrelationDialog>(*data, nullptr, nullptr),
+         "Rank Correlation Analysis",
+         "rank_correlation",
+         {"Rank Correlation Analysis", "Correlate Effect Size with", "Variance", "Sample Size",
+          "Rank Correlation Method", "Kendall's \u03c4", "Spearman's \u03c1", "Number of Iterations"},
+         false,
+         false},
+        {std::make_unique<PubBiasFunnelPlotDialog>(*data, nullptr, nullptr),
+         "Funnel Plot",
+         "funnel_plot",
+         {"Funnel Plot", "Sample Size", "Correlate Effect Size with", "Variance", "Inverse Variance", "Standard Error",
+          "Precision", "Include Pseudo-Confidence Limits", "Include Contour Confidence Limits",
+          "Include Power/Sunset Coloration"},
+         false,
+         false},
+        {std::make_unique<PubBiasEggerDialog>(*data, nullptr, nullptr),
+         "Egger Regression",
+         "egger_regression",
+         {"Egger Regression", "Include Random Effects Variance?", "Graph Regression"},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.dialog->windowTitle(), c.title);
+        EXPECT_EQ(c.dialog->help_topic(), c.help) << c.title;
+        const QStringList shown = shown_texts(*c.dialog);
+        for (const QString& t : c.texts) EXPECT_TRUE(shown.contains(t)) << c.title << ": " << t.toStdString();
+        EXPECT_EQ(c.dialog->effect_choice.log_transform_box != nullptr, c.log_box) << c.title;
+        EXPECT_EQ(c.dialog->random_effects_box != nullptr, c.random_effects_box) << c.title;
+        EXPECT_EQ(c.dialog->effect_choice.effect_size_box->count(), 4) << "every column is offered";
+    }
+}
+
+TEST(PubBiasDialogs, trim_fill_defaults_to_l0_and_fixed_effects_and_writes_each_estimator) {
+    test::gui_test_app();
+    auto data = table();
+    {
+        PubBiasTrimFillDialog dialog(*data, data->col(1), data->col(2));
+        PubBiasOptions o;  // stale values must be overwritten
+        o.k_estimator = "Q";
+        o.random_effects = o.log_transformed = o.create_graph = true;
+        dialog.set_options(o);
+        EXPECT_EQ(o.k_estimator, "L");
+        EXPECT_FALSE(o.random_effects);
+        EXPECT_FALSE(o.log_transformed);
+        EXPECT_FALSE(o.create_graph);
+        EXPECT_EQ(o.effect_data, data->col(1));
+        EXPECT_EQ(o.effect_vars, data->col(2));
+    }
+    struct Case {
+        const char* button;
+        const char* letter;
+    };
+    for (const Case& c : {Case{"r0_button", "R"}, Case{"q0_button", "Q"}, Case{"l0_button", "L"}}) {
+        PubBiasTrimFillDialog dialog(*data, nullptr, nullptr);
+        test::part<QRadioButton>(dialog, c.button).setChecked(true);
+        dialog.random_effects_box->setChecked(true);
+        dialog.effect_choice.log_transform_box->setChecked(true);
+        dialog.graph_box->setChecked(true);
+        PubBiasOptions o;
+        dialog.set_options(o);
+        EXPECT_EQ(o.k_estimator, c.letter);
+        EXPECT_TRUE(o.random_effects);
+        EXPECT_TRUE(o.log_transformed);
+        EXPECT_TRUE(o.create_graph);
+    }
+}
+
+TEST(PubBiasDialogs, rank_correlation_list_follows_sample_size_and_writes_method_and_iterations) {
+    test::gui_test_app();
+    auto data = table();
+    PubBiasRankCorrelationDialog dialog(*data, data->col(1), data->col(2));
+    EXPECT_TRUE(dialog.variance_button->isChecked());
+    EXPECT_TRUE(dialog.tau_button->isChecked());
+    EXPECT_FALSE(dialog.sample_size_box->isEnabled()) << "disabled from the start";
+    EXPECT_EQ(dialog.iterations->box->text(), "999");
+    {
+        dialog.accept();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        PubBiasOptions o;
+        o.sample_size = data->col(3);
+        o.cor_test = "rho";
+        dialog.set_options(o);
+        EXPECT_EQ(o.randomize_model, 999) << "the test always randomizes";
+        EXPECT_EQ(o.cor_test, "tau");
+        EXPECT_EQ(o.sample_size, nullptr);
+        EXPECT_EQ(o.effect_data, data->col(1));
+        EXPECT_EQ(o.effect_vars, data->col(2));
+    }
+    dialog.sample_size_button->setChecked(true);
+    EXPECT_TRUE(dialog.sample_size_box->isEnabled());
+    dialog.sample_size_box->setCurrentIndex(3);
+    dialog.rho_button->setChecked(true);
+    dialog.iterations->box->setText("1999");
+    dialog.accept();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    PubBiasOptions o;
+    dialog.set_options(o);
+    EXPECT_EQ(o.sample_size, data->col(3));
+    EXPECT_EQ(o.cor_test, "rho");
+    EXPECT_EQ(o.randomize_model, 1999);
+
+    dialog.variance_button->setChecked(true);
+    EXPECT_FALSE(dialog.sample_size_box->isEnabled());
+    dialog.set_options(o);
+    EXPECT_EQ(o.sample_size, nullptr) << "a list left on a column does not count under Variance";
+}
+
+TEST(PubBiasDialogs, rank_correlation_refuses_an_unusable_iteration_count_and_marks_the_box) {
+    test::gui_test_app();
+    auto data = table();
+    struct Case {
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"", false},         // empty
+        {"5", false},        // below 99: still being typed
+        {"1000000", false},  // above 999999
+        {"1,000", false},    // digit grouping is not a plain number
+        {"99", true},       {"999999", true},
+    };
+    for (const Case& c : cases) {
+        PubBiasRankCorrelationDialog dialog(*data, nullptr, nullptr);
+        dialog.iterations->box->setText(c.text);
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.text;
+        EXPECT_EQ(dialog.iterations->box->styleSheet().isEmpty(), c.accepted) << c.text;
+    }
+}
+
+TEST(PubBiasDialogs, funnel_sample_size_axis_swaps_list_and_overlays_and_ignores_ticked_overlays) {
+    test::gui_test_app();
+    auto data = table();
+    PubBiasFunnelPlotDialog dialog(*data, data->col(1), data->col(2));
+    QCheckBox* overlays[] = {dialog.pseudo_ci_box, dialog.contour_box, dialog.sunset_box};
+    // Built with the standard-error axis: the list is off, the overlays on.
+    EXPECT_TRUE(dialog.axis_buttons[3]->isChecked());
+    EXPECT_FALSE(dialog.sample_size_label->isEnabled());
+    EXPECT_FALSE(dialog.sample_size_box->isEnabled());
+    for (QCheckBox* box : overlays) {
+        EXPECT_TRUE(box->isEnabled());
+        box->setChecked(true);
+    }
+
+    dialog.axis_buttons[0]->setChecked(true);
+    EXPECT_TRUE(dialog.sample_size_label->isEnabled());
+    EXPECT_TRUE(dialog.sample_size_box->isEnabled());
+    for (QCheckBox* box : overlays) EXPECT_FALSE(box->isEnabled());
+    dialog.sample_size_box->setCurrentIndex(3);
+    PubBiasOptions o;
+    dialog.set_options(o);
+    EXPECT_EQ(o.funnel_y, "sample size");
+    EXPECT_EQ(o.sample_size, data->col(3));
+    EXPECT_FALSE(o.pseudo_ci);
+    EXPECT_FALSE(o.contour_ci);
+    EXPECT_FALSE(o.sunset_power);
+    EXPECT_EQ(o.effect_data, data->col(1));
+    EXPECT_EQ(o.effect_vars, data->col(2));
+
+    const char* axes[] = {"sample size", "variance", "inverse variance", "standard error", "precision"};
+    for (std::size_t i = 1; i < 5; ++i) {
+        dialog.axis_buttons[i]->setChecked(true);
+        EXPECT_FALSE(dialog.sample_size_box->isEnabled());
+        dialog.contour_box->setChecked(i % 2 == 0);
+        PubBiasOptions w;
+        w.sample_size = data->col(3);
+        dialog.set_options(w);
+        EXPECT_EQ(w.funnel_y, axes[i]);
+        EXPECT_EQ(w.sample_size, nullptr) << axes[i];
+        EXPECT_TRUE(w.pseudo_ci) << "a ticked box counts again once the axis is a variance";
+        EXPECT_EQ(w.contour_ci, i % 2 == 0) << axes[i];
+        EXPECT_TRUE(w.sunset_power);
+    }
+}
+
+TEST(PubBiasDialogs, egger_writes_model_and_graph) {
+    test::gui_test_app();
+    auto data = table();
+    PubBiasEggerDialog dialog(*data, data->col(1), data->col(2));
+    PubBiasOptions o;
+    dialog.set_options(o);
+    EXPECT_FALSE(o.random_effects);
+    EXPECT_FALSE(o.create_graph);
+    dialog.random_effects_box->setChecked(true);
+    dialog.graph_box->setChecked(true);
+    dialog.set_options(o);
+    EXPECT_TRUE(o.random_effects);
+    EXPECT_TRUE(o.create_graph);
+    EXPECT_EQ(o.effect_data, data->col(1));
+    EXPECT_EQ(o.effect_vars, data->col(2));
+}
+
+// Answers each dialog of the command in turn; a step returning Rejected cancels there.
+struct Chain {
+    std::vector<std::function<int(QDialog&)>> steps;
+    std::size_t at = 0;
+    int operator()(QDialog& d) { return at < steps.size() ? steps[at++](d) : int(QDialog::Rejected); }
+};
+
+std::function<int(QDialog&)> choose(std::size_t button) {
+    return [button](QDialog& d) {
+        dynamic_cast<PubBiasTestDialog&>(d).buttons[button]->click();
+        return d.result();
+    };
+}
+int cancel(QDialog&) {
+    return QDialog::Rejected;
+}
+
+std::optional<PubBiasCommand> run_with(std::vector<std::function<int(QDialog&)>> steps, const VantricData& data,
+                                       const LastEffectColumns& last) {
+    auto chain = std::make_shared<Chain>(Chain{std::move(steps)});
+    DialogSeam seam;
+    seam.dialog = [chain](QDialog& d) { return (*chain)(d); };
+    ScopedDialogSeam scoped(seam);
+    return publication_bias(nullptr, data, last);
+}
+
+TEST(PubBiasCommand, cancel_in_either_dialog_returns_nothing) {
+    test::gui_test_app();
+    auto data = table();
+    EXPECT_FALSE(run_with({cancel}, *data, {data->col(1), data->col(2)}));
+    for (std::size_t button = 0; button < 4; ++button)
+        EXPECT_FALSE(run_with({choose(button), cancel}, *data, {data->col(1), data->col(2)})) << button;
+}
+
+TEST(PubBiasCommand, runs_the_chosen_test_on_the_preselected_columns) {
+    test::gui_test_app();
+    auto data = table();
+    struct Case {
+        std::size_t button;
+        PubBiasTest test;
+        const char* title;
+    };
+    const Case cases[] = {{0, FUNNEL, "Funnel Plot"},
+                          {1, EGGER, "Egger Regression"},
+                          {2, TRIM_FILL, "Trim and Fill Analysis"},
+                          {3, RANKCOR, "Rank Correlation Analysis"}};
+    for (const Case& c : cases) {
+        QString seen_title;
+        const auto accept = [&seen_title](QDialog& d) {
+            seen_title = d.windowTitle();
+            d.accept();
+            return d.result();
+        };
+        const auto run = run_with({choose(c.button), accept}, *data, {data->col(1), data->col(2)});
+        ASSERT_TRUE(run.has_value()) << c.title;
+        EXPECT_EQ(seen_title, c.title);
+        EXPECT_EQ(run->result.options.pub_bias_test, c.test) << c.title;
+        EXPECT_EQ(run->effect_data, data->col(1)) << c.title;
+        EXPECT_EQ(run->effect_vars, data->col(2)) << c.title;
+        ASSERT_FALSE(run->report.empty());
+        EXPECT_EQ(run->report.front(), (OutputBlock{"<h2>Publication Bias</h2>"}));
+    }
+    // A remembered log flag whose table was replaced still ticks the trim-and-fill log box.
+    bool ticked = false;
+    const auto look = [&ticked](QDialog& d) {
+        ticked = dynamic_cast<PubBiasTrimFillDialog&>(d).effect_choice.log_transform_box->isChecked();
+        return cancel(d);
+    };
+    run_with({choose(2), look}, *data, {nullptr, nullptr, true});
+    EXPECT_TRUE(ticked);
+}
+
+}  // namespace
+}  // namespace vantric
