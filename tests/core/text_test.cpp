@@ -55,8 +55,9 @@ TEST(GetText, TableHasEveryEntry) {
     // column, the one on an overflowed Q, the one on a regression predictor without spread, the
     // GLM's coefficient words "intercept" and "mean", the import's eight (encoding, ragged
     // lines, no rows, its progress label and the preview's length), and eleven texts of recent
-    // files, copying, the help window and the range filter.
-    EXPECT_EQ(detail::english_table().size(), 388u);
+    // files, copying, the help window and the range filter, the journal forest layout's sixteen
+    // (element names, headers, caption pieces) and the four reasons a file is not Newick.
+    EXPECT_EQ(detail::english_table().size(), 408u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

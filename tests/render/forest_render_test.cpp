@@ -125,8 +125,9 @@ TEST_F(ForestRender, reference_figures_save) {
     const ChartData basic = chart_forest_plot("basic analysis", "Hedges' d", basic_rows());
     const ChartData grouped =
         chart_forest_plot("grouped analysis", "ln Response Ratio", grouped_rows(), 0.05, 999, "Taxon");
-    EXPECT_TRUE(render::save_figure(basic, dir + "/forest_basic.png", std::nullopt, 150.0));
-    EXPECT_TRUE(render::save_figure(grouped, dir + "/forest_grouped_bootstrap.png", std::nullopt, 150.0));
+    EXPECT_TRUE(render::save_figure(basic, dir + "/forest_basic.png", std::nullopt, {std::nullopt, 150.0}));
+    EXPECT_TRUE(
+        render::save_figure(grouped, dir + "/forest_grouped_bootstrap.png", std::nullopt, {std::nullopt, 150.0}));
 }
 
 }  // namespace
