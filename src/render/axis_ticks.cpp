@@ -97,9 +97,10 @@ AxisTicks axis_ticks(double low, double high, double length, double font_size, T
         offset = std::round((low + high) / 2.0 / unit) * unit;
     }
 
-    // The density that suits the axis: a label every 60 points across, every 40 points upward.
+    // The density that suits the axis: a label every 60 points across (at least four on a short
+    // axis, where halves read better than steps of 0.8), every 40 points upward.
     const bool across = direction == TickDirection::horizontal;
-    const double target = std::clamp(length / (across ? 60.0 : 40.0), 3.0, 9.0);
+    const double target = std::clamp(length / (across ? 60.0 : 40.0), across ? 4.0 : 3.0, 9.0);
     const double line_height = [&] {
         const TextMetrics m = measure_text("0", font_size);
         return m.ascent + m.descent;

@@ -24,7 +24,7 @@ inline constexpr double TITLE_PAD = 4.0;          // between tick labels and axi
 inline constexpr double EDGE_PAD = 6.0;           // figure border to the outermost text
 inline constexpr double COLUMN_GAP = 12.0;        // between the plot and a text column, and between columns
 inline constexpr double LABEL_SHARE = 1.0 / 3.0;  // of the figure's width, at most, for row labels
-inline constexpr double MIN_PLOT_SHARE = 0.25;    // of the width left to the plot, when labels are long
+inline constexpr double MIN_PLOT_SHARE = 0.35;    // of the width left to the plot, when labels are long
 inline constexpr double COLORBAR_GAP = 18.0;
 inline constexpr double AXES_ZORDER = 2.5;
 

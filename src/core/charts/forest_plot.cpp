@@ -181,14 +181,21 @@ void build_journal(ChartData& chart, const ForestPlotSource& source, const Fores
     if (overall) height[*overall] = -(last + 1.0);
     const double bottom = overall ? last + 1.0 : last;
 
-    double weight_sum = 0.0, weight_max = 0.0;
+    double weight_sum = 0.0, weight_max = 0.0, weight_min = 0.0;
     if (weighted)
         for (std::size_t i = 0; i < all.size(); ++i)
             if (!is_summary(all[i]) && std::isfinite(source.weights[i]) && source.weights[i] > 0.0) {
+                weight_min = weight_sum > 0.0 ? std::min(weight_min, source.weights[i]) : source.weights[i];
                 weight_sum += source.weights[i];
                 weight_max = std::max(weight_max, source.weights[i]);
             }
     const bool show_weights = style.show_weights && weight_sum > 0.0;
+    // Enough decimals for two digits of the smallest share (0.12% among a thousand studies), one
+    // at least and three at most.
+    const int weight_decimals =
+        weight_sum > 0.0
+            ? std::clamp(1 - static_cast<int>(std::floor(std::log10(100.0 * weight_min / weight_sum))), 1, 3)
+            : 1;
 
     // Row texts: the header first, on line 0, then every row.
     std::vector<std::string> labels{label_header(source)}, estimates, weights;
@@ -236,7 +243,7 @@ void build_journal(ChartData& chart, const ForestPlotSource& source, const Fores
         if (show_weights) {
             std::string text;
             if (!is_summary(row) && std::isfinite(source.weights[i]) && source.weights[i] > 0.0)
-                text = fixed_text(100.0 * source.weights[i] / weight_sum, 1) + "%";
+                text = fixed_text(100.0 * source.weights[i] / weight_sum, weight_decimals) + "%";
             else if (overall && i == *overall)
                 text = "100%";
             weights.push_back(text);
