@@ -107,9 +107,12 @@ AxisTicks axis_ticks(double low, double high, double length, double font_size, T
     }();
     const double gap = across ? 0.6 * font_size : 0.2 * font_size;
 
+    // Skipping (labelling every j-th multiple, steps such as 0.8 or 1.5) is the search's last
+    // resort here: the axis ends are fixed, so the coverage score favours a skipped step that
+    // happens to reach both ends over plain halves or units that a reader takes in at a glance.
     Candidate best, best_crowded;
     const int top = static_cast<int>(std::floor(std::log10(range)));
-    for (int j = 1; j <= MAX_SKIP; ++j) {
+    for (int j = 1; j <= MAX_SKIP && (j == 1 || best.count == 0); ++j) {
         for (std::size_t qi = 0; qi < Q.size(); ++qi) {
             const double q = Q[qi];
             for (int z = top - 2; z <= top + 1; ++z) {

@@ -20,10 +20,11 @@ enum class TickDirection { horizontal, vertical };
 
 // Ticks inside [low, high] (either order) for an axis `length` points long whose labels are
 // `font_size` points: the extended search of Talbot, Lin and Hanrahan (2010), which scores every
-// step q * 10^z (q in 1, 5, 2, 2.5, 4, 3, and whole multiples of these) on simplicity, coverage of
-// the range and closeness to a density that suits the axis length. Only sets of at least three
-// ticks whose labels do not collide are taken; when none fits (a very short axis), the best set
-// of three or more is taken anyway. Empty for an empty or non-finite range.
+// step q * 10^z (q in 1, 5, 2, 2.5, 4, 3) on simplicity, coverage of the range and closeness to a
+// density that suits the axis length. Only sets of at least three ticks whose labels do not
+// collide are taken; whole multiples of these steps (the search's skipping) only when no plain
+// step gives one, and when nothing fits (a very short axis) the best set of three or more anyway.
+// Empty for an empty or non-finite range.
 AxisTicks axis_ticks(double low, double high, double length, double font_size, TickDirection direction);
 
 // Data limits widened by `margin` of the range on each side; a zero range is widened around the value.
