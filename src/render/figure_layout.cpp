@@ -185,7 +185,8 @@ void place_axis_texts(const ChartData& chart, FigurePlan& plan, double width) {
     if (!chart.x_label.empty()) {
         const std::string title = elide_text(chart.x_label, plan.fonts.titles, title_room);
         const double half = measure_text(title, plan.fonts.titles).width / 2.0;
-        const double centre = std::clamp(plot.left + plot.width / 2.0, EDGE_PAD + half, width - EDGE_PAD - half);
+        const double centre =
+            std::max(EDGE_PAD + half, std::min(plot.left + plot.width / 2.0, width - EDGE_PAD - half));
         place(title, plan.fonts.titles, {centre, next_line}, HAlign::center, VAlign::top, 0.0, layout.x_title);
     }
     if (!plan.y_ticks.offset_text.empty())
