@@ -5,6 +5,7 @@
 #include "cli/cli_common.h"
 #include "core/analysis/dispatch.h"
 #include "core/analysis/nested.h"
+#include "core/charts/chart_data.h"
 #include "core/report/json_writer.h"
 #include "core/text/text.h"
 
@@ -60,7 +61,8 @@ std::vector<OptionSpec> analyze_options() {
                   {"graph", false}},
                  data_options(),
                  settings_options(),
-                 output_options()});
+                 output_options(),
+                 chart_options()});
 }
 
 }  // namespace
@@ -69,6 +71,7 @@ int run_analyze(const std::vector<std::string>& argv) {
     const ParsedArgs args = parse_args(argv, analyze_options(), false);
     const Settings settings = read_settings(args);
     check_output_options(args);
+    check_chart_options(args);
     const std::string structure_name = args.required("structure");
     const std::optional<Structure> structure = structure_from_name(structure_name);
     if (!structure) throw UsageError("--structure: unknown structure \"" + structure_name + "\"");
@@ -100,7 +103,8 @@ int run_analyze(const std::vector<std::string>& argv) {
     options.dovrin_failsafe = args.get_real("dovrin", FAILSAFE_ALPHA, DIALOG);
     options.rosenthal_failsafe = args.get_real("rosenthal", FAILSAFE_ALPHA, DIALOG);
     options.orwin_failsafe = args.get_real("orwin", ORWIN_MINIMAL_EFFECT, DIALOG);
-    options.create_graph = args.has("graph") || wants_chart(args);
+    // A layout or axis limits are asked of a chart: they draw one, as --figure does.
+    options.create_graph = args.has("graph") || wants_chart(args) || args.has("forest-layout") || args.has("x-limits");
 
     // Missing options are usage errors even when the file cannot be read.
     args.required("effect");
@@ -133,7 +137,8 @@ int run_analyze(const std::vector<std::string>& argv) {
     run.alpha = settings.alpha;
     run.interval = settings.interval;
     run.seed = settings.seed;
-    const MetaAnalysisResult result = do_meta_analysis(data, options, run);
+    MetaAnalysisResult result = do_meta_analysis(data, options, run);
+    if (ChartData* chart = result.chart()) apply_chart_options(args, *chart, settings.decimals);
 
     if (const auto target = args.get("json")) {
         JsonWriter json;

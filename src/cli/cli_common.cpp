@@ -1,5 +1,6 @@
 #include "cli/cli_common.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -9,6 +10,7 @@
 #include <clocale>
 
 #include "core/charts/chart_data.h"
+#include "core/charts/forest_plot.h"
 #include "core/data/file_write.h"
 #include "core/data/import.h"
 #include "core/data/save.h"
@@ -32,7 +34,12 @@ std::vector<OptionSpec> settings_options() {
 }
 
 std::vector<OptionSpec> output_options() {
-    return {{"report"}, {"json"}, {"figure"}, {"figure-data"}, {"save-data"}, {"separator"}, {"save-decimals"}};
+    return {{"report"},      {"json"},      {"figure"},    {"figure-size"},  {"dpi"},
+            {"figure-data"}, {"save-data"}, {"separator"}, {"save-decimals"}};
+}
+
+std::vector<OptionSpec> chart_options() {
+    return {{"forest-layout"}, {"x-limits"}};
 }
 
 std::vector<OptionSpec> join(std::initializer_list<std::vector<OptionSpec>> lists) {
@@ -168,6 +175,51 @@ int save_decimals(const ParsedArgs& args) {
     return args.get_int("save-decimals", 0, MAX_SAVE_DECIMALS).value_or(DEFAULT_SAVE_DECIMALS);
 }
 
+// Two numbers joined by one of `separators`: "8x6", "-1,2.5".
+std::optional<std::pair<std::string, std::string>> split_pair(const std::string& text, const std::string& separators) {
+    // The separator after the first character, so that a leading "-" stays a sign.
+    const std::size_t at = text.find_first_of(separators, 1);
+    if (at == std::string::npos || text.find_first_of(separators, at + 1) != std::string::npos) return std::nullopt;
+    return std::pair{text.substr(0, at), text.substr(at + 1)};
+}
+
+// --figure-size WxH in inches, each within the range Save Figure takes.
+std::optional<FigureSize> figure_size(const ParsedArgs& args) {
+    const std::optional<std::string> text = args.get("figure-size");
+    if (!text) return std::nullopt;
+    const auto parts = split_pair(*text, "xX");
+    if (!parts) throw UsageError("--figure-size must be WIDTHxHEIGHT in inches, such as 8x6, not \"" + *text + "\"");
+    const FigureSize size{parse_real(parts->first, "figure-size"), parse_real(parts->second, "figure-size")};
+    for (double inches : {size.width, size.height})
+        if (!FIGURE_INCHES.contains(inches))
+            throw UsageError("--figure-size: width and height must lie from " + range_text(FIGURE_INCHES) +
+                             " inches, not \"" + *text + "\"");
+    return size;
+}
+
+int figure_dpi(const ParsedArgs& args) {
+    return args.get_int("dpi", FIGURE_DPI.min, FIGURE_DPI.max).value_or(static_cast<int>(render::PNG_DPI));
+}
+
+std::optional<ForestLayout> forest_layout(const ParsedArgs& args) {
+    const std::optional<std::string> name = args.get("forest-layout");
+    if (!name) return std::nullopt;
+    if (*name == "standard") return ForestLayout::standard;
+    if (*name == "journal") return ForestLayout::journal;
+    throw UsageError("--forest-layout must be \"standard\" or \"journal\", not \"" + *name + "\"");
+}
+
+std::optional<AxisLimits> x_limits(const ParsedArgs& args) {
+    const std::optional<std::string> text = args.get("x-limits");
+    if (!text) return std::nullopt;
+    const auto parts = split_pair(*text, ",");
+    if (!parts) throw UsageError("--x-limits must be LOW,HIGH, such as -1,2, not \"" + *text + "\"");
+    const AxisLimits limits{parse_real(parts->first, "x-limits"), parse_real(parts->second, "x-limits")};
+    if (!std::isfinite(limits.low) || !std::isfinite(limits.high) || !(limits.low < limits.high))
+        throw UsageError("--x-limits: LOW must be a number below HIGH, not \"" + *text + "\"");
+    return limits;
+}
+
 // ".png, .svg, .pdf, .ps, .eps or .pgf": the renderer's formats, in the order it lists them.
 std::string figure_extensions_text() {
     const std::vector<render::FigureFormatInfo>& formats = render::figure_formats();
@@ -186,6 +238,10 @@ void check_output_options(const ParsedArgs& args) {
         throw UsageError("--figure: the file name must end in " + figure_extensions_text());
     if (!args.has("save-data") && (args.has("separator") || args.has("save-decimals")))
         throw UsageError("--separator and --save-decimals go with --save-data");
+    if (!args.has("figure") && (args.has("figure-size") || args.has("dpi")))
+        throw UsageError("--figure-size and --dpi go with --figure");
+    figure_size(args);
+    figure_dpi(args);
     // Found here, not when the table is saved: by then the JSON, report and figure are on disk.
     save_separator(args);
     save_decimals(args);
@@ -193,6 +249,21 @@ void check_output_options(const ParsedArgs& args) {
 
 bool wants_chart(const ParsedArgs& args) {
     return args.has("figure") || args.has("figure-data");
+}
+
+void check_chart_options(const ParsedArgs& args) {
+    forest_layout(args);
+    x_limits(args);
+}
+
+void apply_chart_options(const ParsedArgs& args, ChartData& chart, int decimals) {
+    if (const std::optional<ForestLayout> layout = forest_layout(args)) {
+        ForestPlotStyle style = chart.forest_style;
+        style.layout = *layout;
+        style.decimals = decimals;
+        if (!set_forest_style(chart, style)) throw UsageError("--forest-layout applies to forest plots only");
+    }
+    if (const std::optional<AxisLimits> limits = x_limits(args)) chart.rescale_x = limits;
 }
 
 namespace {
@@ -233,7 +304,10 @@ void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>
     if (chart) {
         if (const auto target = args.get("figure")) {
             ensure_gui_application();
-            if (const Expected<void> saved = render::save_figure(*chart, *target); !saved)
+            render::FigureSaveOptions options;
+            options.size = figure_size(args);
+            options.png_dpi = figure_dpi(args);
+            if (const Expected<void> saved = render::save_figure(*chart, *target, std::nullopt, options); !saved)
                 throw InputError("cannot write figure " + *target + ": " + saved.error().message);
         }
         if (const auto target = args.get("figure-data")) {

@@ -23,8 +23,11 @@ namespace vantric::cli {
 std::vector<OptionSpec> data_options();
 // --decimals, --alpha, --ci, --seed.
 std::vector<OptionSpec> settings_options();
-// --report, --json, --figure, --figure-data, --save-data with its separator and decimals.
+// --report, --json, --figure with --figure-size and --dpi, --figure-data, --save-data with its
+// separator and decimals.
 std::vector<OptionSpec> output_options();
+// --forest-layout and --x-limits: the chart's own choices, for the commands that draw forest plots.
+std::vector<OptionSpec> chart_options();
 std::vector<OptionSpec> join(std::initializer_list<std::vector<OptionSpec>> lists);
 
 struct Settings {
@@ -62,5 +65,12 @@ void check_output_options(const ParsedArgs& args);
 
 // True when --figure or --figure-data asks for a chart (so the analysis must draw one).
 bool wants_chart(const ParsedArgs& args);
+
+// Refuses bad --forest-layout and --x-limits values before anything runs.
+void check_chart_options(const ParsedArgs& args);
+
+// Applies --forest-layout (the journal layout's estimates with `decimals`) and --x-limits to the
+// chart, before its caption, figure and figure data are written.
+void apply_chart_options(const ParsedArgs& args, ChartData& chart, int decimals);
 
 }  // namespace vantric::cli

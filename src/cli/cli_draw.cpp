@@ -16,7 +16,8 @@ std::vector<OptionSpec> draw_options() {
         {{{"plot"}, {"effect"}, {"variance"}, {"log", false}, {"x"}, {"y"}, {"weighting"}, {"weight"}, {"bins"}},
          data_options(),
          settings_options(),
-         output_options()});
+         output_options(),
+         chart_options()});
 }
 
 }  // namespace
@@ -25,6 +26,7 @@ int run_draw(const std::vector<std::string>& argv) {
     const ParsedArgs args = parse_args(argv, draw_options(), false);
     const Settings settings = read_settings(args);
     check_output_options(args);
+    check_chart_options(args);
     const std::string plot = args.required("plot");
     if (plot == "scatter" || plot == "histogram" || plot == "normal-quantile" || plot == "radial")
         throw UsageError("--plot " + plot + ": plot not available yet");
@@ -39,7 +41,8 @@ int run_draw(const std::vector<std::string>& argv) {
     VantricData& data = *loaded.data;
     const VantricCol* effect = column_option(data, args, "effect", true);
     const VantricCol* variance = column_option(data, args, "variance", true);
-    const DrawForestResult result = draw_forest_plot(data, effect, variance, settings.alpha);
+    DrawForestResult result = draw_forest_plot(data, effect, variance, settings.alpha);
+    if (result.chart) apply_chart_options(args, *result.chart, settings.decimals);
     if (const auto target = args.get("json")) {
         JsonWriter json;
         to_json(json, result);

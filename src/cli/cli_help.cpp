@@ -34,11 +34,24 @@ const char* const OUTPUT_HELP = R"(Outputs:
   --report FILE       the report: .html -> HTML, .md -> Markdown, else plain text; - = stdout
   --json FILE         machine-readable results (- = stdout)
   --figure FILE       the chart: .png .svg .pdf .ps .eps .pgf (implies --graph)
+  --figure-size WxH   its width and height in inches, each 1 to 200 (default 8x6; a
+                      forest plot grows 0.22 inch a row so that its labels never overprint)
+  --dpi N             resolution of a .png figure, 36 to 1200 dots per inch (default 300)
   --figure-data FILE  the chart's figure data
   --save-data FILE    the table after the command; --separator tab|comma|space,
                       --save-decimals N (default 4)
 Exit status: 0 ran (data problems are results, listed in the report and in "messages"),
 1 an input file cannot be read or is not text, 2 usage error.
+)";
+
+const char* const CHART_HELP = R"(Forest plots:
+  --forest-layout standard|journal
+                   standard (default): circles at the means, interval lines, labels at
+                   the axis; journal: squares with areas proportional to the weights,
+                   summary diamonds, a header, an "estimate [CI]" column (with --decimals)
+                   and a weight column, the overall mean under a rule at the bottom
+  --x-limits LOW,HIGH  fixed ends of the horizontal axis; intervals running past them
+                   end in an arrow
 )";
 
 // The first step of every example: the bundled fictional trials give means, standard deviations
@@ -139,8 +152,8 @@ trials_d.txt):
   --graph      draw the analysis's chart (a forest plot; regression: effects against the
               predictor with the fitted line)
 
-)" + DATA_HELP +
-               "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+)" + CHART_HELP +
+               "\n" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root): Hedges' d for every study, saved with the
 table, then a random-effects analysis with bootstrap limits, a report, JSON and a forest plot:
@@ -198,14 +211,18 @@ table, then trim and fill with its funnel, and a contour-enhanced funnel plot wi
   --plot forest    one row per study: its effect and confidence interval
                    (scatter, histogram, normal-quantile and radial: not available yet)
 
-)") + DATA_HELP +
-               "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+)") + CHART_HELP +
+               "\n" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root): Hedges' d for every study, saved with the
 table, then its forest plot:
 )" + EFFECT_SIZES_STEP +
                R"ex(  vantric-cli draw --data trials_d.txt --headers --row-labels --plot forest \
       --effect "Hedges' d" --variance "Var(Hedges' d)" --figure forest.png --json -
+and the same in the journal layout, as a 6.5 x 5 inch PDF:
+  vantric-cli draw --data trials_d.txt --headers --row-labels --plot forest \
+      --effect "Hedges' d" --variance "Var(Hedges' d)" --forest-layout journal \
+      --figure forest.pdf --figure-size 6.5x5
 )ex";
     if (command == "calc")
         return std::string(R"(Usage: vantric-cli calc --conversion N|NAME VALUE... [options]

@@ -1,15 +1,29 @@
 #include "render/axis_ticks.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <limits>
+
+#include "render/figure_font.h"
 
 namespace vantric::render {
 namespace {
 
 // Typographic minus sign for negative labels.
 constexpr const char* MINUS = "\u2212";
+
+std::string with_minus(std::string text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '-')
+            out += MINUS;
+        else
+            out += c;
+    }
+    return out;
+}
 
 std::string fixed_label(double value, int decimals) {
     if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0.0;  // no "-0.0"
@@ -19,56 +33,146 @@ std::string fixed_label(double value, int decimals) {
     return (value < 0.0 ? std::string(MINUS) : std::string()) + digits;
 }
 
+std::string shortest(double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return with_minus(std::string(buf, res.ec == std::errc() ? res.ptr : buf));
+}
+
+// The nice numbers, simplest first, and the weights of simplicity, coverage, density and
+// legibility (Talbot, Lin and Hanrahan 2010).
+constexpr std::array<double, 6> Q = {1.0, 5.0, 2.0, 2.5, 4.0, 3.0};
+constexpr double W_SIMPLICITY = 0.25, W_COVERAGE = 0.2, W_DENSITY = 0.5, W_LEGIBILITY = 0.05;
+constexpr int MAX_SKIP = 4;    // j: every j-th multiple of q 10^z is labelled
+constexpr int MAX_TICKS = 12;  // more labels than this never read well on a figure
+
+struct Candidate {
+    double first = 0.0;  // the lowest label
+    double step = 0.0;
+    int count = 0;
+    int q_index = 0;
+    int exponent = 0;  // z of the unit q 10^z
+    double score = -std::numeric_limits<double>::infinity();
+};
+
+// Labels of `c`, in units of 10^power, shifted by `offset`.
+std::vector<std::string> candidate_labels(const Candidate& c, double offset, int power) {
+    // Labels are multiples of q 10^z: as many decimals as that unit needs (2.5 needs one more).
+    const int extra = Q[static_cast<std::size_t>(c.q_index)] == 2.5 ? 1 : 0;
+    const int decimals = std::max(0, power - c.exponent + extra);
+    const double scale = std::pow(10.0, -power);
+    std::vector<std::string> labels;
+    labels.reserve(static_cast<std::size_t>(c.count));
+    for (int i = 0; i < c.count; ++i) labels.push_back(fixed_label((c.first + i * c.step - offset) * scale, decimals));
+    return labels;
+}
+
+// A power of ten to write the labels in (so they never need more than a few digits), from the
+// largest label magnitude.
+int label_power(double biggest) {
+    if (biggest >= 1e5 || (biggest < 1e-3 && biggest > 0.0)) return static_cast<int>(std::floor(std::log10(biggest)));
+    return 0;
+}
+
+int candidate_power(const Candidate& c, double offset) {
+    double widest = 0.0;
+    for (int i = 0; i < c.count; ++i) widest = std::max(widest, std::fabs(c.first + i * c.step - offset));
+    return label_power(widest);
+}
+
 }  // namespace
 
-AxisTicks nice_ticks(double low, double high, int max_bins) {
+AxisTicks axis_ticks(double low, double high, double length, double font_size, TickDirection direction) {
     AxisTicks ticks;
     if (low > high) std::swap(low, high);
-    if (!std::isfinite(low) || !std::isfinite(high) || high <= low) return ticks;
-    max_bins = std::max(1, max_bins);
-    const double raw = (high - low) / max_bins;
-    int exponent = static_cast<int>(std::floor(std::log10(raw)));
-    double step = 0.0;
-    double multiple = 1.0;
-    // The smallest simple step whose whole-step span covering [low, high] has at most max_bins bins.
-    for (int attempt = 0; attempt < 3 && step == 0.0; ++attempt, ++exponent) {
-        for (double m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-            const double candidate = m * std::pow(10.0, exponent);
-            const double first = std::floor(low / candidate + 1e-9);
-            const double last = std::ceil(high / candidate - 1e-9);
-            if (last - first <= max_bins) {
-                step = candidate;
-                multiple = m;
-                break;
+    const double range = high - low;
+    if (!std::isfinite(low) || !std::isfinite(high) || !(range > 0.0)) return ticks;
+
+    // Values that share many leading digits (a range of 1e-9 around 0.5) are labelled as their
+    // difference from a round offset, written once at the axis end.
+    const double biggest = std::max(std::fabs(low), std::fabs(high));
+    double offset = 0.0;
+    if (range < 1e-4 * biggest) {
+        const double unit = std::pow(10.0, std::floor(std::log10(range)) + 1.0);
+        offset = std::round((low + high) / 2.0 / unit) * unit;
+    }
+
+    // The density that suits the axis: a label every 60 points across (at least four on a short
+    // axis, where halves read better than steps of 0.8), every 40 points upward.
+    const bool across = direction == TickDirection::horizontal;
+    const double target = std::clamp(length / (across ? 60.0 : 40.0), across ? 4.0 : 3.0, 9.0);
+    const double line_height = [&] {
+        const TextMetrics m = measure_text("0", font_size);
+        return m.ascent + m.descent;
+    }();
+    const double gap = across ? 0.6 * font_size : 0.2 * font_size;
+
+    // Skipping (labelling every j-th multiple, steps such as 0.8 or 1.5) is the search's last
+    // resort here: the axis ends are fixed, so the coverage score favours a skipped step that
+    // happens to reach both ends over plain halves or units that a reader takes in at a glance.
+    Candidate best, best_crowded;
+    const int top = static_cast<int>(std::floor(std::log10(range)));
+    for (int j = 1; j <= MAX_SKIP && (j == 1 || best.count == 0); ++j) {
+        for (std::size_t qi = 0; qi < Q.size(); ++qi) {
+            const double q = Q[qi];
+            for (int z = top - 2; z <= top + 1; ++z) {
+                const double unit = q * std::pow(10.0, z);
+                const double step = j * unit;
+                const double first_multiple = std::ceil(low / unit - 1e-9) * unit;
+                for (int o = 0; o < j; ++o) {
+                    Candidate c;
+                    c.first = first_multiple + o * unit;
+                    c.step = step;
+                    c.count = static_cast<int>(std::floor((high - c.first) / step + 1e-9)) + 1;
+                    c.q_index = static_cast<int>(qi);
+                    c.exponent = z;
+                    if (c.count < 3 || c.count > MAX_TICKS) continue;
+                    const double lmin = c.first, lmax = c.first + (c.count - 1) * step;
+                    // Simplicity: simpler q, no skipping, zero among the labels.
+                    const bool zero = lmin <= 0.0 && lmax >= 0.0 && std::fabs(std::remainder(lmin, step)) < 1e-9 * step;
+                    const double simplicity = 1.0 - static_cast<double>(qi) / (Q.size() - 1) - j + (zero ? 1.0 : 0.0);
+                    const double coverage =
+                        1.0 - 0.5 * (std::pow(high - lmax, 2) + std::pow(low - lmin, 2)) / std::pow(0.1 * range, 2);
+                    const double r = (c.count - 1) / (lmax - lmin);
+                    const double rt = (target - 1.0) / (std::max(lmax, high) - std::min(low, lmin));
+                    const double density = 2.0 - std::max(r / rt, rt / r);
+                    c.score = W_SIMPLICITY * simplicity + W_COVERAGE * coverage + W_DENSITY * density + W_LEGIBILITY;
+                    if (c.score <= best.score && c.score <= best_crowded.score) continue;
+                    // Legibility: neighbouring labels must not touch.
+                    const std::vector<std::string> labels = candidate_labels(c, offset, candidate_power(c, offset));
+                    const double spacing = step / range * length;
+                    bool fits = true;
+                    if (across) {
+                        for (std::size_t i = 0; i + 1 < labels.size() && fits; ++i)
+                            fits = (measure_text(labels[i], font_size).width +
+                                    measure_text(labels[i + 1], font_size).width) /
+                                           2.0 +
+                                       gap <=
+                                   spacing;
+                    } else {
+                        fits = line_height + gap <= spacing;
+                    }
+                    if (fits && c.score > best.score) best = c;
+                    if (!fits && c.score > best_crowded.score) best_crowded = c;
+                }
             }
         }
     }
-    if (step == 0.0) return ticks;
-    --exponent;
-    if (multiple == 10.0) {
-        multiple = 1.0;
-        ++exponent;
-    }
-    // Large or tiny numbers: label in units of a power of ten shown once at the axis end.
-    const double biggest = std::max(std::fabs(low), std::fabs(high));
-    int scale_power = 0;
-    if (biggest >= 1e5 || (biggest < 1e-3 && biggest > 0.0)) {
-        scale_power = static_cast<int>(std::floor(std::log10(biggest)));
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "1e%d", scale_power);
-        ticks.offset_text = buf;
-        if (scale_power < 0) ticks.offset_text = "1e" + std::string(MINUS) + std::to_string(-scale_power);
-    }
-    const int step_exponent = exponent - scale_power;
-    int decimals = std::max(0, -step_exponent);
-    if (multiple == 2.5) decimals = std::max(decimals, 1 - step_exponent);
-    const double scale = std::pow(10.0, -scale_power);
-    const long long first = static_cast<long long>(std::ceil(low / step - 1e-9));
-    const long long last = static_cast<long long>(std::floor(high / step + 1e-9));
-    for (long long k = first; k <= last; ++k) {
-        const double value = static_cast<double>(k) * step;
-        ticks.positions.push_back(value);
-        ticks.labels.push_back(fixed_label(value * scale, decimals));
+    const Candidate& chosen = best.count > 0 ? best : best_crowded;
+    if (chosen.count == 0) return ticks;
+
+    const int power = candidate_power(chosen, offset);
+    ticks.labels = candidate_labels(chosen, offset, power);
+    for (int i = 0; i < chosen.count; ++i) ticks.positions.push_back(chosen.first + i * chosen.step);
+    std::string scale_text;
+    if (power != 0)
+        scale_text = "1e" + (power < 0 ? std::string(MINUS) + std::to_string(-power) : std::to_string(power));
+    if (offset != 0.0) {
+        const std::string shift =
+            (offset < 0.0 ? std::string(MINUS) + " " : std::string("+ ")) + shortest(std::fabs(offset));
+        ticks.offset_text = scale_text.empty() ? shift : scale_text + " " + shift;
+    } else {
+        ticks.offset_text = scale_text;
     }
     return ticks;
 }

@@ -44,7 +44,7 @@ RectF draw_colorbar(const FigurePlan& plan, DrawSurface& surface) {
         marks.line_to({bar.right() + TICK_LENGTH, y});
         surface.draw_text({ticks.labels[i],
                            {bar.right() + TICK_LENGTH + TICK_PAD, y},
-                           FONT_SIZE,
+                           plan.fonts.tick_labels,
                            HAlign::left,
                            VAlign::center,
                            0.0,
@@ -54,10 +54,11 @@ RectF draw_colorbar(const FigurePlan& plan, DrawSurface& surface) {
     tick.cap = LineCap::butt;
     surface.draw_path(marks, std::nullopt, tick);
     if (!grid.label_name.empty()) {
-        const double x = bar.right() + TICK_LENGTH + TICK_PAD + widest(ticks.labels) + TITLE_PAD + plan.line.ascent;
+        const double x = bar.right() + TICK_LENGTH + TICK_PAD + widest(ticks.labels, plan.fonts.tick_labels) +
+                         TITLE_PAD + measure_text("0", plan.fonts.titles).ascent;
         surface.draw_text({grid.label_name,
                            {x, bar.top + bar.height / 2.0},
-                           FONT_SIZE,
+                           plan.fonts.titles,
                            HAlign::center,
                            VAlign::baseline,
                            90.0,

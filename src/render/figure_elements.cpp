@@ -50,26 +50,54 @@ Path polyline(const Mapper& m, const Series& xs, const Series& ys) {
 }
 
 void draw_scatter(const ScatterData& s, const Mapper& m, DrawSurface& surface) {
-    const MarkerPath shape = marker_path(s.marker, s.size);
-    std::vector<Pt> positions;
-    positions.reserve(s.x.size());
-    for (std::size_t i = 0; i < std::min(s.x.size(), s.y.size()); ++i)
-        if (std::isfinite(s.x[i]) && std::isfinite(s.y[i])) positions.push_back(m.at(s.x[i], s.y[i]));
-    if (positions.empty()) return;
-    if (shape.stroke_only) {
-        // Stroke shapes take the fill colour; with fill "none" they are invisible.
-        const std::optional<Stroke> stroke =
-            line_stroke(s.color, s.linewidths, "solid", LineCap::butt, LineJoin::miter);
-        if (stroke) surface.draw_markers(shape.path, positions, std::nullopt, stroke);
-        return;
+    // Markers of one area go out together; per-point areas (a forest plot's weights) one by one.
+    std::vector<std::pair<double, std::vector<Pt>>> groups;
+    for (std::size_t i = 0; i < std::min(s.x.size(), s.y.size()); ++i) {
+        if (!std::isfinite(s.x[i]) || !std::isfinite(s.y[i])) continue;
+        double area = s.size;
+        if (!s.sizes.empty()) {
+            if (i >= s.sizes.size() || !std::isfinite(s.sizes[i]) || !(s.sizes[i] > 0.0)) continue;
+            area = s.size * s.sizes[i];
+        }
+        if (groups.empty() || groups.back().first != area) groups.push_back({area, {}});
+        groups.back().second.push_back(m.at(s.x[i], s.y[i]));
     }
-    const std::optional<Color> fill = chart_color(s.color);
-    // A point is line-only like the strokes, so without a fill it shows nothing, as its caption
-    // says; with one it is a small filled dot with the usual edge.
-    if (!fill && is_unfilled_marker(s.marker)) return;
-    const std::optional<Stroke> edge =
-        line_stroke(s.edgecolors, s.linewidths, s.linestyle, LineCap::butt, LineJoin::miter);
-    if (fill || edge) surface.draw_markers(shape.path, positions, fill, edge);
+    if (groups.empty()) return;
+    std::optional<Color> fill;
+    std::optional<Stroke> stroke;
+    const bool stroke_only = marker_path(s.marker, s.size).stroke_only;
+    if (stroke_only) {
+        // Stroke shapes take the fill colour; with fill "none" they are invisible.
+        stroke = line_stroke(s.color, s.linewidths, "solid", LineCap::butt, LineJoin::miter);
+        if (!stroke) return;
+    } else {
+        fill = chart_color(s.color);
+        // A point is line-only like the strokes, so without a fill it shows nothing, as its caption
+        // says; with one it is a small filled dot with the usual edge.
+        if (!fill && is_unfilled_marker(s.marker)) return;
+        stroke = line_stroke(s.edgecolors, s.linewidths, s.linestyle, LineCap::butt, LineJoin::miter);
+        if (!fill && !stroke) return;
+    }
+    for (const auto& [area, positions] : groups)
+        surface.draw_markers(marker_path(s.marker, area).path, positions, fill, stroke);
+}
+
+// Each summary row as a diamond from its lower to its upper limit, widest at the mean.
+void draw_diamonds(const ForestDiamondData& d, const Mapper& m, DrawSurface& surface) {
+    Path path;
+    for (std::size_t i = 0; i < std::min({d.x.size(), d.min_x.size(), d.max_x.size(), d.y.size()}); ++i) {
+        if (!std::isfinite(d.x[i]) || !std::isfinite(d.min_x[i]) || !std::isfinite(d.max_x[i]) ||
+            !std::isfinite(d.y[i]))
+            continue;
+        path.move_to(m.at(d.min_x[i], d.y[i]));
+        path.line_to(m.at(d.x[i], d.y[i] + d.half_height));
+        path.line_to(m.at(d.max_x[i], d.y[i]));
+        path.line_to(m.at(d.x[i], d.y[i] - d.half_height));
+        path.close();
+    }
+    const auto fill = chart_color(d.color);
+    const auto edge = line_stroke(d.edgecolor, d.linewidth, "solid", LineCap::butt, LineJoin::miter);
+    if (!path.empty() && (fill || edge)) surface.draw_path(path, fill, edge);
 }
 
 void draw_line(const LineData& l, const Mapper& m, DrawSurface& surface) {
@@ -86,7 +114,19 @@ void draw_forest_ci(const ForestCIData& c, const Mapper& m, DrawSurface& surface
         path.line_to(m.at(c.max_x[i], c.y[i]));
     }
     const auto stroke = line_stroke(c.color, c.linewidth, c.linestyle, LineCap::butt);
-    if (stroke && !path.empty()) surface.draw_path(path, std::nullopt, stroke);
+    if (!stroke) return;
+    if (!path.empty()) surface.draw_path(path, std::nullopt, stroke);
+    // An interval cut off by the axis limits ends in a filled arrowhead at the plot's edge.
+    const double length = std::max(6.0, 4.0 * c.linewidth), half = length / 2.0;
+    Path heads;
+    for (const ClipArrow& arrow : clip_arrows(c, m)) {
+        const double back = arrow.pointing_right ? -length : length;
+        heads.move_to(arrow.tip);
+        heads.line_to({arrow.tip.x + back, arrow.tip.y - half});
+        heads.line_to({arrow.tip.x + back, arrow.tip.y + half});
+        heads.close();
+    }
+    if (!heads.empty()) surface.draw_path(heads, stroke->color, std::nullopt);
 }
 
 void draw_arc(const ArcData& a, const Mapper& m, DrawSurface& surface) {
@@ -103,11 +143,10 @@ void draw_arc(const ArcData& a, const Mapper& m, DrawSurface& surface) {
     if (stroke && !path.empty()) surface.draw_path(path, std::nullopt, stroke);
 }
 
-void draw_annotations(const AnnotationData& a, const Mapper& m, DrawSurface& surface) {
+void draw_annotations(const AnnotationData& a, const Mapper& m, double size, DrawSurface& surface) {
     for (std::size_t i = 0; i < std::min({a.annotations.size(), a.x.size(), a.y.size()}); ++i) {
         if (!std::isfinite(a.x[i]) || !std::isfinite(a.y[i])) continue;
-        surface.draw_text(
-            {a.annotations[i], m.at(a.x[i], a.y[i]), FONT_SIZE, HAlign::left, VAlign::baseline, 0.0, BLACK});
+        surface.draw_text({a.annotations[i], m.at(a.x[i], a.y[i]), size, HAlign::left, VAlign::baseline, 0.0, BLACK});
     }
 }
 
@@ -189,7 +228,7 @@ void draw_axes(const FigurePlan& plan, DrawSurface& surface) {
         marks.line_to({x, plot.bottom() + TICK_LENGTH});
         surface.draw_text({x_ticks.labels[i],
                            {x, plot.bottom() + TICK_LENGTH + TICK_PAD},
-                           FONT_SIZE,
+                           plan.fonts.tick_labels,
                            HAlign::center,
                            VAlign::top,
                            0.0,
@@ -203,15 +242,37 @@ void draw_axes(const FigurePlan& plan, DrawSurface& surface) {
             marks.move_to({plot.left, y});
             marks.line_to({plot.left - TICK_LENGTH, y});
         }
+        // A table's first column reads from its left edge; axis labels end at the axis.
+        const double x = y_ticks.table ? plot.left - COLUMN_GAP - y_ticks.width : plot.left - y_mark - TICK_PAD;
         surface.draw_text({y_ticks.labels[i],
-                           {plot.left - y_mark - TICK_PAD, y},
-                           FONT_SIZE,
-                           HAlign::right,
+                           {x, y},
+                           y_ticks.size,
+                           y_ticks.table ? HAlign::left : HAlign::right,
                            VAlign::center,
                            0.0,
                            BLACK});
     }
     if (!marks.empty()) surface.draw_path(marks, std::nullopt, tick);
+
+    for (const TextColumn& column : plan.columns)
+        for (std::size_t i = 0; i < column.positions.size(); ++i)
+            surface.draw_text({column.texts[i],
+                               {column.right, m.py(column.positions[i])},
+                               plan.fonts.labels,
+                               HAlign::right,
+                               VAlign::center,
+                               0.0,
+                               BLACK});
+    if (!plan.rules.empty()) {
+        Path rules;
+        for (double height : plan.rules) {
+            const double y = m.py(height);
+            rules.move_to({plan.rule_left, y});
+            rules.line_to({plan.rule_right, y});
+        }
+        Stroke rule = tick;
+        surface.draw_path(rules, std::nullopt, rule);
+    }
 
     for (const TextItem& text : plan.axis_texts) surface.draw_text(text);
 }
@@ -257,7 +318,7 @@ void draw_elements(const FigurePlan& plan, DrawSurface& surface) {
             }
             case ChartElementKind::annotations: {
                 const auto& a = static_cast<const AnnotationData&>(*e);
-                add(3.0, false, [&a, &m, &surface] { draw_annotations(a, m, surface); });
+                add(3.0, false, [&a, &m, &plan, &surface] { draw_annotations(a, m, plan.fonts.labels, surface); });
                 break;
             }
             case ChartElementKind::histogram: {
@@ -275,7 +336,12 @@ void draw_elements(const FigurePlan& plan, DrawSurface& surface) {
                 add(0.0, true, [&g, &m, &surface] { draw_mesh_grid(g, m, surface); });
                 break;
             }
-            case ChartElementKind::labels: break;  // the vertical axis's tick labels, drawn with the axes
+            case ChartElementKind::forest_diamond: {
+                const auto& d = static_cast<const ForestDiamondData&>(*e);
+                add(d.zorder, true, [&d, &m, &surface] { draw_diamonds(d, m, surface); });
+                break;
+            }
+            case ChartElementKind::labels: break;  // row labels and text columns, drawn with the axes
         }
     }
     add(AXES_ZORDER, false, [&plan, &surface] { draw_axes(plan, surface); });

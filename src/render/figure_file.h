@@ -30,11 +30,20 @@ std::optional<FigureFormat> figure_format_for(const std::string& file_name);
 // Resolution of saved PNG files, in dots per inch.
 inline constexpr double PNG_DPI = 300.0;
 
-// Writes `chart` as an 8 x 6 inch figure in `format` (by default the file name's extension). A
-// failure says why in a few words (the system's reason when the file could not be written), for
-// the caller to put after its own.
+// The most pixels a saved PNG may have (about a gigabyte while it is drawn).
+inline constexpr double PNG_MAX_PIXELS = 250.0e6;
+
+struct FigureSaveOptions {
+    std::optional<FigureSize> size;  // in inches; absent: the chart's own figure_size
+    double png_dpi = PNG_DPI;        // PNG only: the vector formats have no resolution
+};
+
+// Writes `chart` in `format` (by default the file name's extension) at the figure's physical size:
+// every format records it (PNG through its resolution). A failure says why in a few words (the
+// system's reason when the file could not be written), for the caller to put after its own.
 [[nodiscard]] Expected<void> save_figure(const ChartData& chart, const std::string& file_name,
-                                         std::optional<FigureFormat> format = std::nullopt, double png_dpi = PNG_DPI);
+                                         std::optional<FigureFormat> format = std::nullopt,
+                                         const FigureSaveOptions& options = {});
 
 // The figure drawn into an image of `width` x `height` pixels (the figure takes the image's shape).
 QImage render_figure_image(const ChartData& chart, int width, int height, FigureLayout* layout = nullptr);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <vector>
+
 namespace vantric::render {
 
 const QFont& figure_font() {
@@ -23,6 +25,28 @@ TextMetrics measure_text(const std::string& text, double size) {
     const double scale = size / FONT_REFERENCE_SIZE;
     return {metrics.horizontalAdvance(QString::fromStdString(text)) * scale, metrics.ascent() * scale,
             metrics.descent() * scale};
+}
+
+std::string elide_text(const std::string& text, double size, double max_width) {
+    if (measure_text(text, size).width <= max_width) return text;
+    static const std::string ellipsis = "\u2026";
+    // Character starts, so a cut never splits a UTF-8 sequence.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    // The longest prefix that fits with the ellipsis: widths grow with the prefix.
+    std::size_t lo = 0, hi = starts.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        const std::size_t end = mid < starts.size() ? starts[mid] : text.size();
+        if (measure_text(text.substr(0, end) + ellipsis, size).width <= max_width)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    std::string kept = text.substr(0, lo < starts.size() ? starts[lo] : text.size());
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();  // "Smith …" reads as a word cut
+    return kept + ellipsis;
 }
 
 Pt text_baseline_offset(const TextItem& item) {

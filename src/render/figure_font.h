@@ -23,6 +23,10 @@ const QFont& figure_font();
 
 TextMetrics measure_text(const std::string& text, double size);
 
+// `text` cut at a character boundary and ended with "…" so that it is at most `max_width` points
+// wide at `size`; unchanged when it fits.
+std::string elide_text(const std::string& text, double size, double max_width);
+
 // Offset from the anchor to the left end of the baseline, in the text's own (unrotated) frame.
 Pt text_baseline_offset(const TextItem& item);
 

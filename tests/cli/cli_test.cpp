@@ -794,3 +794,80 @@ TEST_F(CliTest, GroupedAndNestedJsonListRowsInReportOrder) {
     EXPECT_EQ(num(n["heterogeneity"][8]["df"]), 3);
     EXPECT_EQ(strings_of(n["i2"], "source"), std::vector<std::string>{"Total"});
 }
+
+namespace {
+
+// Width and height of a PNG, from its header (IHDR, big-endian at bytes 16 and 20).
+std::pair<unsigned, unsigned> png_size(const std::string& bytes) {
+    auto word = [&](std::size_t at) {
+        unsigned v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes.at(at + i));
+        return v;
+    };
+    return {word(16), word(20)};
+}
+
+}  // namespace
+
+// The figure's size and resolution, the forest layout and the axis limits from the command line;
+// every bad value is a usage error that writes nothing.
+TEST_F(CliTest, FigureSizeResolutionAndLayout) {
+    const fs::path png = dir / "forest.png", pdf = dir / "forest.pdf", json = dir / "out.json",
+                   data = dir / "forest.txt";
+    ASSERT_EQ(run(basic({"--figure", png.string(), "--figure-size", "4x3", "--dpi", "50"})).status, 0);
+    EXPECT_EQ(png_size(read_file(png)), (std::pair<unsigned, unsigned>{200, 150}));
+    ASSERT_EQ(run(basic({"--figure", pdf.string(), "--figure-size", "4.5X2"})).status, 0);
+    EXPECT_NE(read_file(pdf).find("/MediaBox [0 0 324"), std::string::npos);  // 4.5 x 2 inches in points
+    // Without a size, the forest plot's own: 8 x 6 inches at the default 300 dpi.
+    ASSERT_EQ(run(basic({"--figure", png.string()})).status, 0);
+    EXPECT_EQ(png_size(read_file(png)), (std::pair<unsigned, unsigned>{2400, 1800}));
+
+    // The journal layout reaches the figure data and the caption of --json, which analyze now gives.
+    CliRun r = run(basic({"--forest-layout", "journal", "--decimals", "2", "--json", json.string(), "--figure-data",
+                          data.string(), "--x-limits", "-1,4"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string figure = read_file(data);
+    EXPECT_NE(figure.find("Forest Plot Summary Data"), std::string::npos) << figure;
+    // hand-derived: fixed weights 1, 1, 0.5 of 2.5 give 40 %, 40 % and 20 %; A spans 1 -/+ 1.96
+    EXPECT_NE(figure.find("Name\tWeights\nY-position\tLabel\n0\tWeight\n-1\t40.0%\n-2\t40.0%\n-3\t20.0%\n-4\t100%\n"),
+              std::string::npos)
+        << figure;
+    EXPECT_NE(figure.find("-1\t1.00 [\u22120.96, 2.96]\n"), std::string::npos) << figure;
+    const std::string caption = str(read_json(json)["caption"]);
+    EXPECT_NE(caption.find("with areas proportional to the study's weight in the analysis"), std::string::npos)
+        << caption;
+    // A run that draws nothing has no caption.
+    ASSERT_EQ(run(basic({"--json", json.string()})).status, 0);
+    EXPECT_EQ(json_text(read_json(json)["caption"]), "null");
+    // draw takes the layout too.
+    r = run({"draw", "--data", STUDIES, "--headers", "--row-labels", "--plot", "forest", "--effect", "e", "--variance",
+             "v", "--forest-layout", "journal", "--json", json.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(str(read_json(json)["caption"]).find("inverse of the study's variance"), std::string::npos);
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused{
+        {basic({"--figure", png.string(), "--figure-size", "8by6"}), "--figure-size must be WIDTHxHEIGHT"},
+        {basic({"--figure", png.string(), "--figure-size", "0.5x6"}), "must lie from 1.0 to 200.0 inches"},
+        {basic({"--figure", png.string(), "--figure-size", "8x201"}), "must lie from 1.0 to 200.0 inches"},
+        {basic({"--figure", png.string(), "--dpi", "10"}), "--dpi must be at least 36"},
+        {basic({"--figure", png.string(), "--dpi", "1201"}), "--dpi is too large"},
+        {basic({"--figure", png.string(), "--dpi", "high"}), "--dpi needs a whole number"},
+        {basic({"--dpi", "100", "--json", json.string()}), "--figure-size and --dpi go with --figure"},
+        {basic({"--forest-layout", "sideways", "--json", json.string()}), "--forest-layout must be"},
+        {basic({"--x-limits", "2,1", "--json", json.string()}), "--x-limits: LOW must be a number below HIGH"},
+        {basic({"--x-limits", "1", "--json", json.string()}), "--x-limits must be LOW,HIGH"},
+        {{"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "regression", "--predictor", "year",
+          "--effect", "e", "--variance", "v", "--forest-layout", "journal", "--json", json.string()},
+         "--forest-layout applies to forest plots only"},
+    };
+    for (const auto& [args, message] : refused) {
+        fs::remove(json);
+        fs::remove(png);
+        const CliRun refusal = run(args);
+        EXPECT_EQ(refusal.status, 2) << message;
+        EXPECT_NE(refusal.err.find(message), std::string::npos) << refusal.err;
+        EXPECT_EQ(std::count(refusal.err.begin(), refusal.err.end(), '\n'), 1) << refusal.err;
+        EXPECT_FALSE(fs::exists(json)) << message;
+        EXPECT_FALSE(fs::exists(png)) << message;
+    }
+}

@@ -6,6 +6,7 @@
 #include "analysis_test_data.h"
 #include "core/analysis/basic.h"
 #include "core/analysis/dispatch.h"
+#include "core/charts/forest_plot.h"
 
 namespace vantric {
 namespace {
@@ -117,6 +118,31 @@ TEST(AnalysisBasic, forest_data_orders_leave_a_gap_after_the_mean) {
     // study rows keep the normal interval even when means use Student's t: .4 -/+ 1.96 * .2
     EXPECT_NEAR(s4.lower_ci, 0.4 - 1.959964 * 0.2, 1e-6);
     EXPECT_NEAR(s4.upper_ci, 0.4 + 1.959964 * 0.2, 1e-6);
+}
+
+// The journal layout's squares and weight column carry the weights of the analysis's model:
+// under random effects 1 / (v + tau^2), not the studies' own inverse variances.
+TEST(AnalysisBasic, journal_forest_weights_are_the_random_effects_weights) {
+    auto data = study_table({{"a", 0.1, 0.04}, {"b", 0.5, 0.04}, {"c", 0.9, 0.08}, {"d", 0.3, 0.02}});
+    MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
+    o.random_effects = true;
+    o.create_graph = true;
+    SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o);
+    ASSERT_TRUE(r.chart);
+    ASSERT_TRUE(set_forest_style(*r.chart, {ForestLayout::journal, 4, true}));
+    std::vector<std::string> weights, estimates;
+    for (const auto& e : r.chart->data) {
+        if (e->name == "Weights") weights = static_cast<const LabelData&>(*e).labels;
+        if (e->name == "Estimates") estimates = static_cast<const LabelData&>(*e).labels;
+    }
+    // tests/data/reference/forest_weights.R: weights 24.974, 24.974, 16.549,
+    // 33.502 %; the mean 0.39930 [0.12474, 0.67385]
+    EXPECT_EQ(weights, (std::vector<std::string>{"Weight", "25.0%", "25.0%", "16.5%", "33.5%", "100%"}));
+    ASSERT_EQ(estimates.size(), 6u);
+    EXPECT_EQ(estimates.back(), "0.3993 [0.1247, 0.6738]");
+    const std::string caption = r.chart->caption_text();
+    EXPECT_NE(caption.find("with areas proportional to the study's weight in the analysis"), std::string::npos)
+        << caption;
 }
 
 TEST(AnalysisBasic, one_valid_study_reports_fewer_than_two) {

@@ -191,5 +191,179 @@ TEST_F(ChartsForest, caption_escapes_labels_from_the_data_file) {
     EXPECT_NE(cumulative.caption_text().find("&lt;year&gt;"), std::string::npos);
 }
 
+template <class Element>
+const Element& element_named(const ChartData& chart, const std::string& name) {
+    for (const auto& e : chart.data)
+        if (e->name == name) return static_cast<const Element&>(*e);
+    ADD_FAILURE() << "no element " << name;
+    static const Element none;
+    return none;
+}
+
+bool has_element(const ChartData& chart, const std::string& name) {
+    for (const auto& e : chart.data)
+        if (e->name == name) return true;
+    return false;
+}
+
+// A basic analysis in the journal layout: studies from the line under the header, the mean moved
+// below them under a rule, squares sized by weight, a diamond, and the two text columns.
+TEST_F(ChartsForest, journal_layout_rows_columns_and_rules) {
+    mean_data_tuple mean = row("Mean", 0, 0.4, 0.2, 0.6);
+    mean.n = 3;
+    mean.median = 0.35;
+    ForestPlotSource source;
+    source.analysis_type = "basic analysis";
+    source.effect_name = "d";
+    source.rows = {mean, row("A", 2, 0.5, 0.1, 0.9), row("B", 3, 0.1, -0.3, 0.5), row("C", 4, -0.25, -0.5, 0.0)};
+    source.weights = {MISSING_VALUE, 1.0, 1.0, 2.0};
+    source.weight_kind = ForestWeights::analysis;
+    const ChartData chart = chart_forest_plot(source, {ForestLayout::journal, 2, true});
+
+    const auto& labels = element_named<LabelData>(chart, "Vertical Axis Tick Labels");
+    EXPECT_EQ(labels.placement, LabelPlacement::table);
+    EXPECT_EQ(labels.labels, (std::vector<std::string>{"Study", "A", "B", "C", "Mean"}));
+    EXPECT_EQ(labels.y_pos.values, (std::vector<double>{0.0, -1.0, -2.0, -3.0, -4.0}));
+    EXPECT_EQ(chart.table_rules, (std::vector<double>{-0.5, -3.5}));  // under the header, above the mean
+    const auto& line = element_named<LineData>(chart, "Line of No Effect");
+    EXPECT_EQ(line.y_values.values, (std::vector<double>{-0.5, -4.5}));
+
+    // Areas relative to the largest weight: 1, 1 and 2 of 2.
+    const auto& squares = element_named<ScatterData>(chart, "Means");
+    EXPECT_EQ(squares.marker, Marker::square);
+    EXPECT_EQ(squares.x.values, (std::vector<double>{0.5, 0.1, -0.25}));
+    EXPECT_EQ(squares.y.values, (std::vector<double>{-1.0, -2.0, -3.0}));
+    EXPECT_EQ(squares.sizes.values, (std::vector<double>{0.5, 0.5, 1.0}));
+    const auto& intervals = element_named<ForestCIData>(chart, "Confidence Intervals");
+    EXPECT_EQ(intervals.min_x.values, (std::vector<double>{0.1, -0.3, -0.5}));
+    const auto& diamonds = element_named<ForestDiamondData>(chart, "Summary Means");
+    EXPECT_EQ(diamonds.x.values, std::vector<double>{0.4});
+    EXPECT_EQ(diamonds.min_x.values, std::vector<double>{0.2});
+    EXPECT_EQ(diamonds.max_x.values, std::vector<double>{0.6});
+    EXPECT_EQ(diamonds.y.values, std::vector<double>{-4.0});
+    const auto& medians = element_named<ScatterData>(chart, "Medians");
+    EXPECT_EQ(medians.y[3], -4.0);
+    EXPECT_EQ(medians.x[3], 0.35);
+
+    // hand-derived: shares 1/4, 1/4, 2/4; the report's two decimals and a true minus sign
+    const auto& estimates = element_named<LabelData>(chart, "Estimates");
+    EXPECT_EQ(estimates.placement, LabelPlacement::right_column);
+    EXPECT_EQ(estimates.labels,
+              (std::vector<std::string>{"Estimate [95% CI]", "0.50 [0.10, 0.90]", "0.10 [\u22120.30, 0.50]",
+                                        "\u22120.25 [\u22120.50, 0.00]", "0.40 [0.20, 0.60]"}));
+    EXPECT_EQ(element_named<LabelData>(chart, "Weights").labels,
+              (std::vector<std::string>{"Weight", "25.0%", "25.0%", "50.0%", "100%"}));
+
+    // The exported data keeps every value: the diamonds' block and the squares' relative areas.
+    std::string exported;
+    for (const std::string& line_text : chart.export_to_list()) exported += line_text;
+    EXPECT_NE(
+        exported.find("Forest Plot Summary Data\nName\tSummary Means\nmean\tlower\tupper\ty\n0.4\t0.2\t0.6\t-4\n"),
+        std::string::npos)
+        << exported;
+    EXPECT_NE(exported.find("x\ty\trelative area\n0.5\t-1\t0.5\n"), std::string::npos) << exported;
+
+    // Without the weight column, and without weights at all: equal squares and no column.
+    const ChartData unweighted = chart_forest_plot(source, {ForestLayout::journal, 2, false});
+    EXPECT_FALSE(has_element(unweighted, "Weights"));
+    source.weights.clear();
+    source.weight_kind = ForestWeights::none;
+    const ChartData plain = chart_forest_plot(source, {ForestLayout::journal, 2, true});
+    EXPECT_FALSE(has_element(plain, "Weights"));
+    EXPECT_TRUE(element_named<ScatterData>(plain, "Means").sizes.empty());
+}
+
+TEST_F(ChartsForest, journal_captions_describe_squares_diamonds_and_columns) {
+    mean_data_tuple mean = row("Mean", 0, 0.4, 0.2, 0.6);
+    mean.n = 2;
+    ForestPlotSource source;
+    source.analysis_type = "basic analysis";
+    source.effect_name = "d";
+    source.rows = {mean, row("A", 2, 0.5, 0.1, 0.9), row("B", 3, 0.1, -0.3, 0.5)};
+    source.weights = {MISSING_VALUE, 1.0, 3.0};
+    source.weight_kind = ForestWeights::analysis;
+    source.normal_ci = false;
+    const ChartData basic = chart_forest_plot(source, {ForestLayout::journal, 4, true});
+    EXPECT_EQ(basic.caption_text(ColorNameSpace::css4),
+              "Forest plot of individual effect sizes for each study, as well as the overall mean. Effect size "
+              "measured as d. The vertical dotted silver line represents no effect. Study effect sizes are indicated "
+              "by black squares, with areas proportional to the study's weight in the analysis, and the "
+              "corresponding line the 95% confidence interval based on the Normal distribution. Mean effect sizes "
+              "are indicated by black diamonds, each spanning the 95% confidence interval based on Student's t "
+              "distribution. The column at the right gives each effect size with its 95% confidence interval. "
+              "Weights are given as percentages of the total weight of the studies.");
+
+    // Rows that are all means: diamonds only, and no weight column to mention.
+    mean_data_tuple group = row("Birds", 2, 0.5, 0.1, 0.9);
+    group.n = 4;
+    const ChartData grouped = chart_forest_plot({"grouped analysis",
+                                                 "d",
+                                                 {mean, group},
+                                                 {},
+                                                 ForestWeights::none,
+                                                 0.01,
+                                                 std::nullopt,
+                                                 std::string("Taxon"),
+                                                 true},
+                                                {ForestLayout::journal, 4, true});
+    EXPECT_EQ(grouped.caption_text(ColorNameSpace::css4),
+              "Forest plot of effect sizes for the mean of all studies, as well as subgroups of studies designated by "
+              "Taxon. Effect size measured as d. The vertical dotted silver line represents no effect. Mean effect "
+              "sizes are indicated by black diamonds, each spanning the 99% confidence interval based on the Normal "
+              "distribution. The column at the right gives each effect size with its 99% confidence interval.");
+    EXPECT_EQ(element_named<LabelData>(grouped, "Vertical Axis Tick Labels").labels,
+              (std::vector<std::string>{"Taxon", "Birds", "Mean"}));
+    EXPECT_EQ(element_named<LabelData>(grouped, "Estimates").labels.front(), "Estimate [99% CI]");
+    // A restyled diamond is described as drawn.
+    ChartData restyled = chart_forest_plot(source, {ForestLayout::journal, 4, true});
+    for (auto& e : restyled.data)
+        if (e->kind() == ChartElementKind::forest_diamond) static_cast<ForestDiamondData&>(*e).color = "red";
+    EXPECT_NE(restyled.caption_text(ColorNameSpace::css4).find("indicated by red diamonds with a black border"),
+              std::string::npos);
+}
+
+// A long forest plot grows about 0.22 inch a row from the usual 6 inches, up to the 200-inch page.
+TEST_F(ChartsForest, default_height_grows_with_the_rows) {
+    auto studies = [](int n) {
+        std::vector<mean_data_tuple> rows;
+        for (int i = 0; i < n; ++i) rows.push_back(row("s", i + 1, 0.1, 0.0, 0.2));
+        return rows;
+    };
+    EXPECT_EQ(chart_forest_plot("forest plot", "d", studies(12)).figure_size.height, 6.0);
+    EXPECT_EQ(chart_forest_plot("forest plot", "d", studies(12)).figure_size.width, 8.0);
+    // hand-derived: 200 rows, the line of no effect down to 201: 0.22 * (201 + 1.5) + 1 = 45.55
+    EXPECT_NEAR(chart_forest_plot("forest plot", "d", studies(200)).figure_size.height, 45.55, 1e-12);
+    EXPECT_EQ(chart_forest_plot("forest plot", "d", studies(1000)).figure_size.height, 200.0);
+}
+
+TEST_F(ChartsForest, changing_the_layout_keeps_the_users_choices) {
+    mean_data_tuple mean = row("Mean", 0, 0.4, 0.2, 0.6);
+    mean.n = 2;
+    ChartData chart = chart_forest_plot("basic analysis", "d", {mean, row("A", 2, 0.5, 0.1, 0.9)});
+    chart.x_label = "Hedges' d (edited)";
+    chart.rescale_x = AxisLimits{-1.0, 2.0};
+    chart.fonts.labels = 8.0;
+    chart.figure_size = {6.5, 9.0};
+    for (auto& e : chart.data)
+        if (e->name == "Line of No Effect") static_cast<LineData&>(*e).color = "red";
+    ASSERT_TRUE(set_forest_style(chart, {ForestLayout::journal, 3, true}));
+    EXPECT_EQ(chart.forest_style.layout, ForestLayout::journal);
+    EXPECT_TRUE(has_element(chart, "Estimates"));
+    EXPECT_EQ(chart.x_label, "Hedges' d (edited)");
+    ASSERT_TRUE(chart.rescale_x);
+    EXPECT_EQ(chart.rescale_x->high, 2.0);
+    EXPECT_EQ(chart.fonts.labels, 8.0);
+    EXPECT_EQ(chart.figure_size.width, 6.5);
+    EXPECT_EQ(chart.figure_size.height, 9.0);  // chosen by the user, so kept
+    EXPECT_EQ(element_named<LineData>(chart, "Line of No Effect").color, "red");
+    EXPECT_NE(chart.caption_text().find("diamonds"), std::string::npos);
+    ASSERT_TRUE(set_forest_style(chart, {ForestLayout::standard, 3, true}));
+    EXPECT_FALSE(has_element(chart, "Estimates"));
+    EXPECT_EQ(element_named<ScatterData>(chart, "Means").marker, Marker::circle);
+
+    ChartData not_forest;  // a chart without forest rows has no other layout
+    EXPECT_FALSE(set_forest_style(not_forest, {ForestLayout::journal, 3, true}));
+}
+
 }  // namespace
 }  // namespace vantric

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/charts/draw_forest.h"
+#include "core/charts/forest_plot.h"
 #include "core/report/json_writer.h"
 
 namespace vantric {
@@ -34,7 +35,7 @@ struct Studies {
 
 TEST(DrawForest, DrawsUsableUnfilteredRowsAndCountsTheOthers) {
     Studies t;
-    const DrawForestResult result = draw_forest_plot(t.data, t.e, t.v, 0.05);
+    DrawForestResult result = draw_forest_plot(t.data, t.e, t.v, 0.05);
     ASSERT_NE(result.chart, nullptr);
     EXPECT_TRUE(result.messages.empty());
     EXPECT_EQ(result.studies, 2);
@@ -52,6 +53,20 @@ TEST(DrawForest, DrawsUsableUnfilteredRowsAndCountsTheOthers) {
     EXPECT_NE(text.find("{\"kind\": \"line\", \"name\": \"Line of No Effect\", \"points\": 2}"), std::string::npos)
         << text;
     EXPECT_NE(text.find("\"messages\": []}"), std::string::npos) << text;
+
+    // Without an analysis, a study weighs its own inverse variance: A (v 1) and E (v 4) take
+    // 80 % and 20 % of the journal layout's weight column, and the caption says so.
+    ChartData& chart = *result.chart;
+    ASSERT_TRUE(set_forest_style(chart, {ForestLayout::journal, 2, true}));
+    bool found = false;
+    for (const auto& e : chart.data)
+        if (e->name == "Weights") {
+            found = true;
+            EXPECT_EQ(static_cast<const LabelData&>(*e).labels, (std::vector<std::string>{"Weight", "80.0%", "20.0%"}));
+        }
+    EXPECT_TRUE(found);
+    EXPECT_NE(chart.caption_text().find("with areas proportional to the inverse of the study's variance"),
+              std::string::npos);
 }
 
 TEST(DrawForest, NoUsableRowIsAMessageNotAChart) {

@@ -348,10 +348,25 @@ TEST(PhylogenyImport, FailuresLeaveNoTreeAndSayWhy) {
     EXPECT_EQ(missing.error().message, "Error reading file /no/such/dir/tree.nwk");
     EXPECT_EQ(import_phylogeny_file(VANTRIC_TEST_DATA_DIR).error().title, "Input/Output Error");
 
-    const auto bad = import_phylogeny_text("A,B;", "t.nwk");
-    ASSERT_FALSE(bad);
-    EXPECT_EQ(bad.error().title, "Import Error");
-    EXPECT_EQ(bad.error().message, "t.nwk does not appear to contain a phylogeny in Newick format.");
+    // The box names the reason and, where there is one, the line and column (in characters) of
+    // the token that failed.
+    struct Case {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"A,B;", "A \",\" outside all parentheses at line 1, column 2."},
+        {"(A,B)", "No \";\" ends the tree."},
+        {"(A,\n B:1:2);", "A label with more than one \":\" at line 2, column 2."},
+        {"(Äö,\n\n  Bé:x);", "A branch length that is not a number at line 3, column 3."},
+        {"(\u00e9\u00e9:1,B:y);", "A branch length that is not a number at line 1, column 7."},
+    };
+    for (const Case& c : cases) {
+        const auto bad = import_phylogeny_text(c.text, "t.nwk");
+        ASSERT_FALSE(bad) << c.text;
+        EXPECT_EQ(bad.error().title, "Import Error");
+        EXPECT_EQ(bad.error().message,
+                  std::string("t.nwk does not appear to contain a phylogeny in Newick format. ") + c.reason);
+    }
 }
 
 TEST(PhylogenyImport, FileNameCannotChangeTheReportHtml) {

@@ -115,8 +115,12 @@ TEST_F(PhylogenyTab, failures_show_one_box_and_keep_everything_as_it_was) {
     const QString no_end = write_file("open.nwk", "(A,B)");
     const QString missing = dir.filePath("missing.nwk");
     const Case cases[] = {
-        {not_newick, "Import Error", not_newick + " does not appear to contain a phylogeny in Newick format."},
-        {no_end, "Import Error", no_end + " does not appear to contain a phylogeny in Newick format."},
+        {not_newick, "Import Error",
+         not_newick +
+             " does not appear to contain a phylogeny in Newick format. A \",\" outside all parentheses at line 1, "
+             "column 2."},
+        {no_end, "Import Error",
+         no_end + " does not appear to contain a phylogeny in Newick format. No \";\" ends the tree."},
         {missing, "Input/Output Error", "Error reading file " + missing},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/charts/chart_data.h"
 #include "core/charts/colormaps.h"
@@ -12,6 +14,7 @@
 #include "render/axis_ticks.h"
 #include "render/chart_renderer.h"
 #include "render/figure_file.h"
+#include "render/figure_font.h"
 #include "render/marker_paths.h"
 #include "render_test_support.h"
 
@@ -304,30 +307,78 @@ TEST_F(ChartRender, scaled_vertical_axis_keeps_its_power_of_ten_inside_and_clear
     }
 }
 
-TEST(AxisTicks, simple_numbers_and_labels) {
+// The value a tick label stands for, read as a person reads the axis: the label, times the power
+// of ten written at the axis end, plus the offset written there ("1e−10 + 0.5").
+double label_value(const std::string& label, const std::string& offset_text) {
+    auto plain = [](std::string text) {
+        for (std::size_t at; (at = text.find("\u2212")) != std::string::npos;) text.replace(at, 3, "-");
+        return text;
+    };
+    double value = std::stod(plain(label));
+    std::string rest = plain(offset_text);
+    if (rest.rfind("1e", 0) == 0) {
+        const std::size_t end = rest.find(' ');
+        value *= std::pow(10.0, std::stoi(rest.substr(2, end == std::string::npos ? std::string::npos : end - 2)));
+        rest = end == std::string::npos ? "" : rest.substr(end + 1);
+    }
+    if (!rest.empty()) value += (rest[0] == '-' ? -1.0 : 1.0) * std::stod(rest.substr(2));
+    return value;
+}
+
+// At least three ticks inside the range, evenly spaced, whose labels read back as their positions
+// and (along a horizontal axis of ordinary length) do not touch.
+TEST(AxisTicks, three_or_more_readable_ticks_on_adversarial_ranges) {
+    render_test::ensure_gui_application();  // labels are measured in the figure font
+    using render::TickDirection;
     struct Case {
-        double low, high;
-        int bins;
-        std::vector<std::string> labels;
-        std::string offset;
+        double low, high, length;
+        TickDirection direction;
     } cases[] = {
-        // hand-derived: the smallest step of 1, 2, 2.5, 5 x 10^k with at most `bins` whole steps over the range
-        {0.0, 1.0, 9, {"0.0", "0.2", "0.4", "0.6", "0.8", "1.0"}, ""},
-        {-1.05, 1.05, 9, {"\u22121.0", "\u22120.5", "0.0", "0.5", "1.0"}, ""},
-        {0.0, 10.0, 4, {"0.0", "2.5", "5.0", "7.5", "10.0"}, ""},
-        {0.0, 250000.0, 9, {"0.0", "0.5", "1.0", "1.5", "2.0", "2.5"}, "1e5"},
-        {-7.0,
-         -3.0,
-         9,
-         {"\u22127.0", "\u22126.5", "\u22126.0", "\u22125.5", "\u22125.0", "\u22124.5", "\u22124.0", "\u22123.5",
-          "\u22123.0"},
-         ""},
+        {0.0, 1.0, 500.0, TickDirection::horizontal},
+        {-1.05, 1.05, 500.0, TickDirection::horizontal},
+        {-52.0, 61.0, 500.0, TickDirection::horizontal},               // one huge interval among small ones
+        {0.31, 0.35, 500.0, TickDirection::horizontal},                // a single narrow study
+        {0.5 - 5e-10, 0.5 + 5e-10, 500.0, TickDirection::horizontal},  // a range of 1e-9 away from zero
+        {0.0, 1e-9, 500.0, TickDirection::horizontal},
+        {-7.3, -2.1, 500.0, TickDirection::horizontal},  // negative only
+        {-1e6, -3e5, 500.0, TickDirection::horizontal},
+        {-3e-7, -1e-7, 300.0, TickDirection::vertical},
+        {1e15, 1e15 + 1e5, 500.0, TickDirection::horizontal},
+        {0.1, 0.9, 80.0, TickDirection::horizontal},  // a plot squeezed to a sliver
+        {2.0, 2.5, 40.0, TickDirection::vertical},
     };
     for (const Case& c : cases) {
-        const render::AxisTicks ticks = render::nice_ticks(c.low, c.high, c.bins);
-        EXPECT_EQ(ticks.labels, c.labels) << c.low << " " << c.high;
-        EXPECT_EQ(ticks.offset_text, c.offset);
+        SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high << " over " << c.length);
+        const render::AxisTicks ticks = render::axis_ticks(c.low, c.high, c.length, 10.0, c.direction);
+        ASSERT_GE(ticks.positions.size(), 3u);
+        ASSERT_EQ(ticks.labels.size(), ticks.positions.size());
+        const double step = ticks.positions[1] - ticks.positions[0];
+        for (std::size_t i = 0; i < ticks.positions.size(); ++i) {
+            const double p = ticks.positions[i];
+            EXPECT_GE(p, c.low - 1e-9 * step);
+            EXPECT_LE(p, c.high + 1e-9 * step);
+            if (i > 0) {
+                EXPECT_NEAR(p - ticks.positions[i - 1], step, 1e-6 * step);
+            }
+            EXPECT_NEAR(label_value(ticks.labels[i], ticks.offset_text), p, 1e-6 * step)
+                << ticks.labels[i] << " with " << ticks.offset_text;
+            if (c.direction == TickDirection::horizontal && c.length >= 300.0 && i > 0) {
+                const double room = step / (c.high - c.low) * c.length;
+                EXPECT_LT((render::measure_text(ticks.labels[i - 1], 10.0).width +
+                           render::measure_text(ticks.labels[i], 10.0).width) /
+                              2.0,
+                          room)
+                    << ticks.labels[i - 1] << " touches " << ticks.labels[i];
+            }
+        }
+        // Zero is the simplest number there is: a range across it gets a tick there.
+        if (c.low < 0.0 && c.high > 0.0) {
+            EXPECT_NE(std::find(ticks.positions.begin(), ticks.positions.end(), 0.0), ticks.positions.end());
+        }
     }
+    // An empty or broken range has no ticks.
+    EXPECT_TRUE(render::axis_ticks(1.0, 1.0, 500.0, 10.0, TickDirection::horizontal).positions.empty());
+    EXPECT_TRUE(render::axis_ticks(0.0, NAN, 500.0, 10.0, TickDirection::horizontal).positions.empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -91,7 +92,7 @@ TEST_F(FigureFile, formats_follow_extension) {
 
 TEST_F(FigureFile, png_opens_in_imagemagick_at_eight_by_six_inches) {
     const QString file = path("figure.png");
-    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString(), std::nullopt, 100.0));
+    ASSERT_TRUE(render::save_figure(sample_chart(), file.toStdString(), std::nullopt, {std::nullopt, 100.0}));
     if (!have("identify")) GTEST_SKIP() << "ImageMagick not installed";
     const ToolRun r = run("identify", {"-format", "%m %w %h", file});
     EXPECT_EQ(r.exit_code, 0) << r.output.toStdString();
@@ -158,7 +159,7 @@ TEST_F(FigureFile, translucent_zones_over_a_colour_grid_blend_in_postscript) {
     const auto funnel = chart_funnel_plot({0.2, 0.5, 0.9, -0.1, 0.4}, {0.1, 0.3, 0.5, 0.2, 0.25}, 0.35, "d",
                                           "standard error", true, true, true);
     const QString png = path("funnel.png"), eps = path("funnel.eps"), from_eps = path("funnel_eps.png");
-    ASSERT_TRUE(render::save_figure(*funnel, png.toStdString(), std::nullopt, 72.0));
+    ASSERT_TRUE(render::save_figure(*funnel, png.toStdString(), std::nullopt, {.size = std::nullopt, .png_dpi = 72.0}));
     ASSERT_TRUE(render::save_figure(*funnel, eps.toStdString()));
     const ToolRun r = run("gs", {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", "-dEPSCrop",
                                  "-sOutputFile=" + from_eps, eps});
@@ -192,6 +193,74 @@ TEST_F(FigureFile, pgf_compiles_with_pdflatex) {
         run("pdflatex", {"-interaction=nonstopmode", "-halt-on-error", "doc.tex"}, QFileInfo(file).path());
     EXPECT_EQ(r.exit_code, 0) << r.output.right(3000).toStdString();
     EXPECT_TRUE(QFileInfo::exists(path("doc.pdf")));
+}
+
+// A chosen size reaches every format, each read back by its own reader: 5 x 7.5 inches is 360 x 540
+// points, 600 x 900 pixels at 120 dpi, 480 x 720 at librsvg's 96 dpi and 361.35 x 542.025 TeX points.
+TEST_F(FigureFile, every_format_records_the_chosen_size) {
+    const render::FigureSaveOptions options{FigureSize{5.0, 7.5}, 120.0};
+    const ChartData chart = sample_chart();
+    auto save = [&](const QString& name) {
+        const QString file = path(name);
+        EXPECT_TRUE(render::save_figure(chart, file.toStdString(), std::nullopt, options)) << name.toStdString();
+        return file;
+    };
+    const QString png = save("sized.png"), svg = save("sized.svg"), pdf = save("sized.pdf"), ps = save("sized.ps"),
+                  eps = save("sized.eps"), pgf = save("sized.pgf");
+    if (have("identify")) {
+        const ToolRun r = run("identify", {"-units", "PixelsPerInch", "-format", "%w %h %x", png});
+        const QStringList fields = r.output.trimmed().split(' ');
+        ASSERT_EQ(fields.size(), 3) << r.output.toStdString();
+        EXPECT_EQ(fields[0] + " " + fields[1], "600 900");
+        EXPECT_NEAR(fields[2].toDouble(), 120.0, 0.02);  // PNG stores whole dots per metre: 4724
+    }
+    if (have("rsvg-convert")) {
+        EXPECT_EQ(run("rsvg-convert", {"-o", path("sized_svg.png"), svg}).exit_code, 0);
+        const QImage image(path("sized_svg.png"));
+        EXPECT_EQ(image.size(), QSize(480, 720));
+    }
+    if (have("pdfinfo")) {
+        const ToolRun r = run("pdfinfo", {pdf});
+        EXPECT_TRUE(r.output.contains("360 x 540 pts")) << r.output.toStdString();
+    }
+    if (have("gs")) {
+        for (const QString& file : {ps, eps}) {
+            const QString out = file + ".png";
+            QStringList args = {"-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72", "-sOutputFile=" + out};
+            if (file.endsWith("eps")) args << "-dEPSCrop";
+            EXPECT_EQ(run("gs", args << file).exit_code, 0);
+            EXPECT_EQ(QImage(out).size(), QSize(360, 540)) << file.toStdString();
+        }
+    }
+    if (have("pdflatex") && have("kpsewhich") && run("kpsewhich", {"pgf.sty"}).exit_code == 0) {
+        QFile tex(path("measure.tex"));
+        ASSERT_TRUE(tex.open(QIODevice::WriteOnly));
+        tex.write(
+            "\\documentclass{article}\n\\usepackage{pgf}\n\\newsavebox\\fig\n\\begin{document}\n"
+            "\\sbox\\fig{\\input{sized.pgf}}\\typeout{FIGSIZE \\the\\wd\\fig\\space\\the\\ht\\fig}\n"
+            "\\end{document}\n");
+        tex.close();
+        const ToolRun r = run("pdflatex", {"-interaction=nonstopmode", "measure.tex"}, QFileInfo(pgf).path());
+        const QRegularExpressionMatch m = QRegularExpression("FIGSIZE ([0-9.]+)pt ([0-9.]+)pt").match(r.output);
+        ASSERT_TRUE(m.hasMatch()) << r.output.right(2000).toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), 361.35, 0.01);
+        EXPECT_NEAR(m.captured(2).toDouble(), 542.025, 0.01);
+    }
+}
+
+// Without a size the chart's own is written: a forest plot of many rows is taller than 6 inches.
+TEST_F(FigureFile, chart_size_is_the_default_and_a_huge_png_is_refused) {
+    ChartData chart = sample_chart();
+    chart.figure_size = {4.0, 9.0};
+    const QString file = path("own_size.png");
+    ASSERT_TRUE(render::save_figure(chart, file.toStdString(), std::nullopt, {std::nullopt, 50.0}));
+    EXPECT_EQ(QImage(file).size(), QSize(200, 450));
+    // 200 x 200 inches at 1200 dpi would be 57.6 gigapixels: refused before any memory is taken.
+    const Expected<void> huge =
+        render::save_figure(chart, path("huge.png").toStdString(), std::nullopt, {FigureSize{200.0, 200.0}, 1200.0});
+    ASSERT_FALSE(huge);
+    EXPECT_EQ(huge.error().message, "the image would be too large at this resolution");
+    EXPECT_FALSE(QFileInfo::exists(path("huge.png")));
 }
 
 TEST_F(FigureFile, latex_text_escapes_specials_and_maps_symbols) {

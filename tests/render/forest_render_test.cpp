@@ -5,12 +5,15 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/charts/colors.h"
 #include "core/charts/forest_plot.h"
 #include "render/chart_renderer.h"
 #include "render/figure_file.h"
+#include "render/figure_font.h"
 #include "render_test_support.h"
 
 namespace vantric {
@@ -118,6 +121,192 @@ TEST_F(ForestRender, bootstrap_carets_point_at_the_interval_from_the_correct_sid
     EXPECT_EQ(count_color(image, QRect(px(1.24) - 10, reptile_y - 14, 20, 28), red), 0);
 }
 
+// Data coordinates of a drawn figure to image pixels (render_figure_image: 100 pixels an inch).
+struct Pixels {
+    const FigureLayout& layout;
+    double scale = 100.0 / 72.0;
+    double x(double v) const {
+        return (layout.plot.left +
+                (v - layout.x_limits.low) / (layout.x_limits.high - layout.x_limits.low) * layout.plot.width) *
+               scale;
+    }
+    double y(double v) const {
+        const double f = (v - layout.y_limits.low) / (layout.y_limits.high - layout.y_limits.low);
+        return (layout.plot.bottom() - f * layout.plot.height) * scale;
+    }
+};
+
+// Awkward data never leaves an axis with fewer than three ticks, in either layout.
+TEST_F(ForestRender, every_forest_axis_keeps_three_ticks) {
+    const std::vector<std::pair<std::string, std::vector<mean_data_tuple>>> cases{
+        {"a single study", {row("Only", 1, 0.33, 0.31, 0.35)}},
+        {"one huge interval",
+         {row("A", 1, 0.4, 0.1, 0.7), row("Huge", 2, -0.05, -9.85, 9.75), row("C", 3, 0.6, 0.4, 0.8)}},
+        {"a range of 1e-9", {row("A", 1, 0.5, 0.5 - 4e-10, 0.5 + 4e-10), row("B", 2, 0.5, 0.5 - 3e-10, 0.5 + 5e-10)}},
+        {"negative only", {row("A", 1, -3.2, -4.1, -2.3), row("B", 2, -2.8, -3.3, -2.2)}},
+    };
+    for (const auto& [name, rows] : cases)
+        for (const ForestLayout layout_choice : {ForestLayout::standard, ForestLayout::journal}) {
+            SCOPED_TRACE(name + (layout_choice == ForestLayout::journal ? " (journal)" : ""));
+            ForestPlotSource source;
+            source.analysis_type = "forest plot";
+            source.effect_name = "d";
+            source.rows = rows;
+            const ChartData chart = chart_forest_plot(source, {layout_choice, 4, true});
+            FigureLayout layout;
+            render::render_figure_image(chart, 800, 600, &layout);
+            EXPECT_GE(layout.x_ticks.size(), 3u);
+            for (double t : layout.x_ticks) {
+                EXPECT_GE(t, layout.x_limits.low);
+                EXPECT_LE(t, layout.x_limits.high);
+            }
+        }
+}
+
+// An 80-character label is cut to a third of the figure with "…"; the plot keeps its room and the
+// figure data keeps the whole label.
+TEST_F(ForestRender, long_label_is_elided_and_kept_whole_in_the_figure_data) {
+    const std::string long_label("Randomised controlled trial of a community nutrition programme in rural district");
+    ASSERT_EQ(long_label.size(), 80u);
+    const ChartData chart = chart_forest_plot(
+        "forest plot", "d", {row("Arden 2000", 1, 0.4, 0.1, 0.7), row(long_label, 2, 0.2, -0.3, 0.7)});
+    FigureLayout layout;
+    render::render_figure_image(chart, 800, 600, &layout);
+    ASSERT_EQ(layout.y_tick_labels.size(), 2u);
+    EXPECT_EQ(layout.y_tick_labels[0], "Arden 2000");
+    const std::string& shown = layout.y_tick_labels[1];
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+    EXPECT_EQ(long_label.rfind(shown.substr(0, shown.size() - 3), 0), 0u);  // the label's start
+    const double width = 800.0 / (100.0 / 72.0);
+    EXPECT_LE(render::measure_text(shown, 10.0).width, width / 3.0);
+    EXPECT_GE(layout.plot.width, width / 2.0);
+    EXPECT_GE(layout.x_ticks.size(), 3u);
+    std::string exported;
+    for (const std::string& line : chart.export_to_list()) exported += line;
+    EXPECT_NE(exported.find("-2\t" + long_label + "\n"), std::string::npos);
+}
+
+// With fixed limits narrower than a study's interval (variance 25 among small ones), the interval is
+// cut at the plot's edges and ends there in arrowheads of its colour.
+TEST_F(ForestRender, intervals_past_fixed_limits_end_in_arrows) {
+    ChartData chart = chart_forest_plot(
+        "forest plot", "d",
+        {row("A", 1, 0.4, 0.1, 0.7), row("Wide", 2, -0.05, -9.85, 9.75), row("Left", 3, -1.5, -1.9, -1.1)});
+    chart.rescale_x = AxisLimits{-1.0, 2.0};
+    FigureLayout layout;
+    const QImage image = render::render_figure_image(chart, 800, 600, &layout);
+    ASSERT_EQ(layout.clip_arrows.size(), 3u);  // both ends of "Wide", the left end of "Left"
+    const Pixels px{layout};
+    const QColor blue(0x1f, 0x77, 0xb4);
+    // A filled head: just inside the edge, far more of the interval's colour than its line alone
+    // covers in a box of the same size in the middle of the plot.
+    auto blue_in = [&](double x_from, double y) {
+        return count_color(
+            image, QRect(static_cast<int>(std::lround(x_from)), static_cast<int>(std::lround(y)) - 6, 8, 12), blue);
+    };
+    const double line_only = blue_in(px.x(0.5), px.y(-2.0));
+    EXPECT_GT(line_only, 4);
+    for (const render::ClipArrow& arrow : layout.clip_arrows) {
+        EXPECT_NEAR(arrow.tip.x, arrow.pointing_right ? layout.plot.right() : layout.plot.left, 1e-9);
+        const double from = arrow.tip.x * px.scale + (arrow.pointing_right ? -9.0 : 1.0);
+        EXPECT_GT(blue_in(from, arrow.tip.y * px.scale), 1.6 * line_only) << arrow.tip.x;
+    }
+    chart.rescale_x.reset();
+    render::render_figure_image(chart, 800, 600, &layout);
+    EXPECT_TRUE(layout.clip_arrows.empty());
+}
+
+// At its own default height a long forest plot gives every row its label; squeezed into 8 x 6
+// inches it keeps only labels that clear each other instead of printing them into a block.
+TEST_F(ForestRender, row_labels_never_overprint) {
+    std::vector<mean_data_tuple> rows;
+    for (int i = 0; i < 200; ++i) rows.push_back(row("Study " + std::to_string(i + 1), i + 1, 0.1, -0.2, 0.4));
+    const ChartData chart = chart_forest_plot("forest plot", "d", rows);
+    const double line = render::measure_text("0", 10.0).ascent + render::measure_text("0", 10.0).descent;
+    auto gaps_clear = [&](const FigureLayout& layout) {
+        const double pitch = layout.plot.height / std::fabs(layout.y_limits.high - layout.y_limits.low);
+        for (std::size_t i = 1; i < layout.y_ticks.size(); ++i)
+            if (std::fabs(layout.y_ticks[i] - layout.y_ticks[i - 1]) * pitch < 0.9 * line) return false;
+        return true;
+    };
+    FigureLayout tall;
+    const double pixels_per_inch = 100.0;
+    render::render_figure_image(chart, static_cast<int>(chart.figure_size.width * pixels_per_inch),
+                                static_cast<int>(chart.figure_size.height * pixels_per_inch), &tall);
+    EXPECT_EQ(tall.y_ticks.size(), 200u);
+    EXPECT_TRUE(gaps_clear(tall));
+    FigureLayout squeezed;
+    render::render_figure_image(chart, 800, 600, &squeezed);
+    EXPECT_LT(squeezed.y_ticks.size(), 60u);
+    EXPECT_GT(squeezed.y_ticks.size(), 10u);
+    EXPECT_TRUE(gaps_clear(squeezed));
+}
+
+// The journal layout: squares whose areas follow the weights, a diamond from the lower to the upper
+// limit, and the text columns right of the plot.
+TEST_F(ForestRender, journal_squares_follow_weights_and_diamonds_span_their_interval) {
+    mean_data_tuple mean = row("Mean", 0, 0.5, 0.2, 0.8);
+    mean.n = 2;
+    ForestPlotSource source;
+    source.analysis_type = "basic analysis";
+    source.effect_name = "d";
+    source.rows = {mean, row("Light", 2, 0.0, -0.6, 0.6), row("Heavy", 3, 1.0, 0.4, 1.6)};
+    source.weights = {MISSING_VALUE, 1.0, 4.0};
+    source.weight_kind = ForestWeights::analysis;
+    ChartData chart = chart_forest_plot(source, {ForestLayout::journal, 2, true});
+    for (auto& e : chart.data) {
+        if (e->kind() == ChartElementKind::forest_ci) e->visible = false;  // squares alone
+        if (e->kind() == ChartElementKind::scatter && e->name == "Means") {
+            auto& squares = static_cast<ScatterData&>(*e);
+            squares.size = 900.0;  // large enough to measure in pixels: 30 and 15 points a side
+            squares.color = squares.edgecolors = "red";
+        }
+        if (e->kind() == ChartElementKind::forest_diamond) static_cast<ForestDiamondData&>(*e).color = "blue";
+    }
+    FigureLayout layout;
+    const QImage image = render::render_figure_image(chart, 800, 1000, &layout);
+    const Pixels px{layout};
+    auto area_near = [&](double x, double y) {
+        return count_color(image, QRect(static_cast<int>(px.x(x)) - 40, static_cast<int>(px.y(y)) - 40, 80, 80),
+                           QColor(255, 0, 0), 60);
+    };
+    const double light = area_near(0.0, -1.0), heavy = area_near(1.0, -2.0);
+    EXPECT_GT(light, 100.0);
+    EXPECT_NEAR(heavy / light, 4.0, 0.4);  // area in proportion to weight, not side
+
+    // The diamond (blue, outlined in black) on the mean's row, moved under the studies: its tips at
+    // the interval's ends, its height 0.6 of a row. Nothing else is drawn in the box searched.
+    const double mean_y = -3.0;
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = static_cast<int>(px.y(mean_y + 0.45)); y <= static_cast<int>(px.y(mean_y - 0.45)); ++y)
+        for (int x = static_cast<int>(px.x(0.1)); x <= static_cast<int>(px.x(0.9)); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if ((c.blue() > 150 && c.red() < 100) || qGray(c.rgb()) < 110) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    EXPECT_NEAR(left, px.x(0.2), 1.5);
+    EXPECT_NEAR(right, px.x(0.8), 1.5);
+    EXPECT_NEAR(top, px.y(mean_y + 0.3), 1.5);
+    EXPECT_NEAR(bottom, px.y(mean_y - 0.3), 1.5);
+    EXPECT_GT(count_color(image, QRect(static_cast<int>(px.x(0.5)) - 3, static_cast<int>(px.y(mean_y)) - 3, 6, 6),
+                          QColor(0, 0, 255), 60),
+              20);
+
+    ASSERT_EQ(layout.text_columns.size(), 2u);  // estimates, then weights
+    EXPECT_GT(layout.text_columns[0].left, layout.plot.right());
+    EXPECT_GT(layout.text_columns[1].left, layout.text_columns[0].right());
+    EXPECT_LE(layout.text_columns[1].right(), 800.0 / px.scale);
+    EXPECT_GT(count_ink(image, QRect(static_cast<int>(layout.text_columns[0].left * px.scale),
+                                     static_cast<int>(px.y(mean_y)) - 8,
+                                     static_cast<int>(layout.text_columns[0].width * px.scale), 16)),
+              40);
+}
+
 // Writes the two reference figures when VANTRIC_FIGURE_DIR is set, for a person to look at.
 TEST_F(ForestRender, reference_figures_save) {
     const std::string dir = render_test::figure_dir();
@@ -125,8 +314,9 @@ TEST_F(ForestRender, reference_figures_save) {
     const ChartData basic = chart_forest_plot("basic analysis", "Hedges' d", basic_rows());
     const ChartData grouped =
         chart_forest_plot("grouped analysis", "ln Response Ratio", grouped_rows(), 0.05, 999, "Taxon");
-    EXPECT_TRUE(render::save_figure(basic, dir + "/forest_basic.png", std::nullopt, 150.0));
-    EXPECT_TRUE(render::save_figure(grouped, dir + "/forest_grouped_bootstrap.png", std::nullopt, 150.0));
+    EXPECT_TRUE(render::save_figure(basic, dir + "/forest_basic.png", std::nullopt, {std::nullopt, 150.0}));
+    EXPECT_TRUE(
+        render::save_figure(grouped, dir + "/forest_grouped_bootstrap.png", std::nullopt, {std::nullopt, 150.0}));
 }
 
 }  // namespace

@@ -208,6 +208,12 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     }
     json.end_array();
     write_failsafe(json, tables.failsafe);
+    // As the draw command gives it: the caption of the chart as it stands (its layout included).
+    json.key("caption");
+    if (const ChartData* chart = result.chart())
+        json.value(chart->caption_text());
+    else
+        json.null();
     json.key("citations").value(citations);
     json.end_object();
 }

@@ -23,6 +23,13 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
         summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci, scratch);
 
     if (!s.heterogeneity_defined()) result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
+    // The model's weights, for the forest plot's squares: the summary leaves them in its scratch.
+    std::vector<double> plot_weights;
+    if (options.create_graph) {
+        plot_weights.reserve(static_cast<std::size_t>(n) + 1);
+        plot_weights.push_back(MISSING_VALUE);  // the mean's row
+        plot_weights.insert(plot_weights.end(), scratch.w.begin(), scratch.w.end());
+    }
 
     BootstrapLimits limits;
     if (options.bootstrap_mean) {
@@ -71,7 +78,7 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
 
     if (options.create_graph)
         result.chart = analysis_forest_chart("basic analysis", result.effect_label, result.forest_data, run.alpha,
-                                             options.bootstrap_mean, norm_ci);
+                                             options.bootstrap_mean, norm_ci, {}, std::move(plot_weights));
     return result;
 }
 

@@ -28,6 +28,11 @@ const ChartData* MetaAnalysisResult::chart() const {
     return out ? out->chart.get() : nullptr;
 }
 
+ChartData* MetaAnalysisResult::chart() {
+    const AnalysisOutput* out = output();
+    return out ? out->chart.get() : nullptr;
+}
+
 std::unique_ptr<ChartData> MetaAnalysisResult::take_chart() {
     return std::visit(
         [](auto& r) -> std::unique_ptr<ChartData> {

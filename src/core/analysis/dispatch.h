@@ -36,6 +36,7 @@ struct MetaAnalysisResult {
     const AnalysisOutput* output() const;
     // The analysis's chart; null when it drew none.
     const ChartData* chart() const;
+    ChartData* chart();  // to restyle it (the command line's layout and axis choices)
     std::unique_ptr<ChartData> take_chart();
 };
 
@@ -47,7 +48,7 @@ MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisO
 std::vector<OutputBlock> report(const MetaAnalysisResult& result, const ReportSettings& settings);
 
 // The analyze command's JSON object: structure, studies, messages, the tables' records, the
-// fail-safe numbers and the sorted citation keys.
+// fail-safe numbers, the chart's caption (null without a chart) and the sorted citation keys.
 void to_json(JsonWriter& json, const MetaAnalysisResult& result);
 
 }  // namespace vantric

@@ -7,13 +7,20 @@ namespace vantric {
 std::unique_ptr<ChartData> analysis_forest_chart(std::string_view analysis_type, const std::string& effect_label,
                                                  const std::vector<mean_data_tuple>& records, double alpha,
                                                  std::optional<int> bootstrap_n, bool norm_ci,
-                                                 const std::string& order_label) {
-    std::optional<long long> boot;
-    if (bootstrap_n) boot = *bootstrap_n;
-    std::optional<std::string> extra;
-    if (!order_label.empty()) extra = order_label;
-    return std::make_unique<ChartData>(
-        chart_forest_plot(analysis_type, effect_label, records, alpha, boot, extra, norm_ci));
+                                                 const std::string& order_label, std::vector<double> weights) {
+    ForestPlotSource source;
+    source.analysis_type = std::string(analysis_type);
+    source.effect_name = effect_label;
+    source.rows = records;
+    source.alpha = alpha;
+    if (bootstrap_n) source.bootstrap_n = *bootstrap_n;
+    if (!order_label.empty()) source.extra_name = order_label;
+    source.normal_ci = norm_ci;
+    if (weights.size() == records.size()) {
+        source.weights = std::move(weights);
+        source.weight_kind = ForestWeights::analysis;
+    }
+    return std::make_unique<ChartData>(chart_forest_plot(std::move(source)));
 }
 
 }  // namespace vantric

@@ -14,10 +14,11 @@ namespace vantric {
 
 // `analysis_type` is the caption type ("basic analysis", "jackknife analysis", "cumulative
 // analysis", "grouped analysis", "nested analysis"); `order_label` names the cumulative order
-// column, or the grouping column of a grouped analysis, in the caption.
+// column, or the grouping column of a grouped analysis, in the caption. `weights` holds, per
+// record, the weight a study row had in the analysis (NaN for summary rows), or nothing.
 std::unique_ptr<ChartData> analysis_forest_chart(std::string_view analysis_type, const std::string& effect_label,
                                                  const std::vector<mean_data_tuple>& records, double alpha,
                                                  std::optional<int> bootstrap_n, bool norm_ci,
-                                                 const std::string& order_label = {});
+                                                 const std::string& order_label = {}, std::vector<double> weights = {});
 
 }  // namespace vantric

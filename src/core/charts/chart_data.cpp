@@ -122,6 +122,20 @@ AnnotationData& ChartData::add_annotations(std::string name, std::vector<std::st
     return e;
 }
 
+ForestDiamondData& ChartData::add_diamonds(std::string name, Series x, Series min_x, Series max_x, Series y, int zorder,
+                                           std::string color, std::string edgecolor, double half_height) {
+    ForestDiamondData& e = append<ForestDiamondData>(std::move(name));
+    e.x = std::move(x);
+    e.min_x = std::move(min_x);
+    e.max_x = std::move(max_x);
+    e.y = std::move(y);
+    e.zorder = zorder;
+    e.color = std::move(color);
+    e.edgecolor = std::move(edgecolor);
+    e.half_height = half_height;
+    return e;
+}
+
 FillDataX& ChartData::add_fill_area_x(std::string name, Series x1, Series x2, Series y, int zorder, std::string color,
                                       double alpha) {
     FillDataX& e = append<FillDataX>(std::move(name));

@@ -19,6 +19,40 @@ struct AxisLimits {
     double high = 1.0;
 };
 
+// The physical size of the figure, in inches: what Save Figure writes unless told otherwise, and
+// the shape the Graph tab shows.
+struct FigureSize {
+    double width = 8.0;
+    double height = 6.0;
+};
+
+// Text sizes in points.
+struct FigureFonts {
+    double tick_labels = 10.0;  // the numbers along the axes and the colour bar
+    double labels = 10.0;       // row labels, table columns and annotations
+    double titles = 10.0;       // axis titles and the colour bar's title
+};
+
+// How a forest plot is laid out: the standard layout (circles, interval lines, labels at the axis)
+// or the journal layout (squares sized by weight, summary diamonds, a header and estimate column).
+enum class ForestLayout { standard, journal };
+
+struct ForestPlotStyle {
+    ForestLayout layout = ForestLayout::standard;
+    int decimals = 4;          // of the journal layout's estimate column: the report's decimals
+    bool show_weights = true;  // the journal layout's weight column, when the rows carry weights
+};
+
+// What the weights of a forest plot's study rows are, for the caption.
+enum class ForestWeights {
+    none,              // no weights: every study marker has the same size
+    analysis,          // the weight each study had in the analysis (its model's inverse variance)
+    inverse_variance,  // the inverse of each study's own variance (a plot of studies, no analysis)
+};
+
+// The rows a forest plot was built from (defined with the builder, core/charts/forest_plot.h).
+struct ForestPlotSource;
+
 class ChartData {
 public:
     explicit ChartData(std::string_view caption_type = {});
@@ -35,6 +69,18 @@ public:
     std::optional<AxisLimits> rescale_x;
     bool invert_y = false;
     std::unique_ptr<ChartCaption> caption;  // absent: the caption is empty text
+
+    // How the figure is drawn and saved. Builders set the size (a long forest plot is taller);
+    // Edit Figure, Save Figure and the command line may change all of them.
+    FigureSize figure_size;
+    FigureFonts fonts;
+    // Horizontal rules across the row labels, the plot and the text columns, at these heights
+    // (data units): the journal layout's rules under its header and above its summary.
+    std::vector<double> table_rules;
+    // Forest plots only: the rows they were built from, so that the layout can change without the
+    // analysis running again, and the layout they have now.
+    std::shared_ptr<const ForestPlotSource> forest_source;
+    ForestPlotStyle forest_style;
 
     // Colours named in `space`, xkcd unless the user chose otherwise (the settings file's default).
     std::string caption_text(ColorNameSpace space = ColorNameSpace::xkcd) const;
@@ -68,6 +114,9 @@ public:
     LabelData& add_labels(std::string name, std::vector<std::string> labels, Series y_data);
     AnnotationData& add_annotations(std::string name, std::vector<std::string> annotations, Series x_data,
                                     Series y_data);
+    ForestDiamondData& add_diamonds(std::string name, Series x, Series min_x, Series max_x, Series y, int zorder = 3,
+                                    std::string color = "black", std::string edgecolor = "black",
+                                    double half_height = 0.3);
     FillDataX& add_fill_area_x(std::string name, Series x1, Series x2, Series y, int zorder = 0,
                                std::string color = "red", double alpha = 0.5);
     ColorGrid& add_color_grid(std::string name, Grid x, Grid y, Grid z, std::string colormap = "inferno",

@@ -34,9 +34,12 @@ std::string export_number(double value, bool whole) {
 }
 
 std::vector<std::string> ScatterData::export_to_list() const {
-    std::vector<std::string> lines = block_head("Scatter Plot Data", name, "x\ty");
+    // Markers sized one by one (a forest plot's weights) keep their relative areas in a third column.
+    const bool sized = !sizes.empty();
+    std::vector<std::string> lines = block_head("Scatter Plot Data", name, sized ? "x\ty\trelative area" : "x\ty");
     lines.reserve(lines.size() + x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) lines.push_back(field(x, i) + "\t" + field(y, i) + "\n");
+    for (std::size_t i = 0; i < x.size(); ++i)
+        lines.push_back(field(x, i) + "\t" + field(y, i) + (sized ? "\t" + field(sizes, i) : std::string()) + "\n");
     return lines;
 }
 
@@ -115,6 +118,25 @@ std::vector<std::string> AnnotationData::export_to_list() const {
     for (std::size_t i = 0; i < annotations.size(); ++i)
         lines.push_back(field(x, i) + "\t" + field(y, i) + "\t" + annotations[i] + "\n");
     return lines;
+}
+
+std::vector<std::string> ForestDiamondData::export_to_list() const {
+    std::vector<std::string> lines = block_head("Forest Plot Summary Data", name, "mean\tlower\tupper\ty");
+    lines.reserve(lines.size() + y.size());
+    for (std::size_t i = 0; i < y.size(); ++i)
+        lines.push_back(field(x, i) + "\t" + field(min_x, i) + "\t" + field(max_x, i) + "\t" + field(y, i) + "\n");
+    return lines;
+}
+
+std::string ForestDiamondData::style_text(ColorNameSpace space) const {
+    // Worded as a filled marker of the same shape, so both layouts' captions read alike.
+    const std::string shape(marker_display_name(Marker::diamond));
+    if (color == NO_COLOR && edgecolor == NO_COLOR) return get_text("nothing (marker is invisible)");
+    if (color == edgecolor || edgecolor == NO_COLOR) return find_color_name(color, space) + " " + shape + "s";
+    if (color == NO_COLOR)
+        return format_text(get_text("marker_style_open_text"), {shape, "s", find_color_name(edgecolor, space)});
+    return format_text(get_text("marker_style_text"),
+                       {find_color_name(color, space), shape, "s", find_color_name(edgecolor, space)});
 }
 
 std::string FillDataX::style_text(ColorNameSpace space) const {

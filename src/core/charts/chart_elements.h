@@ -12,7 +12,18 @@
 
 namespace vantric {
 
-enum class ChartElementKind { scatter, histogram, labels, forest_ci, line, arc, annotations, fill_x, color_grid };
+enum class ChartElementKind {
+    scatter,
+    histogram,
+    labels,
+    forest_ci,
+    line,
+    arc,
+    annotations,
+    fill_x,
+    color_grid,
+    forest_diamond,
+};
 
 class BaseChartData {
 public:
@@ -44,6 +55,9 @@ public:
     std::string color = "#1f77b4";
     std::string edgecolors = "#1f77b4";
     double size = 36.0;
+    // Relative areas, one per point: marker i covers size * sizes[i] square points (a forest
+    // plot's weights). Empty: every marker covers `size`.
+    Series sizes;
     double linewidths = 1.5;
     std::string linestyle = "solid";
     std::string label;
@@ -63,6 +77,13 @@ public:
     std::string linestyle = "solid";
 };
 
+// Where a column of row texts goes.
+enum class LabelPlacement {
+    axis,          // the vertical axis's tick labels, right-aligned just left of the axis
+    table,         // the same, left-aligned at the figure's left margin (a table's first column)
+    right_column,  // a column right of the plot, right-aligned; several columns go in element order
+};
+
 class LabelData final : public BaseChartData {
 public:
     ChartElementKind kind() const override { return ChartElementKind::labels; }
@@ -70,6 +91,7 @@ public:
 
     std::vector<std::string> labels;
     Series y_pos;
+    LabelPlacement placement = LabelPlacement::axis;
 };
 
 class ForestCIData final : public BaseChartData {
@@ -168,6 +190,26 @@ public:
     Grid z_values;  // 0..100
     std::string colormap = "inferno";
     std::string label_name;
+};
+
+// Summary rows of a forest plot as diamonds: each spans its interval horizontally, with its widest
+// point at the mean.
+class ForestDiamondData final : public BaseChartData {
+public:
+    ChartElementKind kind() const override { return ChartElementKind::forest_diamond; }
+    std::vector<std::string> export_to_list() const override;
+    // "black diamonds", "red diamonds with a black border"
+    std::string style_text(ColorNameSpace space) const;
+
+    Series x;  // the means
+    Series min_x;
+    Series max_x;
+    Series y;
+    double half_height = 0.3;  // in data units: a forest plot's rows lie one unit apart
+    std::string color = "black";
+    std::string edgecolor = "black";
+    double linewidth = 1.0;
+    int zorder = 3;
 };
 
 // A number as the exported figure data writes it: whole numbers without a decimal point, reals in

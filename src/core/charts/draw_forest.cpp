@@ -14,6 +14,7 @@ DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* eff
         return result;
     }
     std::vector<mean_data_tuple> rows;
+    std::vector<double> weights;  // a plot of studies weighs each by its own inverse variance
     const int e_col = effect_col->position();
     const int v_col = var_col->position();
     for (const VantricRow* row : data.rows()) {
@@ -31,13 +32,21 @@ DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* eff
         // Usable rows are numbered from 1, so the first study sits on the top line.
         rows.push_back({row->label(), static_cast<int>(rows.size()) + 1, 0, *e, std::nullopt, 0.0, 0.0, ci.lower,
                         ci.upper, 0.0, 0.0, 0.0, 0.0});
+        weights.push_back(1.0 / *v);
     }
     result.studies = static_cast<int>(rows.size());
     if (rows.empty()) {
         result.messages.push_back(DrawMessage::no_valid_data);
         return result;
     }
-    result.chart = std::make_unique<ChartData>(chart_forest_plot("forest plot", effect_col->label(), rows, alpha));
+    ForestPlotSource source;
+    source.analysis_type = "forest plot";
+    source.effect_name = effect_col->label();
+    source.rows = std::move(rows);
+    source.weights = std::move(weights);
+    source.weight_kind = ForestWeights::inverse_variance;
+    source.alpha = alpha;
+    result.chart = std::make_unique<ChartData>(chart_forest_plot(std::move(source)));
     return result;
 }
 

@@ -24,6 +24,8 @@ ElementSummary summarize(const BaseChartData& element) {
             return {"annotations", static_cast<const AnnotationData&>(element).annotations.size()};
         case ChartElementKind::fill_x: return {"fill_x", static_cast<const FillDataX&>(element).y_values.values.size()};
         case ChartElementKind::color_grid: return {"color_grid", 0};
+        case ChartElementKind::forest_diamond:
+            return {"forest_diamond", static_cast<const ForestDiamondData&>(element).y.values.size()};
     }
     return {"unknown", 0};
 }

@@ -44,38 +44,75 @@ std::string ForestPlotBaseCaption::extra_forest_plot_caption(ColorNameSpace spac
     return text;
 }
 
+// The journal layout describes what it draws instead: squares for the studies (when it has
+// study rows), diamonds for the means, and its columns.
+std::string ForestPlotBaseCaption::journal_study_caption(ColorNameSpace space) const {
+    if (means == nullptr) return {};
+    if (weight_kind == ForestWeights::none)
+        return format_text(get_text("journal_study_caption_unweighted"), {style_of(means, space), 1.0 - alpha});
+    const char* weight_words =
+        weight_kind == ForestWeights::analysis ? "journal_weight_analysis" : "journal_weight_inverse_variance";
+    return format_text(get_text("journal_study_caption"),
+                       {style_of(means, space), get_text(weight_words), 1.0 - alpha});
+}
+
+std::string ForestPlotBaseCaption::journal_summary_caption(ColorNameSpace space) const {
+    if (summaries == nullptr) return {};
+    return format_text(get_text("journal_summary_caption"), {summaries->style_text(space), 1.0 - alpha,
+                                                             get_text(normal_ci ? "normal_ci_dist" : "t_ci_dist")});
+}
+
+std::string ForestPlotBaseCaption::journal_columns_caption() const {
+    std::string text = format_text(get_text("journal_columns_caption"), {1.0 - alpha});
+    if (weight_column) text += get_text("journal_weight_column_caption");
+    return text;
+}
+
 std::string ForestPlotCaption::text(ColorNameSpace space) const {
-    return get_text("Forest plot of individual effect sizes for each study.") + base_forest_plot_caption(space) +
-           format_text(get_text("study_forest_plot_extra"), {style_of(means, space), 1.0 - alpha});
+    std::string text =
+        get_text("Forest plot of individual effect sizes for each study.") + base_forest_plot_caption(space);
+    if (journal) return text + journal_study_caption(space) + journal_columns_caption();
+    return text + format_text(get_text("study_forest_plot_extra"), {style_of(means, space), 1.0 - alpha});
 }
 
 std::string BasicAnalysisCaption::text(ColorNameSpace space) const {
+    std::string text = get_text("Forest plot of individual effect sizes for each study, as well as the overall mean.") +
+                       base_forest_plot_caption(space);
+    if (journal)
+        return text + journal_study_caption(space) + journal_summary_caption(space) + journal_columns_caption() +
+               extra_forest_plot_caption(space);
     // Individual studies always use the normal interval; only the mean can use Student's t.
-    return get_text("Forest plot of individual effect sizes for each study, as well as the overall mean.") +
-           base_forest_plot_caption(space) +
+    return text +
            format_text(
                get_text("basic_analysis_forest_plot_extra"),
                {style_of(means, space), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "mixed_ci_dist")}) +
            extra_forest_plot_caption(space);
 }
 
+// The analyses whose rows are all means: the standard layout's middle piece, or the journal
+// layout's sentences.
+std::string ForestPlotBaseCaption::summary_rows_caption(ColorNameSpace space) const {
+    if (journal) return journal_study_caption(space) + journal_summary_caption(space) + journal_columns_caption();
+    return mid_forest_plot_caption(space);
+}
+
 std::string GroupedAnalysisCaption::text(ColorNameSpace space) const {
     return format_text(get_text("group_forest_plot"), {html_escape(group_label)}) + base_forest_plot_caption(space) +
-           mid_forest_plot_caption(space) + extra_forest_plot_caption(space);
+           summary_rows_caption(space) + extra_forest_plot_caption(space);
 }
 
 std::string NestedAnalysisCaption::text(ColorNameSpace space) const {
-    return get_text("nest_caption") + base_forest_plot_caption(space) + mid_forest_plot_caption(space) +
+    return get_text("nest_caption") + base_forest_plot_caption(space) + summary_rows_caption(space) +
            extra_forest_plot_caption(space);
 }
 
 std::string CumulativeAnalysisCaption::text(ColorNameSpace space) const {
     return format_text(get_text("cumulative_forest_plot"), {html_escape(order_label)}) +
-           base_forest_plot_caption(space) + mid_forest_plot_caption(space) + extra_forest_plot_caption(space);
+           base_forest_plot_caption(space) + summary_rows_caption(space) + extra_forest_plot_caption(space);
 }
 
 std::string JackknifeAnalysisCaption::text(ColorNameSpace space) const {
-    return get_text("jackknife_forest_plot") + base_forest_plot_caption(space) + mid_forest_plot_caption(space) +
+    return get_text("jackknife_forest_plot") + base_forest_plot_caption(space) + summary_rows_caption(space) +
            extra_forest_plot_caption(space);
 }
 

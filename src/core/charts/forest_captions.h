@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/charts/chart_caption.h"
+#include "core/charts/chart_data.h"
 #include "core/charts/chart_elements.h"
 
 namespace vantric {
@@ -21,11 +22,22 @@ public:
     const ScatterData* medians = nullptr;
     const ScatterData* boot = nullptr;
     const ScatterData* bias = nullptr;
+    // The journal layout: study squares sized by weight (`means`), summary diamonds, an estimate
+    // column and perhaps a weight column.
+    bool journal = false;
+    const ForestDiamondData* summaries = nullptr;
+    ForestWeights weight_kind = ForestWeights::none;
+    bool weight_column = false;
 
 protected:
     std::string base_forest_plot_caption(ColorNameSpace space) const;
     std::string mid_forest_plot_caption(ColorNameSpace space) const;
     std::string extra_forest_plot_caption(ColorNameSpace space) const;
+    // The journal layout's sentences on the squares, the diamonds and the columns.
+    std::string journal_study_caption(ColorNameSpace space) const;
+    std::string journal_summary_caption(ColorNameSpace space) const;
+    std::string journal_columns_caption() const;
+    std::string summary_rows_caption(ColorNameSpace space) const;
 };
 
 class ForestPlotCaption final : public ForestPlotBaseCaption {

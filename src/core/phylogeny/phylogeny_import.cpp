@@ -1,5 +1,6 @@
 #include "core/phylogeny/phylogeny_import.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -10,11 +11,42 @@
 #include "core/text/text.h"
 
 namespace vantric {
+namespace {
+
+// What the reader found and where, as a person finds it in an editor: 1-based line and column,
+// the column counted in characters (not bytes) of the UTF-8 text.
+std::string newick_reason(std::string_view text, const NewickError& error) {
+    if (error.kind == NewickFailure::missing_semicolon) return get_text("newick_missing_semicolon");
+    // A label token starts right after "(" or ",", often with line breaks before its text.
+    std::size_t position = std::min(error.position, text.size());
+    if (error.kind != NewickFailure::comma_at_top)
+        while (position < text.size() &&
+               (text[position] == ' ' || text[position] == '\t' || text[position] == '\r' || text[position] == '\n'))
+            ++position;
+    long long line = 1, column = 1;
+    for (std::size_t i = 0; i < position; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {  // continuation bytes belong to the character before
+            ++column;
+        }
+    }
+    const char* key = error.kind == NewickFailure::comma_at_top     ? "newick_comma_at_top"
+                      : error.kind == NewickFailure::several_colons ? "newick_several_colons"
+                                                                    : "newick_bad_branch_length";
+    return format_text(get_text(key), {line, column});
+}
+
+}  // namespace
 
 Expected<PhylogenyImport> import_phylogeny_text(std::string_view text, const std::string& filename) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     Expected<std::unique_ptr<Node>, NewickError> tree = read_newick_tree(text);
-    if (!tree) return Failure{format_text(get_text("error_not_newick"), {filename}), get_text("Import Error")};
+    if (!tree)
+        return Failure{format_text(get_text("error_not_newick"), {filename}) + " " + newick_reason(text, tree.error()),
+                       get_text("Import Error")};
     PhylogenyImport result;
     result.root = std::move(*tree);
     const auto tips = static_cast<long long>(result.root->n_tips());

@@ -33,6 +33,13 @@ inline constexpr RealRange FAILSAFE_ALPHA{0.001, 1.0, 3};
 // The minimal meaningful effect of Orwin's fail-safe number.
 inline constexpr RealRange ORWIN_MINIMAL_EFFECT{-10.0, 10.0, 3};
 
+// A figure's width and height in inches (Save Figure, Edit Figure, --figure-size), the resolution
+// of a saved PNG in dots per inch (--dpi) and text sizes in points. 200 inches is the largest page
+// PDF readers are required to show.
+inline constexpr RealRange FIGURE_INCHES{1.0, 200.0, 2};
+inline constexpr IntRange FIGURE_DPI{36, 1200};
+inline constexpr RealRange FIGURE_FONT_POINTS{4.0, 36.0, 1};
+
 // "99 to 999999", "0.001 to 1": how help texts and messages quote a range.
 std::string range_text(const IntRange& range);
 std::string range_text(const RealRange& range);

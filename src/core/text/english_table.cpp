@@ -498,6 +498,34 @@ const TextTable& english_table() {
          "follow the list below."},
         {"range_filter_not_number", "\"%1\" is not a number."},
         {"range_filter_reversed", "The lower bound of the range is above the upper bound."},
+        // The journal layout of forest plots: its element names, column headers and caption pieces.
+        {"Summary Means", "Summary Means"},
+        {"Estimates", "Estimates"},
+        {"Weights", "Weights"},
+        {"forest_header_study", "Study"},
+        {"forest_header_group", "Group"},
+        {"forest_header_cumulative", "Studies"},
+        {"forest_header_summary", "Summary"},
+        {"forest_header_estimate", "Estimate [{:0.0%} CI]"},
+        {"forest_header_weight", "Weight"},
+        {"journal_study_caption",
+         " Study effect sizes are indicated by {}, with areas proportional to {}, and the corresponding line the "
+         "{:0.0%} confidence interval based on the Normal distribution."},
+        {"journal_study_caption_unweighted",
+         " Study effect sizes are indicated by {}, with the corresponding line the {:0.0%} confidence interval based "
+         "on the Normal distribution."},
+        {"journal_weight_analysis", "the study's weight in the analysis"},
+        {"journal_weight_inverse_variance", "the inverse of the study's variance"},
+        {"journal_summary_caption",
+         " Mean effect sizes are indicated by {}, each spanning the {:0.0%} confidence interval based on {}."},
+        {"journal_columns_caption",
+         " The column at the right gives each effect size with its {:0.0%} confidence interval."},
+        {"journal_weight_column_caption", " Weights are given as percentages of the total weight of the studies."},
+        // Why a file is not Newick, after error_not_newick: what the reader found and where.
+        {"newick_missing_semicolon", "No \";\" ends the tree."},
+        {"newick_comma_at_top", "A \",\" outside all parentheses at line {}, column {}."},
+        {"newick_several_colons", "A label with more than one \":\" at line {}, column {}."},
+        {"newick_bad_branch_length", "A branch length that is not a number at line {}, column {}."},
     };
     return table;
 }

@@ -140,6 +140,7 @@ FigureEditPanel* create_edit_panel(BaseChartData& element) {
         }
         case ChartElementKind::color_grid: return grid_panel(static_cast<ColorGrid&>(element));
         case ChartElementKind::labels:
+        case ChartElementKind::forest_diamond:
         case ChartElementKind::annotations: return nullptr;
     }
     return nullptr;
