@@ -56,8 +56,8 @@ TEST(GetText, TableHasEveryEntry) {
     // GLM's coefficient words "intercept" and "mean", the import's eight (encoding, ragged
     // lines, no rows, its progress label and the preview's length), and eleven texts of recent
     // files, copying, the help window and the range filter; six notes of the publication-bias
-    // tests whose statistic is undefined for the data.
-    EXPECT_EQ(detail::english_table().size(), 394u);
+    // tests whose statistic is undefined for the data; the normal quantile caption of two studies.
+    EXPECT_EQ(detail::english_table().size(), 395u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

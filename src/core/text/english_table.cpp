@@ -498,6 +498,8 @@ const TextTable& english_table() {
          "follow the list below."},
         {"range_filter_not_number", "\"%1\" is not a number."},
         {"range_filter_reversed", "The lower bound of the range is above the upper bound."},
+        // A normal quantile plot of two studies: the envelope has no degrees of freedom and is not drawn.
+        {"normal_quantile_style_no_envelope", "The {} represents the regression."},
     };
     return table;
 }
