@@ -58,7 +58,8 @@ TEST_F(ArcRender, arc_is_cubic_pieces_on_the_ellipse_from_start_to_end_angle) {
     ChartData chart;
     chart.add_arc("arc", 1.0, -1.0, 4.0, 8.0, -60.0, 200.0, 0, "black", "solid", 1.5);
     RecordingSurface surface;
-    const render::FigureLayout layout = render::create_figure(chart, surface);
+    const render::FigureLayout layout =
+        render::create_figure(chart, surface, render::FIGURE_WIDTH, render::FIGURE_HEIGHT);
     const auto to_data = [&layout](Pt p) {
         const render::RectF& plot = layout.plot;
         return Pt{
