@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/cli_common.h"
+#include "cli/cli_draw_plots.h"
 #include "core/charts/draw_forest.h"
 #include "core/report/json_writer.h"
 
@@ -29,7 +30,7 @@ int run_draw(const std::vector<std::string>& argv) {
     check_chart_options(args);
     const std::string plot = args.required("plot");
     if (plot == "scatter" || plot == "histogram" || plot == "normal-quantile" || plot == "radial")
-        throw UsageError("--plot " + plot + ": plot not available yet");
+        return run_draw_plot(plot, args);
     if (plot != "forest") throw UsageError("--plot: unknown plot \"" + plot + "\"");
     for (const char* option : {"log", "x", "y", "weighting", "weight", "bins"})
         if (args.has(option)) throw UsageError("--" + std::string(option) + " does not apply to --plot forest");

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/calculator/calculation.h"
+#include "core/charts/draw_plots.h"
 #include "core/effects/effect_measures.h"
 #include "core/pubbias/pub_bias_options.h"
 #include "core/settings/value_ranges.h"
@@ -100,7 +101,8 @@ Commands:
   analyze        meta-analysis (basic, jackknife, cumulative, grouped, nested)
   pubbias        publication bias (funnel plot, Egger regression, trim and fill,
                  rank correlation)
-  draw           figures (forest plot)
+  draw           figures of the data (scatter, histogram, forest, normal quantile,
+                 radial plot)
   calc           one conversion of the statistical calculator
 
 Example (run from the repository root): Hedges' d for every study, saved with the
@@ -206,16 +208,33 @@ table, then trim and fill with its funnel, and a contour-enhanced funnel plot wi
       --effect "Hedges' d" --variance "Var(Hedges' d)" --seed 42 --report -
 )ex";
     if (command == "draw")
-        return std::string(R"(Usage: vantric-cli draw --data FILE --plot forest --effect COL --variance COL [options]
+        return std::string(R"(Usage: vantric-cli draw --data FILE --plot PLOT COLUMNS [options]
 
-  --plot forest    one row per study: its effect and confidence interval
-                   (scatter, histogram, normal-quantile and radial: not available yet)
+  --plot scatter --x COL --y COL
+        one column against another: rows where both cells are numbers
+  --plot histogram --effect COL [--weighting none|inverse-variance|sample-size]
+                   [--weight COL] [--bins N]
+        effects in N bins of equal width ()" +
+                           range_text(HISTOGRAM_BINS) + R"(, default 10); each study counts once
+        (none, the default), with 1/w (inverse-variance: --weight is the variance
+        column, w > 0) or with w (sample-size: --weight is e.g. the sample sizes)
+  --plot forest --effect COL --variance COL
+        one row per study: its effect and 1 - alpha confidence interval (--alpha)
+  --plot normal-quantile --effect COL --variance COL
+        standardized effects e/sqrt(v), sorted, against normal quantiles, with the
+        least-squares line and a 95% prediction envelope (always 95%)
+  --plot radial --effect COL --variance COL [--log]
+        Galbraith plot of e/sqrt(v) against 1/sqrt(v) with the effect-size arc;
+        --log labels the arc with ratios for log effect sizes (ln ratios)
+  Rows that are filtered out, or whose cells are not numbers (or whose variance is not
+  above 0, where one is used), are left out. No usable row: one line on standard error,
+  exit status 0, the message under "messages" in the JSON and no figure.
 
 )") + CHART_HELP +
                "\n" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root): Hedges' d for every study, saved with the
-table, then its forest plot:
+table, then its forest and radial plots, a weighted histogram and a scatter plot:
 )" + EFFECT_SIZES_STEP +
                R"ex(  vantric-cli draw --data trials_d.txt --headers --row-labels --plot forest \
       --effect "Hedges' d" --variance "Var(Hedges' d)" --figure forest.png --json -
@@ -223,6 +242,13 @@ and the same in the journal layout, as a 6.5 x 5 inch PDF:
   vantric-cli draw --data trials_d.txt --headers --row-labels --plot forest \
       --effect "Hedges' d" --variance "Var(Hedges' d)" --forest-layout journal \
       --figure forest.pdf --figure-size 6.5x5
+and its radial plot, a weighted histogram and a scatter plot:
+  vantric-cli draw --data trials_d.txt --headers --row-labels --plot radial \
+      --effect "Hedges' d" --variance "Var(Hedges' d)" --figure radial.pdf
+  vantric-cli draw --data trials_d.txt --headers --row-labels --plot histogram \
+      --effect "Hedges' d" --weighting inverse-variance --weight "Var(Hedges' d)" --bins 6 --json -
+  vantric-cli draw --data trials_d.txt --headers --row-labels --plot scatter \
+      --x trt_n --y "Hedges' d" --figure scatter.svg
 )ex";
     if (command == "calc")
         return std::string(R"(Usage: vantric-cli calc --conversion N|NAME VALUE... [options]

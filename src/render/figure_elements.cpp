@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <numbers>
 #include <optional>
 
 #include "core/charts/colormaps.h"
@@ -129,17 +130,39 @@ void draw_forest_ci(const ForestCIData& c, const Mapper& m, DrawSurface& surface
     if (!heads.empty()) surface.draw_path(heads, stroke->color, std::nullopt);
 }
 
-void draw_arc(const ArcData& a, const Mapper& m, DrawSurface& surface) {
+// The arc as cubic Bezier pieces of at most 90 degrees each, so that every format gets a true
+// curve (PDF, SVG and PostScript curves, PGF curveto) rather than a polyline of short chords. The
+// data-to-page mapping is affine, and an affine image of a Bezier curve is the Bezier curve of the
+// mapped control points, so the pieces are built on the unit circle and mapped.
+Path arc_path(const ArcData& a, const Mapper& m) {
     Path path;
-    bool first = true;
-    for (auto [x, y] : arc_points(a)) {
-        if (first)
-            path.move_to(m.at(x, y));
-        else
-            path.line_to(m.at(x, y));
-        first = false;
+    const double start = a.start_angle.value, end = a.end_angle.value;
+    if (!std::isfinite(start) || !std::isfinite(end)) return path;
+    double span = end - start;
+    // Counter-clockwise from start to end, as the angles are defined.
+    if (span < 0.0) span += 360.0 * std::ceil(-span / 360.0);
+    const double rx = a.width.value / 2.0, ry = a.height.value / 2.0;
+    const double xc = a.x_center.value, yc = a.y_center.value;
+    const auto map = [&](double ux, double uy) { return m.at(xc + rx * ux, yc + ry * uy); };
+    constexpr double degree = std::numbers::pi / 180.0;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(span / 90.0)));
+    const double step = span / pieces * degree;
+    // Control distance of a circular piece of angle step (tangent length 4/3 tan(step/4)).
+    const double k = 4.0 / 3.0 * std::tan(step / 4.0);
+    double angle = start * degree;
+    path.move_to(map(std::cos(angle), std::sin(angle)));
+    for (int i = 0; i < pieces; ++i) {
+        const double next = angle + step;
+        const double c0 = std::cos(angle), s0 = std::sin(angle), c1 = std::cos(next), s1 = std::sin(next);
+        path.cubic_to(map(c0 - k * s0, s0 + k * c0), map(c1 + k * s1, s1 - k * c1), map(c1, s1));
+        angle = next;
     }
+    return path;
+}
+
+void draw_arc(const ArcData& a, const Mapper& m, DrawSurface& surface) {
     const auto stroke = line_stroke(a.color, a.linewidth, a.linestyle, LineCap::butt);
+    const Path path = arc_path(a, m);
     if (stroke && !path.empty()) surface.draw_path(path, std::nullopt, stroke);
 }
 

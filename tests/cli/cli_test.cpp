@@ -705,7 +705,7 @@ TEST_F(CliTest, DrawForestOfUsableStudies) {
     const QJsonObject empty = read_json(json);
     EXPECT_EQ(json_text(empty["caption"]), "null");
     EXPECT_EQ(json_text(empty["messages"]), R"(["No valid data found for given options."])");
-    EXPECT_EQ(run({"draw", "--data", STUDIES, "--plot", "radial", "--effect", "@1", "--variance", "@2"}).status, 2);
+    EXPECT_EQ(run({"draw", "--data", STUDIES, "--plot", "pie", "--effect", "@1", "--variance", "@2"}).status, 2);
 }
 
 }  // namespace

@@ -57,8 +57,9 @@ TEST(GetText, TableHasEveryEntry) {
     // lines, no rows, its progress label and the preview's length), and eleven texts of recent
     // files, copying, the help window and the range filter; six notes of the publication-bias
     // tests whose statistic is undefined for the data; the journal forest layout's sixteen
-    // (element names, headers, caption pieces) and the four reasons a file is not Newick.
-    EXPECT_EQ(detail::english_table().size(), 414u);
+    // (element names, headers, caption pieces), the four reasons a file is not Newick and the
+    // normal quantile caption of two studies.
+    EXPECT_EQ(detail::english_table().size(), 415u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -32,12 +32,13 @@ ScatterData& add_points(ChartData& chart, const std::string& x_name, const std::
 
 }  // namespace
 
-void add_regression_to_chart(ChartData& chart, const std::string& x_name, const std::string& y_name,
-                             const std::vector<double>& x_data, const std::vector<double>& y_data, double slope,
-                             double intercept, double x_min, double x_max) {
-    add_points(chart, x_name, y_name, x_data, y_data);
-    chart.add_line(get_text("Regression Line"), x_min, slope * x_min + intercept, x_max, slope * x_max + intercept,
-                   "solid", "silver", 8, 1.5);
+RegressionElements add_regression_to_chart(ChartData& chart, const std::string& x_name, const std::string& y_name,
+                                           const std::vector<double>& x_data, const std::vector<double>& y_data,
+                                           double slope, double intercept, double x_min, double x_max) {
+    ScatterData& points = add_points(chart, x_name, y_name, x_data, y_data);
+    LineData& line = chart.add_line(get_text("Regression Line"), x_min, slope * x_min + intercept, x_max,
+                                    slope * x_max + intercept, "solid", "silver", 8, 1.5);
+    return {&points, &line};
 }
 
 std::unique_ptr<ChartData> chart_meta_regression(const std::string& x_name, const std::string& y_name,

@@ -28,11 +28,17 @@ struct RegressionLine {
     double intercept = 0.0;
 };
 
+// The two elements add_regression_to_chart appends, for captions that describe them.
+struct RegressionElements {
+    ScatterData* points = nullptr;
+    LineData* line = nullptr;
+};
+
 // Axis titles from the names, "Point Data" (default markers, z-order 10) and "Regression Line"
 // from x_min to x_max (silver, solid, width 1.5, z-order 8).
-void add_regression_to_chart(ChartData& chart, const std::string& x_name, const std::string& y_name,
-                             const std::vector<double>& x_data, const std::vector<double>& y_data, double slope,
-                             double intercept, double x_min, double x_max);
+RegressionElements add_regression_to_chart(ChartData& chart, const std::string& x_name, const std::string& y_name,
+                                           const std::vector<double>& x_data, const std::vector<double>& y_data,
+                                           double slope, double intercept, double x_min, double x_max);
 
 // The chart of a linear meta-regression; the line spans the smallest to the largest x. Without a
 // line (a predictor without spread has no slope) only the points are drawn. At least one point.

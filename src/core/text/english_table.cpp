@@ -389,6 +389,8 @@ const TextTable& english_table() {
          "Normal Quantile plot following {}. The standardized effect size is the effect size divided by the "
          "square-root of its variance. "},
         {"normal_quantile_style", "The {} represents the regression and the {}s the 95% prediction envelope."},
+        // A normal quantile plot of two studies: the envelope has no degrees of freedom and is not drawn.
+        {"normal_quantile_style_no_envelope", "The {} represents the regression."},
         {"phylogeny_ind_error",
          "You must choose at least one independent variable in either the categorical or continous boxes."},
         {"prompt_data_save_clear", "Do you want to save the data before clearing it?"},

@@ -7,6 +7,7 @@
 #include "core/text/text.h"
 #include "gui/analysis/meta_analysis.h"
 #include "gui/calculator/ostrell.h"
+#include "gui/charts/draw_commands.h"
 #include "gui/charts/edit_figure_dialog.h"
 #include "gui/charts/figure_canvas.h"
 #include "gui/charts/figure_commands.h"
@@ -275,11 +276,34 @@ void MainWindow::show_calculator() {
     ostrell_ = new Ostrell();
     ostrell_->show();
 }
-void MainWindow::draw_scatter_plot() {}
-void MainWindow::draw_histogram() {}
-void MainWindow::draw_forest_plot() {}
-void MainWindow::draw_normal_quantile_plot() {}
-void MainWindow::draw_radial_plot() {}
+
+// The Draw commands do nothing without a table, show their chart in the Graph tab and make it
+// current, and leave the remembered effect columns as they were.
+void MainWindow::draw_scatter_plot() {
+    if (const VantricData* data = workspace_.data()) show_drawn_chart(draw_scatter_dialog(this, *data));
+}
+void MainWindow::draw_histogram() {
+    if (const VantricData* data = workspace_.data())
+        show_drawn_chart(draw_histogram_dialog(this, *data, workspace_.last_effect_columns()));
+}
+void MainWindow::draw_forest_plot() {
+    if (const VantricData* data = workspace_.data())
+        show_drawn_chart(draw_forest_dialog(this, *data, workspace_.last_effect_columns(), workspace_.settings.alpha));
+}
+void MainWindow::draw_normal_quantile_plot() {
+    // Its envelope stays at 95% whatever the significance level.
+    if (const VantricData* data = workspace_.data())
+        show_drawn_chart(draw_normal_quantile_dialog(this, *data, workspace_.last_effect_columns()));
+}
+void MainWindow::draw_radial_plot() {
+    if (const VantricData* data = workspace_.data())
+        show_drawn_chart(draw_radial_dialog(this, *data, workspace_.last_effect_columns()));
+}
+void MainWindow::show_drawn_chart(std::unique_ptr<ChartData> chart) {
+    if (!chart) return;  // cancelled, or no usable row (already said)
+    show_figure(std::move(chart));
+    main_area_->setCurrentIndex(graph_tab);
+}
 void MainWindow::show_about() {
     VantricAbout box(program_citation(), this);
     exec_dialog(box);

@@ -148,6 +148,8 @@ private:
     void update_conf_int_action();
     // Redraws the current chart and its caption (after an edit or a change of colour names).
     void redraw_figure();
+    // A Draw command's chart, if one came back: shown, with the Graph tab made current.
+    void show_drawn_chart(std::unique_ptr<ChartData> chart);
     // The closing questions; true when the window may close.
     bool may_close();
     // The title (data file name and the unsaved-changes mark) after a change of file or flags.

@@ -151,11 +151,6 @@ void MainWindow::create_actions() {
         {load_phylogeny_action_, "load_phylogeny_action"},
     };
     for (const auto& [object, name] : named) object->setObjectName(QString::fromLatin1(name));
-
-    // Commands whose dialogs are not wired in yet stay visible but unavailable.
-    for (QAction* pending :
-         {scatter_action_, histogram_action_, forest_action_, normal_quantile_action_, radial_action_})
-        pending->setEnabled(false);
 }
 
 void MainWindow::create_menus() {
