@@ -145,6 +145,10 @@ TEST(NumberText, FixedTextTurnsScientificPastTheFixedRange) {
     EXPECT_EQ(fixed_text(3e300, 0), "3e+300");
     // no more places than a double holds: 2^1000 = 1.07150860718626732094...e301
     EXPECT_EQ(fixed_text(std::ldexp(1.0, 1000), 40), "1.0715086071862673e+301");
+    // Rounded to no decimals 1.749e308 would read "-2e+308", beyond the largest double (1.797e308),
+    // a text that reads back as infinity: one more digit keeps it a number (found by fuzzing).
+    EXPECT_EQ(fixed_text(-1.7494152430569314e308, 0), "-1.7e+308");
+    EXPECT_EQ(fixed_text(std::numeric_limits<double>::max(), 0), "1.79769e+308");  // 1.7977e+308 is past it too
 }
 
 }  // namespace

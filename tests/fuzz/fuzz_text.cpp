@@ -1,5 +1,6 @@
 // Fuzzes the number texts (round trips through the reader) and positional formatting with
 // arbitrary patterns and extreme arguments.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -30,9 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string fixed = vantric::fixed_text(real, decimals);
     const auto fixed_back = vantric::parse_real(fixed);
     if (!fixed_back) std::abort();
-    if (std::isfinite(real) && decimals >= 0 && decimals <= 17 &&
-        std::fabs(*fixed_back - real) > 0.5000001 * std::pow(10.0, -decimals) + std::fabs(real) * 1e-15)
-        std::abort();
+    // Within half a unit of the last decimal; past FIXED_TEXT_LIMIT the text is scientific with the
+    // same decimals (at most 16) after the leading digit, so the unit is relative to the magnitude.
+    if (std::isfinite(real) && decimals >= 0 && decimals <= 17) {
+        const double bound = std::fabs(real) >= vantric::FIXED_TEXT_LIMIT
+                                 ? (0.5000001 * std::pow(10.0, -std::min(decimals, 16)) + 1e-15) * std::fabs(real)
+                                 : 0.5000001 * std::pow(10.0, -decimals) + std::fabs(real) * 1e-15;
+        if (std::fabs(*fixed_back - real) > bound) std::abort();
+    }
 
     const std::string integer = vantric::integer_text(whole);
     if (vantric::parse_whole(integer) != whole) std::abort();

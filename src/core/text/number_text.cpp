@@ -16,10 +16,14 @@ std::string fixed_text(double value, int decimals) {
     // its table (a value near the double maximum has 309 of them): the same decimals in
     // scientific notation instead.
     if (std::fabs(value) >= FIXED_TEXT_LIMIT) {
+        // Near the largest double, rounding to few digits can step past it ("2e+308" for 1.75e308),
+        // a text that reads back as infinity: take as many more digits as keep it a number.
         char buf[64];
-        const auto res =
-            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, std::min(decimals, 16));
-        return std::string(buf, res.ptr);
+        for (int digits = std::min(decimals, 16);; ++digits) {
+            const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits);
+            double back = 0.0;
+            if (digits >= 16 || std::from_chars(buf, res.ptr, back).ec == std::errc()) return std::string(buf, res.ptr);
+        }
     }
     // to_chars, not printf: printf follows the C locale's decimal separator, which the GUI
     // toolkit sets from the desktop (a comma in many countries) and would corrupt saved files.
