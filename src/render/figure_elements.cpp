@@ -169,7 +169,11 @@ void draw_arc(const ArcData& a, const Mapper& m, DrawSurface& surface) {
 void draw_annotations(const AnnotationData& a, const Mapper& m, double size, DrawSurface& surface) {
     for (std::size_t i = 0; i < std::min({a.annotations.size(), a.x.size(), a.y.size()}); ++i) {
         if (!std::isfinite(a.x[i]) || !std::isfinite(a.y[i])) continue;
-        surface.draw_text({a.annotations[i], m.at(a.x[i], a.y[i]), size, HAlign::left, VAlign::baseline, 0.0, BLACK});
+        // A text placed near the right end of the axis (the radial plot's title sits two units
+        // right of its arc) would run off the figure: it ends at the plot's edge instead.
+        Pt at = m.at(a.x[i], a.y[i]);
+        at.x = std::min(at.x, m.plot.left + m.plot.width - widest({a.annotations[i]}, size));
+        surface.draw_text({a.annotations[i], at, size, HAlign::left, VAlign::baseline, 0.0, BLACK});
     }
 }
 
