@@ -82,6 +82,7 @@ int run_analyze(const std::vector<std::string>& argv) {
     if (takes.independent_variable && !args.has("predictor"))
         throw UsageError("--structure regression needs --predictor");
     if (takes.groups && !args.has("groups")) throw UsageError("--structure grouped needs --groups");
+    if (takes.tip_names) throw UsageError("--structure " + structure_name + ": structure not available yet");
     // The nested dialog's checks, with its messages: the count first (it needs no table).
     if (takes.nested_vars && args.all("nested").size() < 2) throw UsageError(get_text("nest_structure_error"));
     for (const StructureOption& option : STRUCTURE_OPTIONS)

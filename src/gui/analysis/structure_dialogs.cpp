@@ -43,7 +43,9 @@ void MetaAnalysisStructureDialog::init_ui(const Node* tree) {
         buttons[i] = new QPushButton(text(names[i]), frame.panel);
         buttons[i]->setAutoDefault(false);
         bool enabled = analysis_available(structure);
-        if (structure == PHYLOGENETIC_MA && tree == nullptr) enabled = false;
+        // The phylogenetic structure's dialogs are not built yet.
+        if (structure == PHYLOGENETIC_MA) enabled = false;
+        (void)tree;
         buttons[i]->setEnabled(enabled);
         connect(buttons[i], &QPushButton::clicked, this, [this, structure] {
             options_.structure = structure;
