@@ -3,6 +3,8 @@
 // ((A:1,B:1):1,F:2); throughout (root length not given, so 1; D = 3).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +13,11 @@
 #include "core/analysis/dispatch.h"
 #include "core/analysis/model_report.h"
 #include "core/analysis/phylogenetic.h"
+#include "core/data/import.h"
+#include "core/effects/effect_calculations.h"
+#include "core/effects/effect_function.h"
 #include "core/phylogeny/newick.h"
+#include "core/phylogeny/phylogeny_import.h"
 #include "core/report/json_writer.h"
 #include "core/text/number_text.h"
 
@@ -320,6 +326,67 @@ TEST(Phylogenetic, json_lists_predictor_and_heterogeneity_rows_and_the_pooled_va
          {"\"structure\": \"phylogenetic\"", "\"global\": null", "\"source\": \"Model\"", "\"source\": \"Error\"",
           "\"predictor\": \"β1 (x)\"", "\"pooled_var\": 0.2045977", "\"i2\": []", "\"Lajeunesse_et_2013\""})
         EXPECT_NE(s.find(expected), std::string::npos) << expected << "\n" << s;
+}
+
+// A published data set on the tree path (1,828 studies, 341 species, a tree with polytomies):
+// Moura et al. (2021), imported as the desktop program does, Fisher's z from the Effect Sizes
+// command; tests/data/reference/phylogenetic_moura2021.R.
+TEST(Phylogenetic, published_data_set_matches_metafor_given_the_trees_covariance) {
+    const std::filesystem::path data_dir = VANTRIC_TEST_DATA_DIR;
+    ImportTextOptions import;
+    import.col_headers = true;
+    import.row_labels = true;
+    auto imported = import_file(data_dir / "moura2021_assortative_mating.txt", import);
+    ASSERT_TRUE(imported && imported->data);
+    VantricData& data = *imported->data;
+    EffectSizeOptions effects;
+    effects.effect_size = fishers_z_function();
+    effects.correlation = data.find_col("ri");
+    effects.correlation_n = data.find_col("ni");
+    const EffectCalculationResult z = do_effect_calculations(data, effects);
+    auto tree = import_phylogeny_file(data_dir / "moura2021_tree.nwk");
+    ASSERT_TRUE(tree);
+    MetaAnalysisOptions o;
+    o.effect_data = z.effect_column;
+    o.effect_vars = z.variance_column;
+    o.tip_names = data.find_col("species");
+    o.categorical_vars = {data.find_col("field_collection")};
+    o.continuous_vars = {data.find_col("year")};
+    struct Case {
+        bool random;
+        std::vector<double> beta, se;
+        double qm, qe;
+    };
+    const Case cases[] = {
+        {false,
+         {-0.435014725213129, 0.000310737859384476, 0.0249450196361552},
+         {0.122499993566378, 6.09657224009645e-05, 0.00534394760711876},
+         47.6709218690301,
+         15647.1661807946},
+        {true,
+         {-0.577759140064018, 0.000389025842670257, 0.0385754572906984},
+         {0.419971080004744, 0.000209938401201378, 0.00781315431721549},
+         27.7252401404002,
+         5768.71268941133},
+    };
+    const auto relative = [](double a, double b) { return std::abs(a - b) / std::abs(b); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.random ? "random" : "fixed");
+        o.random_effects = c.random;
+        const PhylogeneticMetaAnalysisResult r = phylogenetic_meta_analysis(data, o, tree->root.get());
+        ASSERT_EQ(r.failure, ModelFailure::none);
+        EXPECT_EQ(r.n, 1828);
+        ASSERT_EQ(r.values.predictors.size(), 3u);
+        // R solves the 1,828 x 1,828 system directly, with a year column near 2000 beside the
+        // intercept: its own rounding is near 1e-10.
+        for (std::size_t b = 0; b < 3; ++b) {
+            EXPECT_LT(relative(r.values.predictors[b].value, c.beta[b]), 1e-9) << b;
+            EXPECT_LT(relative(r.values.predictors[b].se, c.se[b]), 1e-9) << b;
+        }
+        EXPECT_LT(relative(r.values.model_het_values->q, c.qm), 1e-9);
+        EXPECT_LT(relative(r.values.error_het_values->q, c.qe), 1e-9);
+        EXPECT_LT(relative(*r.pooled_var, 0.0199968810938061), 1e-9);
+    }
 }
 
 }  // namespace
