@@ -6,6 +6,7 @@
 #include "core/analysis/dispatch.h"
 #include "core/analysis/nested.h"
 #include "core/charts/chart_data.h"
+#include "core/phylogeny/phylogeny_import.h"
 #include "core/report/json_writer.h"
 #include "core/text/text.h"
 
@@ -82,6 +83,8 @@ int run_analyze(const std::vector<std::string>& argv) {
     if (takes.independent_variable && !args.has("predictor"))
         throw UsageError("--structure regression needs --predictor");
     if (takes.groups && !args.has("groups")) throw UsageError("--structure grouped needs --groups");
+    if (takes.tip_names && (!args.has("tree") || !args.has("tips")))
+        throw UsageError("--structure " + structure_name + " needs --tree and --tips");
     // The nested dialog's checks, with its messages: the count first (it needs no table).
     if (takes.nested_vars && args.all("nested").size() < 2) throw UsageError(get_text("nest_structure_error"));
     for (const StructureOption& option : STRUCTURE_OPTIONS)
@@ -100,6 +103,7 @@ int run_analyze(const std::vector<std::string>& argv) {
     options.log_transformed = args.has("log");
     options.bootstrap_mean = args.get_int("bootstrap", RESAMPLING_ITERATIONS, DIALOG);
     options.randomize_model = args.get_int("randomize", RESAMPLING_ITERATIONS, DIALOG);
+    options.randomize_phylogeny = args.get_int("randomize-phylogeny", RESAMPLING_ITERATIONS, DIALOG);
     options.dovrin_failsafe = args.get_real("dovrin", FAILSAFE_ALPHA, DIALOG);
     options.rosenthal_failsafe = args.get_real("rosenthal", FAILSAFE_ALPHA, DIALOG);
     options.orwin_failsafe = args.get_real("orwin", ORWIN_MINIMAL_EFFECT, DIALOG);
@@ -111,6 +115,7 @@ int run_analyze(const std::vector<std::string>& argv) {
     args.required("variance");
     LoadedData loaded = load_data(args);
     VantricData& data = *loaded.data;
+    options.tip_names = column_option(data, args, "tips", false);
     options.effect_data = column_option(data, args, "effect", true);
     options.effect_vars = column_option(data, args, "variance", true);
     options.cumulative_order = column_option(data, args, "order", false);
@@ -133,11 +138,19 @@ int run_analyze(const std::vector<std::string>& argv) {
         std::any_of(options.continuous_vars.begin(), options.continuous_vars.end(), is_effect))
         throw UsageError(get_text("effect_size_ind_error"));
 
+    // The tree as the Phylogeny tab loads it; a file that is not Newick says why and where.
+    std::unique_ptr<Node> tree;
+    if (const auto tree_file = args.get("tree")) {
+        Expected<PhylogenyImport> imported = import_phylogeny_file(*tree_file);
+        if (!imported) throw InputError(imported.error().message);
+        tree = std::move(imported->root);
+    }
+
     AnalysisRun run;
     run.alpha = settings.alpha;
     run.interval = settings.interval;
     run.seed = settings.seed;
-    MetaAnalysisResult result = do_meta_analysis(data, options, run);
+    MetaAnalysisResult result = do_meta_analysis(data, options, run, tree.get());
     if (ChartData* chart = result.chart()) apply_chart_options(args, *chart, settings.decimals);
 
     if (const auto target = args.get("json")) {

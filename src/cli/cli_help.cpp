@@ -98,7 +98,8 @@ std::string overview() {
 
 Commands:
   effect-sizes   compute an effect-size measure for every row
-  analyze        meta-analysis (basic, jackknife, cumulative, grouped, nested)
+  analyze        meta-analysis (basic, jackknife, cumulative, grouped, nested,
+                 regression, GLM, phylogenetic GLM)
   pubbias        publication bias (funnel plot, Egger regression, trim and fill,
                  rank correlation)
   draw           figures of the data (scatter, histogram, forest, normal quantile,
@@ -130,8 +131,8 @@ trials_d.txt):
     if (command == "analyze")
         return std::string(R"(Usage: vantric-cli analyze --data FILE --structure S --effect COL --variance COL [options]
 
-  --structure basic | jackknife | cumulative | grouped | nested | regression | glm
-              (phylogenetic: structure not available yet)
+  --structure basic | jackknife | cumulative | grouped | nested | regression | glm |
+              phylogenetic
   --effect COL --variance COL   effect sizes and their variances
   --log        the effects are log-transformed (back-transformed means in the report)
   --random     random effects
@@ -141,8 +142,15 @@ trials_d.txt):
                least twice (no --random: the nested analysis has fixed effects only)
   --predictor COL               regression: the continuous predictor
   --continuous COL  --categorical COL
-              glm: predictors, each option repeatable, kept in the order given
-              (categories are effect-coded, their levels sorted as text)
+              glm, phylogenetic: predictors, each option repeatable, kept in the order
+              given (categories are effect-coded, their levels sorted as text)
+  --tree FILE --tips COL        phylogenetic: the Newick tree and the column naming each
+              study's tip (matched as the cell reads: 12 matches a tip "12", 12.0 does not;
+              rows naming no tip are invalid)
+  --randomize-phylogeny N       phylogenetic: the iterations the report announces for a
+              test of the phylogenetic structure; no randomization is run (nor for
+              --randomize, whose column in the heterogeneity table stays empty) ()" +
+                           range_text(RESAMPLING_ITERATIONS) + R"()
   --bootstrap N                 bootstrap confidence limits with N iterations ()") +
                range_text(RESAMPLING_ITERATIONS) + R"()
   --randomize N                 grouped, nested, regression, glm: randomization test of the

@@ -33,6 +33,8 @@ const std::string STUDIES = DATA + "/cli_studies.txt";
 const std::string MEANS = DATA + "/cli_means.txt";
 const std::string MODELS = DATA + "/cli_models.txt";
 const std::string GROUPS = DATA + "/cli_groups.txt";
+const std::string PHYLO = DATA + "/cli_phylo.txt";
+const std::string PHYLO_TREE = DATA + "/cli_phylo.nwk";
 
 std::string quote(const std::string& s) {
     std::string out = "'";
@@ -528,6 +530,73 @@ TEST_F(CliTest, RegressionAndGlmListPredictorsAndModelRows) {
     EXPECT_EQ(str(g["structure"]), "glm");
 }
 
+std::vector<std::string> phylo_args(std::vector<std::string> extra, bool with_tree = true) {
+    std::vector<std::string> args{
+        "analyze",  "--data", PHYLO,        "--headers", "--row-labels", "--structure", "phylogenetic",
+        "--effect", "e",      "--variance", "v"};
+    if (with_tree) args.insert(args.end(), {"--tree", PHYLO_TREE, "--tips", "species"});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST_F(CliTest, PhylogeneticGlmListsModelRowsAndTipsNotInTheTree) {
+    const fs::path model = dir / "model.json", mean = dir / "mean.json", report = dir / "report.txt";
+    const CliRun r =
+        run(phylo_args({"--continuous", "x", "--categorical", "g", "--randomize", "99", "--randomize-phylogeny", "250",
+                        "--json", model.string(), "--report", report.string()}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    // tests/data/reference/phylogenetic.R (fixed effects, x and g); s7 names the missing tip Q.
+    const QJsonObject d = read_json(model);
+    EXPECT_EQ(str(d["structure"]), "phylogenetic");
+    EXPECT_EQ(num(d["n"]), 6);
+    EXPECT_EQ(json_text(d["invalid"]), "[\"s7\"]");
+    EXPECT_EQ(json_text(d["messages"]), "[]");
+    EXPECT_TRUE(d["global"].isNull());
+    EXPECT_EQ(json_text(d["i2"]), "[]");
+    EXPECT_NEAR(num(d["pooled_var"]), 0.204597780485232, 1e-12);
+    const std::vector<double> beta{0.328692836714406, 0.00640411512657511, 0.0797437186477887};
+    ASSERT_EQ(d["predictors"].toArray().size(), 3);
+    for (int b = 0; b < 3; ++b) EXPECT_NEAR(num(d["predictors"][b]["value"]), beta[static_cast<std::size_t>(b)], 1e-12);
+    EXPECT_EQ(str(d["predictors"][2]["predictor"]), "β2 (g)");
+    std::vector<std::string> sources;
+    for (const QJsonValue& h : d["heterogeneity"].toArray()) sources.push_back(str(h["source"]));
+    EXPECT_EQ(sources, (std::vector<std::string>{"Model", "Error", "Total"}));
+    EXPECT_NEAR(num(d["heterogeneity"][0]["q"]), 1.13727593799145, 1e-10);
+    EXPECT_NEAR(num(d["heterogeneity"][1]["q"]), 17.009699688199, 1e-10);
+    EXPECT_TRUE(d["heterogeneity"][0]["p_rand"].isNull());  // announced, never run
+    const std::string citations = json_text(d["citations"]);
+    for (const char* key : {"Adams_et_1997", "Lajeunesse_2009", "Lajeunesse_et_2013"})
+        EXPECT_NE(citations.find(key), std::string::npos) << citations;
+    const std::string text = read_file(report);
+    for (const char* expected :
+         {"Phylogeny Tip Names: species", "phylogenentic structure: 250 iterations",
+          "The phylogenetic glm meta-analysis is still experimental", "Studies with invalid data: s7"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    // No predictors, random effects: the model's mean is the global record.
+    ASSERT_EQ(run(phylo_args({"--random", "--json", mean.string()})).status, 0);
+    const QJsonObject m = read_json(mean);
+    EXPECT_NEAR(num(m["global"]["mean"]), 0.327933303508955, 1e-12);
+    EXPECT_NEAR(num(m["global"]["variance"]), 0.2025034790796 * 0.2025034790796, 1e-12);
+    EXPECT_TRUE(m["global"]["median"].isNull());
+    EXPECT_NEAR(num(m["pooled_var"]), 0.107201590103116, 1e-12);
+    EXPECT_EQ(m["heterogeneity"].toArray().size(), 1);
+    EXPECT_EQ(m["i2"].toArray().size(), 1);
+}
+
+TEST_F(CliTest, PhylogeneticTreeThatCannotBeReadExitsOneWithTheReadersMessage) {
+    const fs::path missing = dir / "missing.nwk", open = dir / "open.nwk";
+    std::ofstream(open) << "((A:1,B:1):1,F:2)\n";
+    const CliRun gone = run(phylo_args({"--tree", missing.string(), "--tips", "species"}, false));
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err, "vantric-cli: Error reading file " + missing.string() + "\n");
+    const CliRun bad = run(phylo_args({"--tree", open.string(), "--tips", "species"}, false));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "vantric-cli: " + open.string() +
+                           " does not appear to contain a phylogeny in Newick format. No \";\" ends the tree.\n");
+    EXPECT_TRUE(bad.out.empty());
+}
+
 TEST_F(CliTest, ModelOptionsAreCheckedLikeTheDialog) {
     const std::string effect_error = "The effect size cannot also be designated as an independent variable.";
     struct Case {
@@ -542,6 +611,13 @@ TEST_F(CliTest, ModelOptionsAreCheckedLikeTheDialog) {
         {model_args("regression", {"--predictor", "x", "--continuous", "x"}), "--continuous does not apply"},
         {model_args("glm", {"--categorical", "g", "--graph"}), "--graph does not apply"},
         {model_args("glm", {"--categorical", "g", "--randomize", "5"}), "--randomize"},
+        {model_args("glm", {"--tree", PHYLO_TREE}), "--tree does not apply"},
+        {phylo_args({"--tips", "species"}, false), "--structure phylogenetic needs --tree and --tips"},
+        {phylo_args({"--tree", PHYLO_TREE}, false), "--structure phylogenetic needs --tree and --tips"},
+        {phylo_args({"--bootstrap", "99"}), "--bootstrap does not apply"},
+        {phylo_args({"--continuous", "e"}), effect_error},
+        {phylo_args({"--randomize-phylogeny", "5"}), "--randomize-phylogeny"},
+        {phylo_args({"--tree", PHYLO_TREE, "--tips", "nope"}, false), "no column \"nope\""},
     };
     for (const Case& c : cases) {
         const CliRun r = run(c.args);

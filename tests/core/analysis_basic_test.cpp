@@ -191,7 +191,7 @@ TEST(AnalysisDispatch, report_opens_with_heading_and_choices_and_ends_with_refer
     EXPECT_TRUE(std::get<SimpleMetaAnalysisResult>(r.analysis).values);
 }
 
-TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_unbuilt_structure_says_so) {
+TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_a_run_without_structure_says_so) {
     auto data = three_studies();
     MetaAnalysisOptions o = testing::options_for(*data, CUMULATIVE_MA);
     for (int i : {0, 2, 5}) data->add_value(i, 2, static_cast<long long>(i));
@@ -199,9 +199,9 @@ TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_unbuilt_structure_says
     EXPECT_EQ(r.citations, (std::vector<std::string>{"Chalmers_1991"}));
     EXPECT_TRUE(std::holds_alternative<CumulativeMetaAnalysisResult>(r.analysis));
 
-    // The phylogenetic analysis is not part of this build.
+    // A record without a structure runs nothing and says so.
     MetaAnalysisOptions g = testing::options_for(*data, PHYLOGENETIC_MA);
-    g.tip_names = data->col(2);
+    g.structure.reset();
     const MetaAnalysisResult none = do_meta_analysis(*data, g, {});
     EXPECT_FALSE(none.available);
     EXPECT_FALSE(none.chart());

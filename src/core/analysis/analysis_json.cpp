@@ -125,6 +125,14 @@ Tables tables_of(const LinearModelResult& r) {
     return t;
 }
 
+// The heterogeneity rows as for the GLM; the pooled variance is reported even with predictors,
+// when there is no global section to carry it.
+Tables tables_of(const PhylogeneticMetaAnalysisResult& r) {
+    Tables t = tables_of(static_cast<const LinearModelResult&>(r));
+    t.pooled_var = r.pooled_var;
+    return t;
+}
+
 // Group rows then the global row; within rows, the model rows, then the global section's total.
 template <class GroupResult>
 Tables group_tables(const GroupResult& r) {

@@ -6,6 +6,7 @@
 #include "core/analysis/glm.h"
 #include "core/analysis/jackknife.h"
 #include "core/analysis/model_report.h"
+#include "core/analysis/phylogenetic.h"
 #include "core/analysis/regression.h"
 #include "core/report/references.h"
 #include "core/text/text.h"
@@ -45,7 +46,7 @@ std::unique_ptr<ChartData> MetaAnalysisResult::take_chart() {
 }
 
 MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options, const AnalysisRun& run,
-                                    const Node* /*phylogeny*/) {
+                                    const Node* phylogeny) {
     MetaAnalysisResult out;
     out.choices = choices_of(options, run.interval);
     out.citations = report_choices(out.choices).citations;
@@ -67,6 +68,7 @@ MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisO
         case COMPLEX_MA: take(complex_meta_analysis(data, options, run)); break;
         case GROUPED_MA: take(grouped_meta_analysis(data, options, run)); break;
         case NESTED_MA: take(nested_meta_analysis(data, options, run)); break;
+        case PHYLOGENETIC_MA: take(phylogenetic_meta_analysis(data, options, phylogeny, run)); break;
         default: out.available = false; break;
     }
     return out;

@@ -28,7 +28,7 @@ struct MetaAnalysisResult {
     bool available = true;
     std::variant<std::monostate, SimpleMetaAnalysisResult, JackknifeMetaAnalysisResult, CumulativeMetaAnalysisResult,
                  RegressionMetaAnalysisResult, ComplexMetaAnalysisResult, GroupedMetaAnalysisResult,
-                 NestedMetaAnalysisResult>
+                 NestedMetaAnalysisResult, PhylogeneticMetaAnalysisResult>
         analysis;
     std::vector<std::string> citations;  // the choices' keys, then the analysis's (may repeat)
 
@@ -40,7 +40,7 @@ struct MetaAnalysisResult {
     std::unique_ptr<ChartData> take_chart();
 };
 
-// `phylogeny` is for the phylogenetic analysis (may be null).
+// `phylogeny` is for the phylogenetic analysis (null: no study names a tip, so too few are valid).
 MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
                                     const AnalysisRun& run = {}, const Node* phylogeny = nullptr);
 

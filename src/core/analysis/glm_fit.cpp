@@ -24,6 +24,15 @@ GlmModel::GlmModel(const Eigen::MatrixXd& x, const Eigen::MatrixXd& w) : x_(x), 
     factorise();
 }
 
+GlmModel::GlmModel(const Eigen::MatrixXd& x, Eigen::MatrixXd wx, ProductsTag)
+    : x_(x), products_only_(true), wx_(std::move(wx)) {
+    factorise();
+}
+
+GlmModel GlmModel::from_products(const Eigen::MatrixXd& x, Eigen::MatrixXd wx) {
+    return GlmModel(x, std::move(wx), ProductsTag{});
+}
+
 void GlmModel::factorise() {
     const Eigen::Index p = x_.cols();
     g_.resize(p);
@@ -69,7 +78,7 @@ void GlmModel::factorise() {
     }
 }
 
-GlmFit GlmModel::fit(const Eigen::VectorXd& e) const {
+GlmFit GlmModel::solve(const Eigen::VectorXd& e) const {
     GlmFit out;
     out.status = status_;
     if (status_ != ModelFailure::none) return out;
@@ -82,8 +91,27 @@ GlmFit GlmModel::fit(const Eigen::VectorXd& e) const {
         const Eigen::VectorXd b_r = out.beta.tail(p - 1);
         out.qm = b_r.dot(c_r_llt_.solve(b_r));
     }
+    return out;
+}
+
+GlmFit GlmModel::fit(const Eigen::VectorXd& e) const {
+    GlmFit out = solve(e);
+    if (out.status != ModelFailure::none) return out;
+    if (products_only_) {
+        out.status = ModelFailure::unknown;
+        return out;
+    }
     const Eigen::VectorXd r = e - x_ * out.beta;
     out.qe = w_full_ ? r.dot(*w_full_ * r) : r.dot(w_diagonal_.cwiseProduct(r));
+    if (!out.beta.allFinite() || !std::isfinite(out.qm) || !std::isfinite(out.qe)) out.status = ModelFailure::unknown;
+    return out;
+}
+
+GlmFit GlmModel::fit(const Eigen::VectorXd& e, const Eigen::VectorXd& we) const {
+    GlmFit out = solve(e);
+    if (out.status != ModelFailure::none) return out;
+    const Eigen::VectorXd r = e - x_ * out.beta;
+    out.qe = r.dot(we - wx_ * out.beta);
     if (!out.beta.allFinite() || !std::isfinite(out.qm) || !std::isfinite(out.qe)) out.status = ModelFailure::unknown;
     return out;
 }

@@ -32,18 +32,29 @@ class GlmModel {
 public:
     GlmModel(const Eigen::MatrixXd& x, const Eigen::VectorXd& w_diagonal);
     GlmModel(const Eigen::MatrixXd& x, const Eigen::MatrixXd& w);
+    // W known only through its product with the design, W X: a generalized least-squares weight
+    // W = V^-1 that is applied by solving with V and never formed. Fit with fit(e, we).
+    static GlmModel from_products(const Eigen::MatrixXd& x, Eigen::MatrixXd wx);
 
     ModelFailure status() const { return status_; }
-    // The whole fit of `e`; with a failed status, only the status.
+    // The whole fit of `e`; with a failed status, only the status. A model made from products
+    // cannot weight the residuals by itself: it answers ModelFailure::unknown.
     GlmFit fit(const Eigen::VectorXd& e) const;
+    // The same with `we` = W e given, so that Q_E = r'W r = r'(W e - W X beta) needs no W.
+    GlmFit fit(const Eigen::VectorXd& e, const Eigen::VectorXd& we) const;
     // Q_M of `e` alone, allocating nothing: the statistic of a randomization replicate.
     double model_q(std::span<const double> e);
 
 private:
+    struct ProductsTag {};
+    GlmModel(const Eigen::MatrixXd& x, Eigen::MatrixXd wx, ProductsTag);
     void factorise();
+    // beta, C and Q_M of `e`; Q_E is left to the caller.
+    GlmFit solve(const Eigen::VectorXd& e) const;
 
     const Eigen::MatrixXd& x_;
     const Eigen::MatrixXd* w_full_ = nullptr;
+    bool products_only_ = false;
     Eigen::VectorXd w_diagonal_;
     Eigen::MatrixXd wx_;     // W X
     Eigen::VectorXd scale_;  // 1 / sqrt(diag(X'WX)): the factorised matrix has a unit diagonal

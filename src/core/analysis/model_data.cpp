@@ -17,7 +17,7 @@ bool usable_effect_and_variance(double e, double v) {
 
 ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                                      const std::vector<VantricCol*>& continuous_cols,
-                                     const std::vector<VantricCol*>& categorical_cols) {
+                                     const std::vector<VantricCol*>& categorical_cols, const TipColumn* tips) {
     ModelStudyData out;
     const int ec = effect_col ? data.col_number(effect_col) : -1;
     const int vc = var_col ? data.col_number(var_col) : -1;
@@ -28,6 +28,8 @@ ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* 
     out.categorical.resize(cat.size());
     std::vector<double> x_row(cont.size());
     std::vector<std::string> level_row(cat.size());
+    const int tc = tips && tips->column ? data.col_number(tips->column) : -1;
+    std::string tip;
     for (const VantricRow* row : data.rows()) {
         if (!row->not_filtered()) {
             out.filtered.push_back(row->label());
@@ -48,6 +50,11 @@ ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* 
             ok = level.has_value();
             if (ok) level_row[k] = std::move(*level);
         }
+        if (ok && tips) {
+            std::optional<std::string> name = tc >= 0 ? data.check_text(r, tc) : std::nullopt;
+            ok = name && tips->names && tips->names->contains(*name);
+            if (ok) tip = std::move(*name);
+        }
         if (!ok) {
             out.invalid.push_back(row->label());
             continue;
@@ -57,6 +64,7 @@ ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* 
         out.labels.push_back(row->label());
         for (std::size_t k = 0; k < cont.size(); ++k) out.continuous[k].push_back(x_row[k]);
         for (std::size_t k = 0; k < cat.size(); ++k) out.categorical[k].push_back(level_row[k]);
+        if (tips) out.tips.push_back(tip);
     }
     return out;
 }

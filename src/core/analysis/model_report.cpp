@@ -10,10 +10,11 @@ namespace vantric {
 
 namespace {
 
-// The excluded studies, then either what stopped the analysis (too few studies, a failed
-// structure check) or the study count. False when the analysis stopped there.
-bool open_model_report(std::vector<OutputBlock>& blocks, const AnalysisOutput& result) {
+// The excluded studies (and `notice`, when given), then either what stopped the analysis (too
+// few studies, a failed structure check) or the study count. False when the analysis stopped there.
+bool open_model_report(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const char* notice = nullptr) {
     blocks = output_filtered_bad(result.filtered_studies, result.invalid_studies);
+    if (notice) blocks.push_back({notice});
     if (result.has(AnalysisMessage::too_few_studies)) {
         blocks.push_back({message_text(AnalysisMessage::too_few_studies, result.interval)});
         return false;
@@ -37,6 +38,18 @@ void add_model_heterogeneity(std::vector<OutputBlock>& blocks, const LinearModel
     blocks.push_back(
         heterogeneity_table({*result.values.model_het_values, *result.values.error_het_values, *result.total}, dp, true,
                             result.randomize_model));
+}
+
+// The blocks written so far stay; the run still ends with its reference list.
+void add_failure(std::vector<OutputBlock>& blocks, const LinearModelResult& result) {
+    blocks.push_back({strong_text(get_text("Analysis Error Encountered")),
+                      get_text(result.failure == ModelFailure::singular ? "AE-singular" : "AE-unknown")});
+}
+
+void add_predictors(std::vector<OutputBlock>& blocks, const LinearModelResult& result, int dp) {
+    blocks.push_back(h3_block(get_text("Model Results")));
+    blocks.push_back(h4_block(get_text("Predictors")));
+    blocks.push_back(predictor_table(result.values.predictors, dp, result.alpha));
 }
 
 void add_global(std::vector<OutputBlock>& blocks, const LinearModelResult& result, int dp) {
@@ -71,16 +84,40 @@ std::vector<OutputBlock> report(const ComplexMetaAnalysisResult& result, const R
     const int dp = settings.decimal_places;
     add_pooled_variance(blocks, result, dp);
     if (result.failure != ModelFailure::none) {
-        // The blocks written so far stay; the run still ends with its reference list.
-        blocks.push_back({strong_text(get_text("Analysis Error Encountered")),
-                          get_text(result.failure == ModelFailure::singular ? "AE-singular" : "AE-unknown")});
+        add_failure(blocks, result);
         return blocks;
     }
-    blocks.push_back(h3_block(get_text("Model Results")));
-    blocks.push_back(h4_block(get_text("Predictors")));
-    blocks.push_back(predictor_table(result.values.predictors, dp, result.alpha));
+    add_predictors(blocks, result, dp);
     if (result.has_predictors) add_model_heterogeneity(blocks, result, dp);
     add_global(blocks, result, dp);
+    return blocks;
+}
+
+// Fixed English, as the analysis has always announced itself.
+const char* const PHYLOGENETIC_WARNING =
+    "<h2>Warning: The phylogenetic glm meta-analysis is still experimental and has some kinks that have not "
+    "definitively been worked out yet.<p>Not all of the intended output from this analysis is included at this "
+    "time and the randomization tests have not been activated.</h2>";
+
+std::vector<OutputBlock> report(const PhylogeneticMetaAnalysisResult& result, const ReportSettings& settings) {
+    std::vector<OutputBlock> blocks;
+    if (!open_model_report(blocks, result, PHYLOGENETIC_WARNING)) return blocks;
+    const int dp = settings.decimal_places;
+    add_pooled_variance(blocks, result, dp);
+    if (result.failure != ModelFailure::none) {
+        add_failure(blocks, result);
+        return blocks;
+    }
+    add_predictors(blocks, result, dp);
+    if (result.has_predictors) {
+        add_model_heterogeneity(blocks, result, dp);
+    } else {
+        // The model's mean has no median.
+        const simple_ma_values& g = *result.values.global_values;
+        blocks.push_back(h3_block(get_text("Global Results")));
+        create_global_output(blocks, result.effect_label, g.mean_data, *result.total, g.pooled_var, {*result.i2},
+                             std::nullopt, dp, result.alpha, result.log_transformed, false);
+    }
     return blocks;
 }
 

@@ -11,5 +11,9 @@ namespace vantric {
 
 std::vector<OutputBlock> report(const RegressionMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const ComplexMetaAnalysisResult& result, const ReportSettings& settings);
+std::vector<OutputBlock> report(const PhylogeneticMetaAnalysisResult& result, const ReportSettings& settings);
+
+// The notice every phylogenetic report carries after its excluded studies, whatever follows.
+extern const char* const PHYLOGENETIC_WARNING;
 
 }  // namespace vantric

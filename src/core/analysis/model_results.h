@@ -36,4 +36,10 @@ struct ComplexMetaAnalysisResult : LinearModelResult {
     bool has_predictors = false;
 };
 
+// The phylogenetic GLM: the GLM's tables without median, bootstrap or randomization. Its global
+// results (without predictors only) are the model's own mean, not a weighted mean of the studies.
+struct PhylogeneticMetaAnalysisResult : LinearModelResult {
+    bool has_predictors = false;
+};
+
 }  // namespace vantric

@@ -76,7 +76,8 @@ std::optional<Structure> structure_from_name(std::string_view name) {
 
 bool analysis_available(Structure structure) {
     return structure == SIMPLE_MA || structure == JACKKNIFE || structure == CUMULATIVE_MA || structure == GROUPED_MA ||
-           structure == NESTED_MA || structure == REGRESSION_MA || structure == COMPLEX_MA;
+           structure == NESTED_MA || structure == REGRESSION_MA || structure == COMPLEX_MA ||
+           structure == PHYLOGENETIC_MA;
 }
 
 }  // namespace vantric

@@ -75,4 +75,12 @@ double pooled_var_glm_diagonal(double qe, int n, const Eigen::VectorXd& w_diagon
     return truncated(qe - (n - p - 1), denominator);
 }
 
+double pooled_var_glm_products(double qe, int n, double trace_w, const Eigen::MatrixXd& wx, const Eigen::MatrixXd& x) {
+    bool singular = false;
+    const double denominator = glm_denominator(trace_w, wx.transpose(), x, singular);
+    if (singular) return 0.0;
+    const auto p = static_cast<int>(x.cols()) - 1;
+    return truncated(qe - (n - p - 1), denominator);
+}
+
 }  // namespace vantric

@@ -30,5 +30,8 @@ double pooled_var_regression_structure(double qe, int n, double sum_w, double su
 double pooled_var_glm(double qe, int n, const Eigen::MatrixXd& w, const Eigen::MatrixXd& x);
 // pooled_var_glm for a diagonal W given as its diagonal, without forming an n x n matrix.
 double pooled_var_glm_diagonal(double qe, int n, const Eigen::VectorXd& w_diagonal, const Eigen::MatrixXd& x);
+// pooled_var_glm for a W known through tr(W) and the product W X alone (W = V^-1 applied by
+// solving with V): tr(W X (X'WX)^-1 X'W) needs nothing else.
+double pooled_var_glm_products(double qe, int n, double trace_w, const Eigen::MatrixXd& wx, const Eigen::MatrixXd& x);
 
 }  // namespace vantric

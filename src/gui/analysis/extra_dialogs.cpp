@@ -124,4 +124,38 @@ MetaAnalysisNestedStructureExtraDialog::MetaAnalysisNestedStructureExtraDialog(Q
     init_ui("Nested Group Analysis", "Graph Mean Effect Sizes (Forest Plot)");
 }
 
+MetaAnalysisPhylogeneticStructureExtraDialog::MetaAnalysisPhylogeneticStructureExtraDialog(QWidget* parent)
+    : AnalysisOptionsDialog(parent, QStringLiteral("phylogenetic_glm")) {
+    const DialogFrame frame = add_dialog_frame(this, text("Additional Options"));
+    resampling_group = new QGroupBox(text("Resampling Procedures"), frame.panel);
+    resampling_group->setObjectName(QStringLiteral("resampling_group"));
+    auto* layout = new QVBoxLayout(resampling_group);
+    const auto add = [&](const char* check_text, const QString& name) {
+        auto* check = new QCheckBox(text(check_text), resampling_group);
+        auto number = std::make_unique<CheckedNumber>(check, text("Number of Iterations"), QStringLiteral("999"),
+                                                      CheckedNumber::Kind::integer, RESAMPLING_ITERATIONS.min,
+                                                      RESAMPLING_ITERATIONS.max, 0, resampling_group);
+        check->setObjectName(name + QStringLiteral("_check"));
+        number->box->setObjectName(name + QStringLiteral("_iterations"));
+        layout->addWidget(check);
+        layout->addWidget(number->label);
+        layout->addWidget(number->box);
+        return number;
+    };
+    randomize_model = add("Randomization Test for Model Structure", QStringLiteral("randomization"));
+    randomize_phylogeny = add("Randomization Test for Phylogenetic Structure", QStringLiteral("phylogeny"));
+    frame.panel_layout->addWidget(resampling_group);
+    setWindowTitle(text("Phylogenetic GLM Meta-Analysis"));
+}
+
+void MetaAnalysisPhylogeneticStructureExtraDialog::accept() {
+    if (validate_boxes({randomize_model.get(), randomize_phylogeny.get()})) AnalysisOptionsDialog::accept();
+}
+
+void MetaAnalysisPhylogeneticStructureExtraDialog::set_options(MetaAnalysisOptions& options) const {
+    options.bootstrap_mean.reset();
+    options.randomize_model = randomize_model->integer_value();
+    options.randomize_phylogeny = randomize_phylogeny->integer_value();
+}
+
 }  // namespace vantric

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QCheckBox;
+class QGroupBox;
 class QVBoxLayout;
 
 namespace vantric {
@@ -84,6 +85,21 @@ class MetaAnalysisNestedStructureExtraDialog : public MetaAnalysisExtraDialog {
     Q_OBJECT
 public:
     explicit MetaAnalysisNestedStructureExtraDialog(QWidget* parent = nullptr);
+};
+
+// Its own "Resampling Procedures": the two randomization tests the report announces (neither is
+// run), no bootstrap and no graph box.
+class MetaAnalysisPhylogeneticStructureExtraDialog : public AnalysisOptionsDialog {
+    Q_OBJECT
+public:
+    explicit MetaAnalysisPhylogeneticStructureExtraDialog(QWidget* parent = nullptr);
+    // Writes `randomize_model` and `randomize_phylogeny`; `bootstrap_mean` stays absent.
+    void set_options(MetaAnalysisOptions& options) const override;
+    void accept() override;
+
+    QGroupBox* resampling_group = nullptr;
+    std::unique_ptr<CheckedNumber> randomize_model;
+    std::unique_ptr<CheckedNumber> randomize_phylogeny;
 };
 
 }  // namespace vantric

@@ -55,6 +55,9 @@ DialogPair dialogs_for(Structure structure, QWidget* window, const VantricData& 
         case NESTED_MA:
             return {structure_dialog<MetaAnalysisNestedStructureDialog>(data, last, window),
                     std::make_unique<MetaAnalysisNestedStructureExtraDialog>(window)};
+        case PHYLOGENETIC_MA:
+            return {structure_dialog<MetaAnalysisPhylogeneticStructureDialog>(data, last, window),
+                    std::make_unique<MetaAnalysisPhylogeneticStructureExtraDialog>(window)};
         default: return {};
     }
 }

@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -125,6 +127,26 @@ bool holds(const std::vector<VantricCol*>& columns, const VantricCol* column) {
     return column && std::find(columns.begin(), columns.end(), column) != columns.end();
 }
 
+// The GLM and phylogenetic dialogs' check on OK: false, after the warning, when the effect column
+// is among the predictors.
+bool predictors_exclude_effect(QWidget* dialog, const VantricCol* effect, const QListWidget& categorical,
+                               const QListWidget& continuous) {
+    if (!holds(list_columns(categorical), effect) && !holds(list_columns(continuous), effect)) return true;
+    report_warning(dialog, text("Invalid Choices"), text("effect_size_ind_error"));
+    return false;
+}
+
+// "Unused", "Categorical Variables" and "Continuous Variables" under `title`.
+ColumnLists add_predictor_lists(QWidget* dialog, const VantricData& data, const QString& title) {
+    ColumnLists lists = add_column_lists(dialog, data, title,
+                                         {text("Unused"), text("Categorical Variables"), text("Continuous Variables")},
+                                         text("Drag and drop variables to indicate desired structure"));
+    lists.lists[0]->setObjectName(QStringLiteral("unused_list"));
+    lists.lists[1]->setObjectName(QStringLiteral("categorical_list"));
+    lists.lists[2]->setObjectName(QStringLiteral("continuous_list"));
+    return lists;
+}
+
 }  // namespace
 
 MetaAnalysisCumulativeStructureDialog::MetaAnalysisCumulativeStructureDialog(const VantricData& data,
@@ -184,32 +206,74 @@ MetaAnalysisComplexStructureDialog::MetaAnalysisComplexStructureDialog(const Van
 }
 
 void MetaAnalysisComplexStructureDialog::add_structure_controls(QVBoxLayout* layout) {
-    const ColumnLists lists =
-        add_column_lists(this, data_, text("Independent Variables"),
-                         {text("Unused"), text("Categorical Variables"), text("Continuous Variables")},
-                         text("Drag and drop variables to indicate desired structure"));
+    const ColumnLists lists = add_predictor_lists(this, data_, text("Independent Variables"));
     unused_list = lists.lists[0];
     categorical_list = lists.lists[1];
     continuous_list = lists.lists[2];
-    unused_list->setObjectName(QStringLiteral("unused_list"));
-    categorical_list->setObjectName(QStringLiteral("categorical_list"));
-    continuous_list->setObjectName(QStringLiteral("continuous_list"));
     layout->addWidget(lists.group);
 }
 
 void MetaAnalysisComplexStructureDialog::accept() {
-    const VantricCol* effect = effect_choice.effect_column();
-    if (holds(list_columns(*categorical_list), effect) || holds(list_columns(*continuous_list), effect)) {
-        report_warning(this, text("Invalid Choices"), text("effect_size_ind_error"));
-        return;
-    }
-    MetaAnalysisSimpleStructureDialog::accept();
+    if (predictors_exclude_effect(this, effect_choice.effect_column(), *categorical_list, *continuous_list))
+        MetaAnalysisSimpleStructureDialog::accept();
 }
 
 void MetaAnalysisComplexStructureDialog::set_options(MetaAnalysisOptions& options) const {
     MetaAnalysisSimpleStructureDialog::set_options(options);
     options.categorical_vars = list_columns(*categorical_list);
     options.continuous_vars = list_columns(*continuous_list);
+}
+
+MetaAnalysisPhylogeneticStructureDialog::MetaAnalysisPhylogeneticStructureDialog(const VantricData& data,
+                                                                                 const VantricCol* last_effect,
+                                                                                 const VantricCol* last_var,
+                                                                                 QWidget* parent)
+    : MetaAnalysisSimpleStructureDialog(data, last_effect, last_var, parent, PHYLOGENETIC_MA, "phylogenetic_glm") {
+    init_phylogenetic_ui();
+}
+
+void MetaAnalysisPhylogeneticStructureDialog::init_phylogenetic_ui() {
+    const char* title = "Phylogenetic GLM Meta-Analysis";
+    const DialogFrame frame = add_dialog_frame(this, text(title));
+    auto* upper = new QHBoxLayout();
+    auto* left = new QVBoxLayout();
+    effect_choice.effect_size_box->setObjectName(QStringLiteral("effect_size_box"));
+    effect_choice.variance_box->setObjectName(QStringLiteral("variance_box"));
+    left->addWidget(effect_choice.effect_label);
+    left->addWidget(effect_choice.effect_size_box);
+    if (effect_choice.log_transform_box) {
+        effect_choice.log_transform_box->setObjectName(QStringLiteral("log_transform_box"));
+        left->addWidget(effect_choice.log_transform_box);
+    }
+    left->addWidget(effect_choice.variance_label);
+    left->addWidget(effect_choice.variance_box);
+    auto* right = new QVBoxLayout();
+    tip_names_box = add_column_box(this, data_, right, "Phylogeny Tip Names", "tip_names_box");
+    right->addStretch();
+    random_effects_box = new QCheckBox(text("Include Random Effects Variance?"), frame.panel);
+    random_effects_box->setObjectName(QStringLiteral("random_effects_box"));
+    right->addWidget(random_effects_box);
+    upper->addLayout(left);
+    upper->addLayout(right);
+    frame.panel_layout->addLayout(upper);
+    const ColumnLists lists = add_predictor_lists(this, data_, QString());
+    unused_list = lists.lists[0];
+    categorical_list = lists.lists[1];
+    continuous_list = lists.lists[2];
+    frame.panel_layout->addWidget(lists.group);
+    setWindowTitle(text(title));
+}
+
+void MetaAnalysisPhylogeneticStructureDialog::accept() {
+    if (predictors_exclude_effect(this, effect_choice.effect_column(), *categorical_list, *continuous_list))
+        MetaAnalysisSimpleStructureDialog::accept();
+}
+
+void MetaAnalysisPhylogeneticStructureDialog::set_options(MetaAnalysisOptions& options) const {
+    MetaAnalysisSimpleStructureDialog::set_options(options);
+    options.categorical_vars = list_columns(*categorical_list);
+    options.continuous_vars = list_columns(*continuous_list);
+    options.tip_names = selected_column(tip_names_box);
 }
 
 MetaAnalysisNestedStructureDialog::MetaAnalysisNestedStructureDialog(const VantricData& data,

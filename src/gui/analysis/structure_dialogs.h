@@ -134,6 +134,26 @@ protected:
     void add_structure_controls(QVBoxLayout* layout) override;
 };
 
+// The GLM's predictor lists under an upper row of the effect choice (left) and the tip-name
+// column with the random-effects box (right). OK refuses the effect column as a predictor, as the
+// GLM dialog does.
+class MetaAnalysisPhylogeneticStructureDialog : public MetaAnalysisSimpleStructureDialog {
+    Q_OBJECT
+public:
+    MetaAnalysisPhylogeneticStructureDialog(const VantricData& data, const VantricCol* last_effect,
+                                            const VantricCol* last_var, QWidget* parent = nullptr);
+    void set_options(MetaAnalysisOptions& options) const override;
+    void accept() override;
+
+    QComboBox* tip_names_box = nullptr;
+    DragDropList* unused_list = nullptr;
+    DragDropList* categorical_list = nullptr;
+    DragDropList* continuous_list = nullptr;
+
+private:
+    void init_phylogenetic_ui();
+};
+
 // Nesting levels arranged top to bottom by dragging columns out of "Unused"; fixed effects only.
 // OK asks for at least two levels, then refuses the effect column among them.
 class MetaAnalysisNestedStructureDialog : public MetaAnalysisSimpleStructureDialog {
