@@ -2,6 +2,8 @@
 // dialogs, and the charts.
 #include <gtest/gtest.h>
 
+#include "cli_support.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,52 +23,16 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace vantric::cli_test;
 
 namespace {
 
 const std::string DATA = std::string(VANTRIC_TEST_DATA_DIR) + "/cli_pub_bias.txt";
 
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-QJsonObject parse_json(const std::string& text) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << text;
-    return doc.object();
-}
-
-std::string json_text(const QJsonValue& value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2).toStdString();
-}
-
 double num(const QJsonValue& value) {
     EXPECT_TRUE(value.isDouble()) << json_text(value);
     return value.toDouble();
 }
-
-std::vector<std::string> keys(const QJsonValue& value) {
-    std::vector<std::string> out;
-    for (const QString& key : value.toObject().keys()) out.push_back(key.toStdString());
-    return out;
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 class CliPubBias : public ::testing::Test {
 protected:
@@ -78,14 +44,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    CliRun run(const std::vector<std::string>& args) {
-        std::string cmd = quote(VANTRIC_CLI_PATH);
-        for (const std::string& a : args) cmd += " " + quote(a);
-        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
-    }
+    CliRun run(const std::vector<std::string>& args) { return run_cli(dir, args); }
 
     // pubbias on the fixture with `test` and `extra`, JSON on standard output.
     CliRun pubbias(const std::string& test, std::vector<std::string> extra = {}) {

@@ -2,6 +2,8 @@
 // figures and saved tables.
 #include <gtest/gtest.h>
 
+#include "cli_support.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +27,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace vantric::cli_test;
 
 namespace {
 
@@ -36,37 +39,8 @@ const std::string GROUPS = DATA + "/cli_groups.txt";
 const std::string PHYLO = DATA + "/cli_phylo.txt";
 const std::string PHYLO_TREE = DATA + "/cli_phylo.nwk";
 
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The JSON the program wrote, parsed in this process: text that is not one JSON object fails the
-// test.
-QJsonObject parse_json(const std::string& text) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << "\n" << text;
-    EXPECT_TRUE(doc.isObject()) << text;
-    return doc.object();
-}
-
 QJsonObject read_json(const fs::path& file) {
     return parse_json(read_file(file));
-}
-
-// A value as compact JSON text, so that a comparison reads like the file and a failure shows it.
-std::string json_text(const QJsonValue& value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2).toStdString();
 }
 
 // A number, or a failure naming what was there instead.
@@ -80,19 +54,6 @@ std::string str(const QJsonValue& value) {
     return value.toString().toStdString();
 }
 
-std::vector<std::string> keys(const QJsonValue& value) {
-    EXPECT_TRUE(value.isObject()) << json_text(value);
-    std::vector<std::string> out;
-    for (const QString& key : value.toObject().keys()) out.push_back(key.toStdString());
-    return out;
-}
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,14 +64,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // `shell_prefix` runs before the program in the same shell (a resource limit).
     CliRun run(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
-        std::string cmd = shell_prefix + quote(VANTRIC_CLI_PATH);
-        for (const std::string& a : args) cmd += " " + quote(a);
-        const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-        cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+        return run_cli(dir, args, shell_prefix);
     }
 
     std::vector<std::string> basic(std::vector<std::string> extra) {

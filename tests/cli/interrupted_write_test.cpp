@@ -3,6 +3,8 @@
 // successful save leaves no temporary file behind.
 #include <gtest/gtest.h>
 
+#include "cli_support.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -23,17 +25,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace vantric::cli_test;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A table of `rows` studies; `seed` changes every value, so that two tables give different outputs.
 void write_table(const fs::path& path, int rows, unsigned seed) {
