@@ -58,7 +58,7 @@ TEST(GetText, TableHasEveryEntry) {
     // files, copying, the help window and the range filter; six notes of the publication-bias
     // tests whose statistic is undefined for the data; the journal forest layout's sixteen
     // (element names, headers, caption pieces) and the four reasons a file is not Newick.
-    EXPECT_EQ(detail::english_table().size(), 414u);
+    EXPECT_EQ(detail::english_table().size(), 436u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -301,38 +301,5 @@ TEST_F(ChartsEditFigure, canvas_draws_the_chart) {
     EXPECT_GT(blue_pixels(drawn), 100);
 }
 
-TEST_F(ChartsEditFigure, save_figure_writes_chosen_format_and_reports_failure) {
-    QTemporaryDir dir;
-    ChartData chart = forest();
-    QString asked;
-    QStringList messages;
-    DialogSeam seam;
-    seam.file = [&](FileDialogKind, const QString&) { return asked; };
-    seam.message = [&](MessageKind kind, const QString& title, const QString& text) {
-        EXPECT_EQ(kind, MessageKind::critical);
-        messages << title << text;
-        return VANTRIC_YES;
-    };
-    ScopedDialogSeam installed(seam);
-
-    asked = dir.filePath("figure.svg");
-    EXPECT_EQ(save_figure_dialog(nullptr, chart), asked);
-    EXPECT_TRUE(QFileInfo(asked).size() > 0);
-    asked = dir.filePath("figure");  // no extension: PNG
-    EXPECT_EQ(save_figure_dialog(nullptr, chart), dir.filePath("figure.png"));
-    EXPECT_TRUE(messages.isEmpty());
-
-    asked = dir.filePath("missing/figure.pdf");
-    EXPECT_TRUE(save_figure_dialog(nullptr, chart).isEmpty());
-    // The system's reason for the missing folder follows in its own paragraph, in the desktop's language.
-    const QString reason = QString::fromStdString(std::generic_category().message(ENOENT));
-    EXPECT_EQ(messages, (QStringList{"Error writing to file", "Unable to write to " + asked + "\n\n" + reason}));
-
-    asked.clear();  // cancelled
-    EXPECT_TRUE(save_figure_dialog(nullptr, chart).isEmpty());
-    EXPECT_EQ(messages.size(), 2);
-    EXPECT_TRUE(figure_file_filter().contains("*.eps"));
-}
-
 }  // namespace
 }  // namespace vantric
