@@ -112,6 +112,8 @@ TEST_F(SaveFigure, png_gets_the_chosen_size_and_resolution_and_starts_at_the_cha
     SaveUser user;
     user.name = dir.filePath("fig");
     user.size = [](SaveFigureDialog& dialog) {
+        // Under the name to be written, with the extension of the chosen type.
+        EXPECT_EQ(dialog.findChild<QLabel*>("figure_file_name")->text(), "fig.png");
         FigureSizeBox& box = *dialog.size_box;
         // Starts at the chart's size and 300 dpi.
         EXPECT_EQ(box.width_box->text(), "7.5");
@@ -187,6 +189,9 @@ TEST_F(SaveFigure, entries_out_of_range_are_marked_and_keep_the_dialog_open) {
             EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.width << " " << c.dpi;
             for (NumberBox* box : dialog.findChildren<NumberBox*>())
                 EXPECT_EQ(box->marked(), c.marked && box->objectName() == c.marked) << c.width << " " << c.dpi;
+            // The limit of pixels is said beside the count, not only in the marked box's tooltip.
+            EXPECT_EQ(dialog.size_box->pixels_label->text().contains("at most 250 million pixels"),
+                      QString(c.dpi) == "1200");
             return c.accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
         ScopedDialogSeam answered(seam);

@@ -29,6 +29,7 @@ QString tr_text(std::string_view key) {
 
 // Any finite number an axis may end at; exponents are taken ("1e-9").
 constexpr RealRange AXIS_LIMIT_RANGE{-1e300, 1e300, 0};
+constexpr int AUTOMATIC_LIMIT_DIGITS = 4;
 
 // Labels in row 0, controls in row 1, every column stretching equally.
 void place(FigureEditPanel* panel, int column, QWidget* label, QWidget* control) {
@@ -217,17 +218,10 @@ void MetaAnalysisEditFigure::init_ui() {
     layout->addLayout(top_row);
 
     auto* figure_row = new QHBoxLayout;
-    // The limits start at those drawn now, so that one end can be moved and the other kept.
-    const FigureSize inches = c.figure_size;
-    const AxisLimits shown = c.rescale_x.value_or([&] {
-        const render::FigureLayout drawn =
-            render::plan_figure(c, inches.width * render::POINTS_PER_INCH, inches.height * render::POINTS_PER_INCH);
-        return AxisLimits{drawn.x_limits.low, drawn.x_limits.high};
-    }());
     auto* limits = new QGroupBox(tr_text("Horizontal Axis Limits"));
     auto* limits_grid = new QGridLayout(limits);
-    x_low_box = new NumberBox(shown.low, AXIS_LIMIT_RANGE, true);
-    x_high_box = new NumberBox(shown.high, AXIS_LIMIT_RANGE, true);
+    x_low_box = new NumberBox(0.0, AXIS_LIMIT_RANGE, true);
+    x_high_box = new NumberBox(1.0, AXIS_LIMIT_RANGE, true);
     x_low_box->setObjectName(QStringLiteral("x_low"));
     x_high_box->setObjectName(QStringLiteral("x_high"));
     automatic_limits = new QCheckBox(tr_text("Automatic"));
@@ -243,6 +237,7 @@ void MetaAnalysisEditFigure::init_ui() {
     };
     follow_automatic(automatic_limits->isChecked());
     connect(automatic_limits, &QCheckBox::toggled, this, follow_automatic);
+    show_limits();
     figure_row->addWidget(limits);
 
     auto* fonts = new QGroupBox(tr_text("Text Sizes (points)"));
@@ -281,6 +276,22 @@ void MetaAnalysisEditFigure::init_ui() {
     setWindowTitle(tr_text("Edit Figure"));
 }
 
+void MetaAnalysisEditFigure::show_limits() {
+    const ChartData& c = edited();
+    if (c.rescale_x) {
+        x_low_box->set_value(c.rescale_x->low);
+        x_high_box->set_value(c.rescale_x->high);
+        return;
+    }
+    // Automatic limits start the boxes at those drawn now, so that one end can be moved and the
+    // other kept; rounded, as nobody types the margins' digits.
+    const FigureSize inches = c.figure_size;
+    const render::FigureLayout drawn =
+        render::plan_figure(c, inches.width * render::POINTS_PER_INCH, inches.height * render::POINTS_PER_INCH);
+    x_low_box->set_value(drawn.x_limits.low, AUTOMATIC_LIMIT_DIGITS);
+    x_high_box->set_value(drawn.x_limits.high, AUTOMATIC_LIMIT_DIGITS);
+}
+
 void MetaAnalysisEditFigure::build_panels() {
     for (FigureEditPanel* panel : panel_list) delete panel;
     panel_list.clear();
@@ -312,8 +323,9 @@ void MetaAnalysisEditFigure::switch_layout(int index) {
     panel_list.clear();
     *working_ = std::move(*next);
     build_panels();
-    // A height the user had not chosen follows the new layout's rows.
+    // A height the user had not chosen follows the new layout's rows, automatic limits its data.
     size_box->set_size(working_->figure_size);
+    show_limits();
 }
 
 bool MetaAnalysisEditFigure::validate() {

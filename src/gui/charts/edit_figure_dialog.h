@@ -56,6 +56,8 @@ private:
     void init_ui();
     void build_panels();
     void switch_layout(int index);
+    // The limit boxes: the chart's fixed limits, or the automatic ones it is drawn with.
+    void show_limits();
     // Marks every entry that cannot be read; true when there is none.
     bool validate();
     // Writes every control into `target`.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -47,9 +48,17 @@ FigureFileChoice figure_file_choice(const QString& typed, const QString& selecte
     return {name + QString::fromLatin1(info_of(format).extension), format};
 }
 
-SaveFigureDialog::SaveFigureDialog(const FigureSize& size, bool png, QWidget* parent)
+SaveFigureDialog::SaveFigureDialog(const QString& file_name, const FigureSize& size, bool png, QWidget* parent)
     : HelpDialog(parent, QStringLiteral("graph_edit")) {
     auto* layout = new QVBoxLayout(this);
+    // The name as it will be written, with the extension the file type added.
+    auto* name = new QLabel(QFileInfo(file_name).fileName(), this);
+    name->setObjectName(QStringLiteral("figure_file_name"));
+    name->setTextFormat(Qt::PlainText);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    layout->addWidget(name);
     size_box = new FigureSizeBox(size, png ? std::optional<double>(render::PNG_DPI) : std::nullopt, this);
     layout->addWidget(size_box);
     layout->addLayout(add_ok_cancel_help_button_layout(this).layout);
@@ -79,7 +88,7 @@ QString save_figure_dialog(QWidget* sender, const ChartData& chart) {
                      QString::fromStdString(
                          format_text(get_text("figure_replace_file"), {choice.name.toStdString()}))) != VANTRIC_YES)
         return {};
-    SaveFigureDialog size_dialog(chart.figure_size, choice.format == render::FigureFormat::png, sender);
+    SaveFigureDialog size_dialog(choice.name, chart.figure_size, choice.format == render::FigureFormat::png, sender);
     if (exec_dialog(size_dialog) != QDialog::Accepted) return {};
     const Expected<void> saved =
         render::save_figure(chart, QFile::encodeName(choice.name).toStdString(), choice.format, size_dialog.options());

@@ -28,12 +28,13 @@ struct FigureFileChoice {
 // type; any other name gets the chosen type's extension (PNG's when the type names no format).
 FigureFileChoice figure_file_choice(const QString& typed, const QString& selected_filter);
 
-// "Save Figure"'s size: width and height in inches or centimetres, starting at the chart's size,
-// and for PNG the resolution. OK refuses and marks entries out of range.
+// "Save Figure"'s size: under the name of the file to be written, width and height in inches or
+// centimetres, starting at the chart's size, and for PNG the resolution. OK refuses and marks
+// entries out of range.
 class SaveFigureDialog : public HelpDialog {
     Q_OBJECT
 public:
-    SaveFigureDialog(const FigureSize& size, bool png, QWidget* parent = nullptr);
+    SaveFigureDialog(const QString& file_name, const FigureSize& size, bool png, QWidget* parent = nullptr);
 
     FigureSizeBox* size_box = nullptr;
 

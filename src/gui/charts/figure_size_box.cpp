@@ -30,6 +30,11 @@ RealRange length_range(LengthUnit unit) {
     return {FIGURE_INCHES.min * f, FIGURE_INCHES.max * f, FIGURE_INCHES.decimals};
 }
 
+QString pixel_limit_text() {
+    return QString::fromStdString(
+        format_text(get_text("figure_pixel_limit"), {thousands(std::llround(render::PNG_MAX_PIXELS / 1e6))}));
+}
+
 }  // namespace
 
 FigureSizeBox::FigureSizeBox(const FigureSize& size, std::optional<double> dpi, QWidget* parent)
@@ -58,6 +63,7 @@ FigureSizeBox::FigureSizeBox(const FigureSize& size, std::optional<double> dpi, 
         dpi_box->setObjectName(QStringLiteral("figure_dpi"));
         pixels_label = new QLabel(this);
         pixels_label->setObjectName(QStringLiteral("figure_pixels"));
+        pixels_label->setWordWrap(true);
         grid->addWidget(new QLabel(text("Resolution"), this), 2, 0);
         grid->addWidget(dpi_box, 2, 1);
         grid->addWidget(new QLabel(text("dpi"), this), 2, 2);
@@ -127,10 +133,13 @@ void FigureSizeBox::show_pixels() {
         return;
     }
     // As the file will be written: each side rounded to whole pixels.
-    const auto columns = static_cast<long long>(std::round(s->width * *d));
-    const auto rows = static_cast<long long>(std::round(s->height * *d));
-    pixels_label->setText(
-        QString::fromStdString(format_text(get_text("figure_pixels"), {thousands(columns), thousands(rows)})));
+    const double columns = std::round(s->width * *d), rows = std::round(s->height * *d);
+    QString text = QString::fromStdString(
+        format_text(get_text("figure_pixels"), {thousands(std::llround(columns)), thousands(std::llround(rows))}));
+    const bool too_many = columns * rows > render::PNG_MAX_PIXELS;
+    if (too_many) text += QLatin1Char('\n') + pixel_limit_text();
+    pixels_label->setText(text);
+    pixels_label->setStyleSheet(too_many ? QStringLiteral("color: #d62728;") : QString());
 }
 
 bool FigureSizeBox::validate() {
@@ -141,8 +150,7 @@ bool FigureSizeBox::validate() {
         const std::optional<FigureSize> s = size();
         const std::optional<double> d = dpi();
         if (s && d && std::round(s->width * *d) * std::round(s->height * *d) > render::PNG_MAX_PIXELS) {
-            dpi_box->refuse(QString::fromStdString(
-                format_text(get_text("figure_pixel_limit"), {thousands(std::llround(render::PNG_MAX_PIXELS / 1e6))})));
+            dpi_box->refuse(pixel_limit_text());
             ok = false;
         }
     }

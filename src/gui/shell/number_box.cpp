@@ -69,8 +69,8 @@ void NumberBox::set_range(const RealRange& range) {
     numbers_->setRange(range.min, range.max, scientific_ ? 17 : range.decimals);
 }
 
-void NumberBox::set_value(double value) {
-    setText(scientific_ ? plain_locale().toString(value, 'g', 12) : plain_number_text(value, range_.decimals));
+void NumberBox::set_value(double value, int significant) {
+    setText(scientific_ ? plain_locale().toString(value, 'g', significant) : plain_number_text(value, range_.decimals));
     clear_refused_box(this);
 }
 

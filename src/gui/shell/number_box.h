@@ -27,8 +27,9 @@ public:
     // ("1e-9") and any number of digits.
     NumberBox(double value, const RealRange& range, bool scientific = false, QWidget* parent = nullptr);
 
-    // Shows `value` in plain digits (no trailing zeros) and clears any mark.
-    void set_value(double value);
+    // Shows `value` in plain digits (no trailing zeros) and clears any mark; a scientific box shows
+    // `significant` digits.
+    void set_value(double value, int significant = 12);
     void set_range(const RealRange& range);
     const RealRange& range() const { return range_; }
 
