@@ -534,7 +534,7 @@ const TextTable& english_table() {
         {"Resolution", "Resolution"},
         {"dpi", "dpi"},
         {"figure_pixels", "{} × {} pixels"},
-        {"figure_pixel_limit", "A PNG image may have at most {} million pixels: lower the resolution or the size."},
+        {"figure_pixel_limit", "A PNG image may have at most {} million pixels."},
         {"figure_replace_file", "{} already exists. Do you want to replace it?"},
         // Edit Figure: axis limits, text sizes and the forest plot's layout.
         {"Horizontal Axis Limits", "Horizontal Axis Limits"},

@@ -63,7 +63,6 @@ FigureSizeBox::FigureSizeBox(const FigureSize& size, std::optional<double> dpi, 
         dpi_box->setObjectName(QStringLiteral("figure_dpi"));
         pixels_label = new QLabel(this);
         pixels_label->setObjectName(QStringLiteral("figure_pixels"));
-        pixels_label->setWordWrap(true);
         grid->addWidget(new QLabel(text("Resolution"), this), 2, 0);
         grid->addWidget(dpi_box, 2, 1);
         grid->addWidget(new QLabel(text("dpi"), this), 2, 2);
