@@ -4,8 +4,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,8 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <system_error>
+#include <algorithm>
 
 #include "core/charts/colors.h"
 #include "core/charts/forest_plot.h"
@@ -54,8 +51,8 @@ FigureEditPanel* panel_named(MetaAnalysisEditFigure& dialog, const QString& titl
 }
 
 // Runs Edit Figure; `edit` works on the open dialog, then OK (true) or Cancel (false) closes it.
-bool run_edit(ChartData& chart, const std::function<void(MetaAnalysisEditFigure&)>& edit, bool ok,
-              DialogSeam seam = {}) {
+bool run_edit(ChartData& chart, const std::function<void(MetaAnalysisEditFigure&)>& edit, bool ok, DialogSeam seam = {},
+              int decimals = 4) {
     seam.dialog = [&](QDialog& d) {
         auto& dialog = dynamic_cast<MetaAnalysisEditFigure&>(d);
         edit(dialog);
@@ -66,7 +63,7 @@ bool run_edit(ChartData& chart, const std::function<void(MetaAnalysisEditFigure&
         return dialog.result();
     };
     ScopedDialogSeam installed(seam);
-    return edit_figure(nullptr, chart);
+    return edit_figure(nullptr, chart, decimals);
 }
 
 class ChartsEditFigure : public ::testing::Test {
@@ -428,8 +425,15 @@ TEST_F(ChartsEditFigure, the_layout_switch_rebuilds_the_panels_and_cancel_keeps_
     EXPECT_EQ(chart.data.front().get(), first);
     EXPECT_EQ(chart.caption_text(ColorNameSpace::css4), caption);
 
-    EXPECT_TRUE(run_edit(chart, to_journal, true, seam));
+    EXPECT_TRUE(run_edit(chart, to_journal, true, seam, 2));  // the report's 2 decimals
     EXPECT_EQ(chart.forest_style.layout, ForestLayout::journal);
+    bool estimate_found = false;
+    for (const auto& e : chart.data)
+        if (e->name == "Estimates") {
+            const auto& texts = static_cast<const LabelData&>(*e).labels;
+            estimate_found = std::find(texts.begin(), texts.end(), "0.40 [0.10, 0.70]") != texts.end();
+        }
+    EXPECT_TRUE(estimate_found);
     const auto* diamonds = dynamic_cast<const ForestDiamondData*>(chart.data[3].get());
     ASSERT_NE(diamonds, nullptr);
     EXPECT_EQ(diamonds->color, "#ff0000");

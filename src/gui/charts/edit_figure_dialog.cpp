@@ -173,8 +173,8 @@ FigureEditPanel* create_edit_panel(BaseChartData& element) {
     return nullptr;
 }
 
-MetaAnalysisEditFigure::MetaAnalysisEditFigure(ChartData& chart_data, QWidget* parent)
-    : HelpDialog(parent, QStringLiteral("graph_edit")), chart(chart_data) {
+MetaAnalysisEditFigure::MetaAnalysisEditFigure(ChartData& chart_data, QWidget* parent, int decimals)
+    : HelpDialog(parent, QStringLiteral("graph_edit")), chart(chart_data), decimals_(decimals) {
     // A forest plot's layout may change while the dialog is open, which replaces every element:
     // the dialog works on a copy, so that Cancel leaves the chart as it was.
     if (std::optional<ChartData> copy = forest_chart_in_style(chart, chart.forest_style))
@@ -316,6 +316,7 @@ void MetaAnalysisEditFigure::switch_layout(int index) {
     apply(*working_);
     ForestPlotStyle style = working_->forest_style;
     style.layout = layout;
+    style.decimals = decimals_;
     std::optional<ChartData> next = forest_chart_in_style(*working_, style);
     if (!next) return;
     // The panels hold the old layout's elements: they go before those do.
@@ -377,8 +378,8 @@ void MetaAnalysisEditFigure::accept() {
     HelpDialog::accept();
 }
 
-bool edit_figure(QWidget* sender, ChartData& chart_data) {
-    MetaAnalysisEditFigure dialog(chart_data, sender);
+bool edit_figure(QWidget* sender, ChartData& chart_data, int decimals) {
+    MetaAnalysisEditFigure dialog(chart_data, sender, decimals);
     return exec_dialog(dialog) == QDialog::Accepted;
 }
 

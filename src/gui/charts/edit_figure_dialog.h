@@ -29,7 +29,8 @@ FigureEditPanel* create_edit_panel(BaseChartData& element);
 class MetaAnalysisEditFigure : public HelpDialog {
     Q_OBJECT
 public:
-    MetaAnalysisEditFigure(ChartData& chart, QWidget* parent = nullptr);
+    // `decimals`: of the journal layout's estimates when the layout changes, the report's.
+    MetaAnalysisEditFigure(ChartData& chart, QWidget* parent = nullptr, int decimals = 4);
     ~MetaAnalysisEditFigure() override;
 
     ChartData& chart;
@@ -64,10 +65,12 @@ private:
     void apply(ChartData& target);
 
     std::unique_ptr<ChartData> working_;
+    int decimals_;
     QVBoxLayout* panel_column_ = nullptr;
 };
 
-// True when the user pressed OK (the chart was changed in place), false when cancelled.
-bool edit_figure(QWidget* sender, ChartData& chart_data);
+// True when the user pressed OK (the chart was changed in place), false when cancelled. A forest
+// plot laid out anew writes its estimates with `decimals`, the report's.
+bool edit_figure(QWidget* sender, ChartData& chart_data, int decimals = 4);
 
 }  // namespace vantric
