@@ -83,6 +83,15 @@ TEST(GraphTab, a_two_hundred_study_plot_keeps_its_shape_and_every_row_label_and_
     const double row_points = layout.plot.height / std::abs(layout.y_limits.high - layout.y_limits.low);
     EXPECT_GT(row_points, chart.fonts.labels * 1.2);
 
+    // Redrawn after an edit it stays where it was scrolled to; another chart starts at its top.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum() / 2);
+    const int scrolled = view.verticalScrollBar()->value();
+    view.canvas()->set_chart(&chart);
+    EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
+    ChartData other = forest_of(150);
+    view.canvas()->set_chart(&other);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+
     // The usual 8 x 6 in figure in the same window is shown whole.
     ChartData small = forest_of(3);
     view.canvas()->set_chart(&small);

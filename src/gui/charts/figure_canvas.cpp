@@ -26,8 +26,9 @@ FigureCanvas::FigureCanvas(QWidget* parent) : QWidget(parent) {
 }
 
 void FigureCanvas::set_chart(const ChartData* chart) {
+    const bool replaced = chart != chart_;
     chart_ = chart;
-    emit figure_changed();
+    emit figure_changed(replaced);
     update();
 }
 
@@ -69,7 +70,7 @@ FigureView::FigureView(QWidget* parent) : QScrollArea(parent), canvas_(new Figur
     setAlignment(Qt::AlignCenter);
     setBackgroundRole(QPalette::Base);
     setMinimumSize(320, 240);
-    connect(canvas_, &FigureCanvas::figure_changed, this, &FigureView::fit_canvas);
+    connect(canvas_, &FigureCanvas::figure_changed, this, &FigureView::show_figure);
 }
 
 double FigureView::view_scale(QSizeF figure, QSize window, double dpi, int scroll_bar) {
@@ -86,6 +87,15 @@ void FigureView::fit_canvas() {
         view_scale(points, maximumViewportSize(), logicalDpiX(), verticalScrollBar()->sizeHint().width());
     canvas_->resize(static_cast<int>(std::floor(points.width() * scale)),
                     static_cast<int>(std::floor(points.height() * scale)));
+}
+
+void FigureView::show_figure(bool replaced) {
+    fit_canvas();
+    // A new figure starts at its top; an edited one stays where the user was.
+    if (replaced) {
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+    }
 }
 
 void FigureView::resizeEvent(QResizeEvent* event) {

@@ -31,8 +31,9 @@ public:
     QSize sizeHint() const override;
 
 signals:
-    // A chart was set: its size may have changed.
-    void figure_changed();
+    // A chart was set: its size may have changed. `replaced`: another chart than before (not the
+    // same one edited).
+    void figure_changed(bool replaced);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +62,7 @@ protected:
 
 private:
     void fit_canvas();
+    void show_figure(bool replaced);
 
     FigureCanvas* canvas_;
 };
