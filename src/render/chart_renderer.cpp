@@ -43,4 +43,8 @@ FigureLayout create_figure(const ChartData& chart, DrawSurface& surface, double 
     return plan.layout;
 }
 
+FigureLayout plan_figure(const ChartData& chart, double width, double height) {
+    return detail::lay_out_figure(chart, width, height).layout;
+}
+
 }  // namespace vantric::render

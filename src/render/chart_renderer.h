@@ -48,6 +48,8 @@ struct FigureLayout {
 
 // Draws `chart` on a figure of `width` x `height` points.
 FigureLayout create_figure(const ChartData& chart, DrawSurface& surface, double width, double height);
+// Where create_figure would put things, without drawing (the automatic axis limits for an editor).
+FigureLayout plan_figure(const ChartData& chart, double width, double height);
 
 // Colour text of the chart model as a drawing colour ("none" gives nothing; unknown names black).
 std::optional<Color> chart_color(const std::string& text, double alpha = 1.0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 #include "core/charts/colors.h"
 #include "core/charts/forest_captions.h"
@@ -363,6 +364,45 @@ TEST_F(ChartsForest, changing_the_layout_keeps_the_users_choices) {
 
     ChartData not_forest;  // a chart without forest rows has no other layout
     EXPECT_FALSE(set_forest_style(not_forest, {ForestLayout::journal, 3, true}));
+}
+
+// Edit Figure works on a copy made by laying the chart out again in its own layout: nothing the
+// user chose may be lost, a chosen marker shape included, and the chart itself stays as it was.
+TEST_F(ChartsForest, laying_out_again_in_the_same_layout_copies_every_choice) {
+    ChartData chart =
+        chart_forest_plot("basic analysis", "d", {row("Mean", 0, 0.4, 0.2, 0.6), row("A", 2, 0.5, 0.1, 0.9)});
+    const auto edit = [&chart](const std::string& name) -> BaseChartData& {
+        for (auto& e : chart.data)
+            if (e->name == name) return *e;
+        throw std::logic_error("no element " + name);
+    };
+    auto& means = static_cast<ScatterData&>(edit("Means"));
+    means.marker = Marker::star;
+    means.color = "red";
+    means.size = 80.0;
+    static_cast<ForestCIData&>(edit("Confidence Intervals")).linewidth = 3.0;
+    edit("Line of No Effect").visible = false;
+    const std::string caption = chart.caption_text(ColorNameSpace::css4);
+
+    const std::optional<ChartData> copy = forest_chart_in_style(chart, chart.forest_style);
+    ASSERT_TRUE(copy);
+    const auto& copied_means = element_named<ScatterData>(*copy, "Means");
+    EXPECT_EQ(copied_means.marker, Marker::star);
+    EXPECT_EQ(copied_means.color, "red");
+    EXPECT_EQ(copied_means.size, 80.0);
+    EXPECT_EQ(element_named<ForestCIData>(*copy, "Confidence Intervals").linewidth, 3.0);
+    EXPECT_FALSE(element_named<LineData>(*copy, "Line of No Effect").visible);
+    EXPECT_EQ(copy->caption_text(ColorNameSpace::css4), caption);
+    EXPECT_NE(caption.find("red stars"), std::string::npos) << caption;
+    EXPECT_EQ(copy->export_to_list(), chart.export_to_list());
+    EXPECT_EQ(copy->figure_size.height, chart.figure_size.height);
+    EXPECT_EQ(&element_named<ScatterData>(chart, "Means"), &means);  // the chart itself untouched
+    EXPECT_EQ(means.marker, Marker::star);
+
+    // The other layout's squares keep their own look.
+    ASSERT_TRUE(set_forest_style(chart, {ForestLayout::journal, 4, true}));
+    EXPECT_EQ(element_named<ScatterData>(chart, "Means").marker, Marker::square);
+    EXPECT_EQ(element_named<ScatterData>(chart, "Means").color, "black");
 }
 
 }  // namespace

@@ -330,6 +330,33 @@ TEST(TreeLayout, EqualLengthsSingleChildAndZeroLengthTrees) {
     EXPECT_DOUBLE_EQ(flat_drawing.labels[0].x, 905.0);
 }
 
+// The scale bar is the largest of 1, 2 and 5 times a power of ten within a quarter of the
+// longest root-to-tip path; a tree drawn with equal branches (a text without lengths) has none.
+TEST(TreeLayout, ScaleBarIsARoundQuarterOfTheLongestPath) {
+    struct Case {
+        const char* newick;
+        double length;
+        const char* label;
+    } cases[] = {
+        // The root's own branch counts, 1 when the text gives none.
+        {"((A:1,B:1):2,D:3);", 1.0, "1"},     // longest 1 + 3: a quarter is 1
+        {"(A:0.37,B:0.1):0;", 0.05, "0.05"},  // 0.0925 -> 0.05
+        {"(A:0.37,B:0.1);", 0.2, "0.2"},      // 1.37 / 4 = 0.3425 -> 0.2
+        {"(A:120,B:3):0;", 20.0, "20"},       // 30 -> 20
+        {"(A:1.2,B:1):0;", 0.2, "0.2"},       // 0.3 -> 0.2 (not 0.1 by rounding)
+        {"(A:0.00004,B:0.00001):0;", 0.00001, "0.00001"},
+        {"(A:2e6,B:1):0;", 500000.0, "500000"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<TreeScaleBar> bar = tree_scale_bar(layout_phylogeny(*parse(c.newick)));
+        ASSERT_TRUE(bar) << c.newick;
+        EXPECT_NEAR(bar->length, c.length, c.length * 1e-12) << c.newick;
+        EXPECT_EQ(bar->label, c.label) << c.newick;
+    }
+    EXPECT_FALSE(tree_scale_bar(layout_phylogeny(*parse("((A,B),C);"))));
+    EXPECT_FALSE(tree_scale_bar(layout_phylogeny(*parse("(A:0,B:0):0;"))));
+}
+
 TEST(PhylogenyImport, ReportsTheFirstTreeOfAFile) {
     const std::string path = std::string(VANTRIC_TEST_DATA_DIR) + "/two_trees.nwk";
     const auto loaded = import_phylogeny_file(path);

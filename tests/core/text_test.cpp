@@ -58,8 +58,9 @@ TEST(GetText, TableHasEveryEntry) {
     // files, copying, the help window and the range filter; six notes of the publication-bias
     // tests whose statistic is undefined for the data; the journal forest layout's sixteen
     // (element names, headers, caption pieces), the four reasons a file is not Newick and the
-    // normal quantile caption of two studies.
-    EXPECT_EQ(detail::english_table().size(), 415u);
+    // normal quantile caption of two studies; the figure window's twenty-two (Save Figure's size
+    // and resolution, Edit Figure's limits, text sizes, size and layout, the tree's zoom and scale).
+    EXPECT_EQ(detail::english_table().size(), 437u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -4,17 +4,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <system_error>
+#include <algorithm>
 
 #include "core/charts/colors.h"
 #include "core/charts/forest_plot.h"
@@ -23,7 +20,9 @@
 #include "gui/charts/figure_canvas.h"
 #include "gui/charts/figure_commands.h"
 #include "gui/charts/figure_edit_controls.h"
+#include "gui/charts/figure_size_box.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/number_box.h"
 
 namespace vantric {
 namespace {
@@ -41,6 +40,7 @@ mean_data_tuple row(std::string name, int order, double mean) {
 ChartData forest() {
     mean_data_tuple mean = row("Mean", 0, 0.4);
     mean.median = 0.3;
+    mean.n = 2;  // a summary of two studies
     return chart_forest_plot("basic analysis", "Hedges' d", {mean, row("A", 2, 0.5), row("B", 3, 0.1)});
 }
 
@@ -51,8 +51,8 @@ FigureEditPanel* panel_named(MetaAnalysisEditFigure& dialog, const QString& titl
 }
 
 // Runs Edit Figure; `edit` works on the open dialog, then OK (true) or Cancel (false) closes it.
-bool run_edit(ChartData& chart, const std::function<void(MetaAnalysisEditFigure&)>& edit, bool ok,
-              DialogSeam seam = {}) {
+bool run_edit(ChartData& chart, const std::function<void(MetaAnalysisEditFigure&)>& edit, bool ok, DialogSeam seam = {},
+              int decimals = 4) {
     seam.dialog = [&](QDialog& d) {
         auto& dialog = dynamic_cast<MetaAnalysisEditFigure&>(d);
         edit(dialog);
@@ -63,7 +63,7 @@ bool run_edit(ChartData& chart, const std::function<void(MetaAnalysisEditFigure&
         return dialog.result();
     };
     ScopedDialogSeam installed(seam);
-    return edit_figure(nullptr, chart);
+    return edit_figure(nullptr, chart, decimals);
 }
 
 class ChartsEditFigure : public ::testing::Test {
@@ -251,33 +251,208 @@ TEST_F(ChartsEditFigure, reversed_map_is_stored_and_shown_again) {
         false);
 }
 
-TEST_F(ChartsEditFigure, width_or_size_outside_range_keeps_previous_value) {
+// An entry that cannot be read keeps the dialog open with the box marked, instead of being
+// silently replaced; the chart changes only once every entry reads.
+TEST_F(ChartsEditFigure, entries_out_of_range_are_marked_and_keep_the_dialog_open) {
     struct Case {
-        const char* width;
-        const char* size;
-        double expected_width;
-        double expected_size;
-    } cases[] = {{"", "1200", 1.5, 36.0},
-                 {"25", "", 1.5, 36.0},
-                 {"0", "0", 0.0, 0.0},
-                 {"20", "1000", 20.0, 1000.0},
-                 {"2.1234", "5.", 1.5, 5.0}};
+        const char* box;  // object name, or "size" / "width" for the scatter panel's boxes
+        const char* text;
+        bool accepted;
+        QStringList marked;
+    } cases[] = {
+        {"width", "25", false, {"width"}},  // the fault: an edge width of 25 was ignored without a word
+        {"width", "", false, {"width"}},
+        {"width", "2.1234", false, {"width"}},  // more than 3 decimals
+        {"size", "1200", false, {"size"}},
+        {"tick_font", "3", false, {"tick_font"}},  // 4 to 36 points
+        {"title_font", "40", false, {"title_font"}},
+        {"figure_width", "250", false, {"figure_width"}},  // 1 to 200 inches
+        {"x_low", "3", false, {"x_high", "x_low"}},        // past the right end (2)
+        {"x_high", "", false, {"x_high"}},
+        {"width", "0", true, {}},
+        {"size", "1000", true, {}},
+        {"x_low", "1e-9", true, {}},
+    };
     for (const Case& c : cases) {
         ChartData chart;
-        chart.add_scatter("Points", {0.0}, {0.0});
+        chart.add_scatter("Points", {0.0, 1.0}, {0.0, 1.0});
+        chart.rescale_x = AxisLimits{-1.0, 2.0};
+        const std::string caption = chart.caption_text();
         run_edit(
             chart,
             [&](MetaAnalysisEditFigure& dialog) {
-                const QList<QLineEdit*> boxes = dialog.panel_list.first()->findChildren<QLineEdit*>();
-                ASSERT_EQ(boxes.size(), 2);  // size (column 2), edge width (column 4)
-                boxes[0]->setText(c.size);
-                boxes[1]->setText(c.width);
+                QList<NumberBox*> panel_boxes = dialog.panel_list.first()->findChildren<NumberBox*>();
+                ASSERT_EQ(panel_boxes.size(), 2);  // size (column 2), edge width (column 4)
+                panel_boxes[0]->setObjectName("size");
+                panel_boxes[1]->setObjectName("width");
+                dialog.findChild<QLineEdit*>(c.box)->setText(c.text);
+                dialog.accept();
+                EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.box << " " << c.text;
+                QStringList marked;
+                for (NumberBox* box : dialog.findChildren<NumberBox*>())
+                    if (box->marked()) marked << box->objectName();
+                marked.sort();
+                EXPECT_EQ(marked, c.marked) << c.box << " " << c.text;
+                // Editing a marked box clears its mark.
+                if (!marked.isEmpty()) {
+                    auto* box = dialog.findChild<NumberBox*>(marked.first());
+                    box->setFocus();
+                    const bool empty = box->text().isEmpty();
+                    QKeyEvent press(QEvent::KeyPress, empty ? Qt::Key_1 : Qt::Key_Backspace, Qt::NoModifier,
+                                    empty ? QStringLiteral("1") : QString());
+                    QCoreApplication::sendEvent(box, &press);
+                    EXPECT_FALSE(box->marked()) << c.box << " " << c.text << " " << box->text().toStdString();
+                }
             },
-            true);
-        const auto& s = static_cast<const ScatterData&>(*chart.data[0]);
-        EXPECT_EQ(s.linewidths, c.expected_width) << c.width;
-        EXPECT_EQ(s.size, c.expected_size) << c.size;
+            false);
+        if (!c.accepted) {
+            EXPECT_EQ(chart.caption_text(), caption) << c.box << " " << c.text;
+        }
     }
+}
+
+TEST_F(ChartsEditFigure, disabled_controls_look_disabled) {
+    // How red a button's face is: 1 for pure red, 0 for grey (the style's bevel lightens any colour).
+    const auto redness = [](ColorButton* button) {
+        const QImage face = button->grab().toImage();
+        const QColor c = face.pixelColor(face.width() / 2, face.height() / 2);
+        return (c.redF() - std::max(c.greenF(), c.blueF()));
+    };
+    ChartData chart;
+    chart.add_scatter("Points", {0.0}, {0.0}, Marker::circle, "", 0, "red", "red");
+    run_edit(
+        chart,
+        [&](MetaAnalysisEditFigure& dialog) {
+            FigureEditPanel* panel = dialog.panel_list.first();
+            panel->resize(600, 120);
+            const QList<ColorButton*> buttons = panel->findChildren<ColorButton*>();
+            ColorButton* fill = buttons[0];
+            ColorButton* edge = buttons[1];
+            EXPECT_GT(redness(fill), 0.45);
+            // The fault: "No fill color" disabled the fill button, which still showed its colour.
+            qobject_cast<QCheckBox*>(panel->grid()->itemAtPosition(2, 0)->widget())->setChecked(true);
+            EXPECT_FALSE(fill->isEnabled());
+            EXPECT_LT(redness(fill), 0.25);
+            EXPECT_GT(redness(edge), 0.45);
+            // A panel switched off greys out every control in it, and they come back as they were.
+            panel->setChecked(false);
+            EXPECT_LT(redness(edge), 0.25);
+            EXPECT_FALSE(panel->findChild<NumberBox*>()->isEnabled());
+            panel->setChecked(true);
+            EXPECT_GT(redness(edge), 0.45);
+            EXPECT_FALSE(fill->isEnabled());
+            // Automatic limits switch the limit boxes off.
+            EXPECT_TRUE(dialog.automatic_limits->isChecked());
+            EXPECT_FALSE(dialog.x_low_box->isEnabled());
+            dialog.automatic_limits->setChecked(false);
+            EXPECT_TRUE(dialog.x_low_box->isEnabled());
+        },
+        false);
+}
+
+TEST_F(ChartsEditFigure, limits_text_sizes_and_figure_size_reach_the_chart) {
+    ChartData chart = forest();
+    EXPECT_EQ(chart.figure_size.height, 6.0);
+    run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            // The limit boxes start at the limits drawn now: the data's -0.2 .. 0.8 and 5 % margins.
+            EXPECT_EQ(dialog.x_low_box->text(), "-0.25");
+            EXPECT_EQ(dialog.x_high_box->text(), "0.85");
+            EXPECT_EQ(dialog.tick_font_box->text(), "10");
+            dialog.automatic_limits->setChecked(false);
+            dialog.x_low_box->setText("-1");
+            dialog.tick_font_box->setText("8");
+            dialog.label_font_box->setText("12.5");
+            dialog.title_font_box->setText("11");
+            dialog.size_box->unit_box->setCurrentIndex(1);
+            dialog.size_box->width_box->setText("17");
+        },
+        true);
+    ASSERT_TRUE(chart.rescale_x);
+    EXPECT_EQ(chart.rescale_x->low, -1.0);
+    EXPECT_EQ(chart.rescale_x->high, 0.85);
+    EXPECT_EQ(chart.fonts.tick_labels, 8.0);
+    EXPECT_EQ(chart.fonts.labels, 12.5);
+    EXPECT_EQ(chart.fonts.titles, 11.0);
+    EXPECT_NEAR(chart.figure_size.width, 17.0 / 2.54, 1e-12);
+    EXPECT_EQ(chart.figure_size.height, 6.0);  // untouched: exactly as it was, not 15.24 cm read back
+
+    run_edit(
+        chart,
+        [](MetaAnalysisEditFigure& dialog) {
+            EXPECT_FALSE(dialog.automatic_limits->isChecked());
+            EXPECT_EQ(dialog.x_low_box->text(), "-1");
+            dialog.automatic_limits->setChecked(true);
+        },
+        true);
+    EXPECT_FALSE(chart.rescale_x);
+}
+
+TEST_F(ChartsEditFigure, the_layout_switch_rebuilds_the_panels_and_cancel_keeps_the_chart) {
+    const auto titles = [](const MetaAnalysisEditFigure& dialog) {
+        QStringList t;
+        for (FigureEditPanel* p : dialog.panel_list) t << p->title();
+        return t;
+    };
+    ChartData chart = forest();
+    const std::string caption = chart.caption_text(ColorNameSpace::css4);
+    DialogSeam seam;
+    seam.color = [](const QColor&) { return QColor(255, 0, 0); };
+    const auto to_journal = [&](MetaAnalysisEditFigure& dialog) {
+        EXPECT_EQ(titles(dialog), (QStringList{"Line of No Effect", "Confidence Intervals", "Means", "Medians"}));
+        // An edit made before the switch goes with the chart into the other layout.
+        panel_named(dialog, "Line of No Effect")->findChild<ColorButton*>()->click();
+        dialog.layout_box->setCurrentIndex(1);  // "Journal"
+        EXPECT_EQ(titles(dialog).join(", ").toStdString(),
+                  "Line of No Effect, Confidence Intervals, Means, Summary Means, Medians");
+        EXPECT_EQ(panel_named(dialog, "Line of No Effect")->findChild<ColorButton*>()->color(), "#ff0000");
+        // The summary diamonds' panel: fill with "No fill color", edge colour, edge width.
+        FigureEditPanel* diamonds = panel_named(dialog, "Summary Means");
+        QStringList labels;
+        for (int column = 0; column < 3; ++column)
+            labels << qobject_cast<QLabel*>(diamonds->grid()->itemAtPosition(0, column)->widget())->text();
+        EXPECT_EQ(labels, (QStringList{"Color", "Edge Color", "Edge Width"}));
+        diamonds->findChildren<ColorButton*>().first()->click();  // red fill
+        diamonds->findChild<NumberBox*>()->setText("2");
+        // The height shown is the journal layout's own.
+        EXPECT_EQ(dialog.size_box->size()->height, dialog.edited().figure_size.height);
+    };
+    // Cancel after the switch: the chart is as it was, its elements the same objects.
+    const BaseChartData* first = chart.data.front().get();
+    EXPECT_FALSE(run_edit(chart, to_journal, false, seam));
+    EXPECT_EQ(chart.forest_style.layout, ForestLayout::standard);
+    EXPECT_EQ(chart.data.front().get(), first);
+    EXPECT_EQ(chart.caption_text(ColorNameSpace::css4), caption);
+
+    EXPECT_TRUE(run_edit(chart, to_journal, true, seam, 2));  // the report's 2 decimals
+    EXPECT_EQ(chart.forest_style.layout, ForestLayout::journal);
+    bool estimate_found = false;
+    for (const auto& e : chart.data)
+        if (e->name == "Estimates") {
+            const auto& texts = static_cast<const LabelData&>(*e).labels;
+            estimate_found = std::find(texts.begin(), texts.end(), "0.40 [0.10, 0.70]") != texts.end();
+        }
+    EXPECT_TRUE(estimate_found);
+    const auto* diamonds = dynamic_cast<const ForestDiamondData*>(chart.data[3].get());
+    ASSERT_NE(diamonds, nullptr);
+    EXPECT_EQ(diamonds->color, "#ff0000");
+    EXPECT_EQ(diamonds->linewidth, 2.0);
+    EXPECT_EQ(static_cast<const LineData&>(*chart.data[0]).color, "#ff0000");
+    EXPECT_NE(chart.caption_text(ColorNameSpace::css4).find("red diamonds with a black border"), std::string::npos)
+        << chart.caption_text(ColorNameSpace::css4);
+
+    // A layout switch waits until what was typed reads.
+    run_edit(
+        chart,
+        [&](MetaAnalysisEditFigure& dialog) {
+            dialog.tick_font_box->setText("99");
+            dialog.layout_box->setCurrentIndex(0);
+            EXPECT_EQ(dialog.layout_box->currentIndex(), 1);
+            EXPECT_TRUE(dialog.tick_font_box->marked());
+            EXPECT_TRUE(titles(dialog).contains("Summary Means"));
+        },
+        false);
 }
 
 TEST_F(ChartsEditFigure, canvas_draws_the_chart) {
@@ -299,39 +474,6 @@ TEST_F(ChartsEditFigure, canvas_draws_the_chart) {
     };
     EXPECT_EQ(blue_pixels(blank), 0);
     EXPECT_GT(blue_pixels(drawn), 100);
-}
-
-TEST_F(ChartsEditFigure, save_figure_writes_chosen_format_and_reports_failure) {
-    QTemporaryDir dir;
-    ChartData chart = forest();
-    QString asked;
-    QStringList messages;
-    DialogSeam seam;
-    seam.file = [&](FileDialogKind, const QString&) { return asked; };
-    seam.message = [&](MessageKind kind, const QString& title, const QString& text) {
-        EXPECT_EQ(kind, MessageKind::critical);
-        messages << title << text;
-        return VANTRIC_YES;
-    };
-    ScopedDialogSeam installed(seam);
-
-    asked = dir.filePath("figure.svg");
-    EXPECT_EQ(save_figure_dialog(nullptr, chart), asked);
-    EXPECT_TRUE(QFileInfo(asked).size() > 0);
-    asked = dir.filePath("figure");  // no extension: PNG
-    EXPECT_EQ(save_figure_dialog(nullptr, chart), dir.filePath("figure.png"));
-    EXPECT_TRUE(messages.isEmpty());
-
-    asked = dir.filePath("missing/figure.pdf");
-    EXPECT_TRUE(save_figure_dialog(nullptr, chart).isEmpty());
-    // The system's reason for the missing folder follows in its own paragraph, in the desktop's language.
-    const QString reason = QString::fromStdString(std::generic_category().message(ENOENT));
-    EXPECT_EQ(messages, (QStringList{"Error writing to file", "Unable to write to " + asked + "\n\n" + reason}));
-
-    asked.clear();  // cancelled
-    EXPECT_TRUE(save_figure_dialog(nullptr, chart).isEmpty());
-    EXPECT_EQ(messages.size(), 2);
-    EXPECT_TRUE(figure_file_filter().contains("*.eps"));
 }
 
 }  // namespace

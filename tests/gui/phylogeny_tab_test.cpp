@@ -10,14 +10,21 @@
 
 #include <QFile>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace vantric {
 namespace {
@@ -96,8 +103,8 @@ TEST_F(PhylogenyTab, loading_replaces_tree_label_and_drawing_and_reports_without
     TreeCanvas* canvas = tree_canvas_of(panel().drawing());
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(canvas->drawing().labels.size(), 300u);
-    // 300 names need 300 rows of 12 points: the canvas grows and scrolls rather than overprint.
-    EXPECT_GE(canvas->minimumHeight() * canvas->points_per_pixel(), 300 * TREE_ROW_HEIGHT);
+    // 300 names need 300 rows of 12 points to read at their full size.
+    EXPECT_GE(canvas->legible_height() * canvas->points_per_pixel(), 300 * TREE_ROW_HEIGHT);
 }
 
 TEST_F(PhylogenyTab, failures_show_one_box_and_keep_everything_as_it_was) {
@@ -146,6 +153,113 @@ TEST_F(PhylogenyTab, without_a_tree_the_panel_draws_nothing) {
     EXPECT_EQ(panel().drawing_count(), 0);
     EXPECT_EQ(panel().drawing(), nullptr);
     EXPECT_EQ(panel().info_text(), "No phylogney has been loaded");
+}
+
+// A random tree of `tips` tips: pairs of subtrees joined at random, lengths from the generator's
+// raw output (the same on every standard library).
+std::string random_newick(int tips, unsigned seed) {
+    std::mt19937 gen(seed);
+    const auto length = [&] { return std::to_string(0.01 + static_cast<double>(gen() % 1000) / 2000.0); };
+    std::vector<std::string> parts;
+    for (int i = 0; i < tips; ++i) parts.push_back("t" + std::to_string(i + 1) + ":" + length());
+    while (parts.size() > 1) {
+        const std::size_t a = gen() % parts.size();
+        std::string first = std::move(parts[a]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(a));
+        const std::size_t b = gen() % parts.size();
+        parts[b] = "(" + first + "," + parts[b] + "):" + length();
+    }
+    return parts.front() + ";";
+}
+
+int dark_pixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y).lightness() < 128;
+    return n;
+}
+
+TEST(TreeView, a_five_thousand_tip_tree_fits_whole_and_zooms_in_to_read_its_names) {
+    test::gui_test_app();
+    auto tree = read_newick_tree(random_newick(5000, 7));
+    ASSERT_TRUE(tree);
+    ASSERT_EQ((*tree)->n_tips(), 5000u);
+    TreeView view(layout_phylogeny(**tree));
+    view.resize(800, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    TreeCanvas& canvas = *view.canvas();
+    QScrollArea& scroll = *view.scroll_area();
+
+    // Fitted: the whole tree in the window, lines thinned, no names (they would be a smear).
+    EXPECT_EQ(view.zoom(), 1.0);
+    EXPECT_EQ(canvas.height(), scroll.viewport()->height());
+    EXPECT_EQ(scroll.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(canvas.look().name_size, 0.0);
+    EXPECT_LT(canvas.look().line_width, TREE_LINE_WIDTH);
+    EXPECT_GT(dark_pixels(canvas.grab().toImage()), 10000);
+
+    // The scale bar under the tree: its line spans its length in the tree's horizontal scale.
+    ASSERT_TRUE(view.scale_bar());
+    ASSERT_NE(view.scale_strip(), nullptr);
+    EXPECT_TRUE(view.scale_strip()->isVisible());
+    const QImage strip = view.scale_strip()->grab().toImage();
+    const double ppp = canvas.points_per_pixel();
+    const TreeFigureFrame frame = canvas.frame();
+    const double left = frame.to_figure(0, 0).x / ppp;
+    const double right = frame.to_figure(view.scale_bar()->length * canvas.drawing().branch_scale, 0).x / ppp;
+    const int line_y = static_cast<int>(std::lround(8.0 / ppp));
+    EXPECT_LT(strip.pixelColor(static_cast<int>((left + right) / 2), line_y).lightness(), 128);
+    EXPECT_GT(strip.pixelColor(static_cast<int>(right + 12), line_y).lightness(), 200);
+    EXPECT_GT(right - left, 20.0);
+
+    // Zoomed in as far as it goes: every tip has a row for its name at full size.
+    while (view.zoom() < view.max_zoom()) view.zoom_in();
+    EXPECT_GE(canvas.height() * ppp, 5000 * TREE_ROW_HEIGHT);
+    EXPECT_EQ(canvas.look().name_size, TREE_FONT_SIZE);
+    EXPECT_EQ(canvas.look().line_width, TREE_LINE_WIDTH);
+    EXPECT_GT(scroll.verticalScrollBar()->maximum(), 0);
+    // Zooming out keeps the middle of the window on the same part of the tree.
+    QScrollBar& vertical = *scroll.verticalScrollBar();
+    vertical.setValue(vertical.maximum() / 3);
+    const double middle = (vertical.value() + scroll.viewport()->height() / 2.0) / canvas.height();
+    view.zoom_out();
+    EXPECT_NEAR((vertical.value() + scroll.viewport()->height() / 2.0) / canvas.height(), middle, 0.001);
+    view.fit();
+    EXPECT_EQ(view.zoom(), 1.0);
+    EXPECT_EQ(canvas.height(), scroll.viewport()->height());
+
+    // Ctrl and the wheel zoom in half a step a notch; the wheel alone scrolls.
+    const auto wheel = [&](Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(100, 300), scroll.viewport()->mapToGlobal(QPointF(100, 300)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll.viewport(), &event);
+    };
+    wheel(Qt::ControlModifier);
+    EXPECT_NEAR(view.zoom(), std::sqrt(2.0), 1e-9);
+    wheel(Qt::NoModifier);
+    EXPECT_NEAR(view.zoom(), std::sqrt(2.0), 1e-9);
+}
+
+TEST_F(PhylogenyTab, zoom_buttons_work_on_the_tree_shown_and_a_tree_without_lengths_has_no_scale_bar) {
+    auto& zoom_in = test::part<QToolButton>(*window, "tree_zoom_in");
+    EXPECT_FALSE(zoom_in.isEnabled());
+    load(fixtures + "/random_300_tips.nwk");
+    auto* view = qobject_cast<TreeView*>(panel().drawing());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(zoom_in.isEnabled());
+    EXPECT_NE(view->scale_strip(), nullptr);
+    view->resize(800, 600);
+    zoom_in.click();
+    EXPECT_GT(view->zoom(), 1.0);
+    test::part<QToolButton>(*window, "tree_fit").click();
+    EXPECT_EQ(view->zoom(), 1.0);
+
+    load(write_file("plain.nwk", "((A,B),(C,D));"));
+    view = qobject_cast<TreeView*>(panel().drawing());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->scale_strip(), nullptr);
+    EXPECT_FALSE(view->scale_bar());
 }
 
 // Draws `text` on a canvas of 600 x 450 pixels and returns the image with the canvas' frame.

@@ -331,8 +331,9 @@ ChartData chart_forest_plot(ForestPlotSource source, const ForestPlotStyle& styl
     return chart;
 }
 
-bool set_forest_style(ChartData& chart, const ForestPlotStyle& style) {
-    if (!chart.forest_source) return false;
+std::optional<ChartData> forest_chart_in_style(const ChartData& chart, const ForestPlotStyle& style) {
+    if (!chart.forest_source) return std::nullopt;
+    const bool same_layout = style.layout == chart.forest_style.layout;
     ChartData next = chart_forest_plot(*chart.forest_source, style);
     next.x_label = chart.x_label;
     next.y_label = chart.y_label;
@@ -357,10 +358,13 @@ bool set_forest_style(ChartData& chart, const ForestPlotStyle& style) {
                     break;
                 }
                 case ChartElementKind::scatter: {
-                    // Marker shapes differ between the layouts (circles, squares); colours carry over.
+                    // Marker shapes differ between the layouts (circles, squares): a mark of the
+                    // other layout's shape keeps the new layout's look. Within one layout the
+                    // shape the user chose stays with the rest.
                     auto& to = static_cast<ScatterData&>(*element);
                     const auto& from = static_cast<const ScatterData&>(*old_element);
-                    if (to.marker != from.marker) break;
+                    if (!same_layout && to.marker != from.marker) break;
+                    to.marker = from.marker;
                     to.color = from.color;
                     to.edgecolors = from.edgecolors;
                     to.size = from.size;
@@ -371,7 +375,7 @@ bool set_forest_style(ChartData& chart, const ForestPlotStyle& style) {
                 case ChartElementKind::forest_ci: {
                     auto& to = static_cast<ForestCIData&>(*element);
                     const auto& from = static_cast<const ForestCIData&>(*old_element);
-                    if (style.layout != chart.forest_style.layout) break;
+                    if (!same_layout) break;
                     to.color = from.color;
                     to.linestyle = from.linestyle;
                     to.linewidth = from.linewidth;
@@ -390,7 +394,13 @@ bool set_forest_style(ChartData& chart, const ForestPlotStyle& style) {
             }
         }
     }
-    chart = std::move(next);
+    return next;
+}
+
+bool set_forest_style(ChartData& chart, const ForestPlotStyle& style) {
+    std::optional<ChartData> next = forest_chart_in_style(chart, style);
+    if (!next) return false;
+    chart = std::move(*next);
     return true;
 }
 

@@ -45,6 +45,9 @@ ChartData chart_forest_plot(ForestPlotSource source, const ForestPlotStyle& styl
 // name) are kept; the height follows the new rows unless the user had changed it. False (and
 // nothing changed) for a chart that holds no forest rows.
 bool set_forest_style(ChartData& chart, const ForestPlotStyle& style);
+// What set_forest_style would make of `chart`, leaving it as it is: in the chart's own style, a
+// copy of it. Nothing for a chart that holds no forest rows.
+std::optional<ChartData> forest_chart_in_style(const ChartData& chart, const ForestPlotStyle& style);
 
 // The default height in inches of a figure whose rows span `rows` row heights: about 0.22 inch a
 // row plus the margins, at least the usual 6 inches and at most the largest figure size.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/text/number_text.h"
+
 namespace vantric {
 
 TreeDrawing layout_tree(const Node& node, double minx, double /*maxx*/, double miny, double maxy, double scale,
@@ -82,7 +84,42 @@ TreeScale tree_drawing_scale(const Node& root) {
 
 TreeDrawing layout_phylogeny(const Node& root, bool draw_labels) {
     const TreeScale scale = tree_drawing_scale(root);
-    return layout_tree(root, 0.0, TREE_PLOT_SIZE, 0.0, TREE_PLOT_SIZE, scale.scale, draw_labels, scale.unit_lengths);
+    TreeDrawing drawing =
+        layout_tree(root, 0.0, TREE_PLOT_SIZE, 0.0, TREE_PLOT_SIZE, scale.scale, draw_labels, scale.unit_lengths);
+    // A text without lengths gives every branch the length 1: such a cladogram has no lengths for
+    // a scale bar to measure.
+    bool all_ones = true;
+    std::vector<const Node*> stack{&root};
+    while (!stack.empty() && all_ones) {
+        const Node* node = stack.back();
+        stack.pop_back();
+        all_ones = node->branch_length() == 1.0;
+        for (const auto& child : node->descendants()) stack.push_back(child.get());
+    }
+    drawing.branch_scale = scale.unit_lengths || all_ones ? 0.0 : scale.scale;
+    return drawing;
+}
+
+std::optional<TreeScaleBar> tree_scale_bar(const TreeDrawing& drawing) {
+    if (!(drawing.branch_scale > 0.0) || !std::isfinite(drawing.branch_scale)) return std::nullopt;
+    const double longest = (TREE_PLOT_SIZE - TREE_LABEL_ROOM) / drawing.branch_scale;
+    const double target = longest / 4.0;
+    int exponent = static_cast<int>(std::floor(std::log10(target)));
+    double step = std::pow(10.0, exponent);
+    // The largest of 1, 2 and 5 times the power of ten that does not pass the target; the
+    // factor's own rounding (0.3 / 0.1 = 2.9999...) must not push it one step down.
+    int factor = 1;
+    for (const int f : {2, 5, 10})
+        if (f * step <= target * (1.0 + 1e-9)) factor = f;
+    if (factor == 10) {
+        factor = 1;
+        ++exponent;
+        step *= 10.0;
+    }
+    TreeScaleBar bar;
+    bar.length = factor * step;
+    bar.label = exponent >= 0 ? integer_text(std::llround(bar.length)) : fixed_text(bar.length, -exponent);
+    return bar;
 }
 
 }  // namespace vantric

@@ -6,6 +6,7 @@
 // renderer turns this into lines and texts; nothing here knows about painting.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct TreeDrawing {
     std::vector<TreeSegment> lines;
     std::vector<TreeLabel> labels;
     double height = 0;  // height at which the top node's branch was drawn
+    // Plot units per unit of branch length; 0 when the branches were drawn with equal lengths.
+    double branch_scale = 0;
 };
 
 // The plot space of a drawn tree: 1000 units square, the longest root-to-tip path spanning 900 of
@@ -56,5 +59,14 @@ TreeScale tree_drawing_scale(const Node& root);
 
 // Whole-tree layout in the standard plot space: the root drawn from x = 0 inside 0..1000.
 TreeDrawing layout_phylogeny(const Node& root, bool draw_labels = true);
+
+// A scale bar for branch lengths: a round length (1, 2 or 5 times a power of ten) of about a
+// quarter of the longest root-to-tip path, at most that, and its text ("0.05", "20").
+struct TreeScaleBar {
+    double length = 0;  // in branch-length units
+    std::string label;
+};
+// Nothing when the drawing has no branch lengths to show (drawn with equal branches).
+std::optional<TreeScaleBar> tree_scale_bar(const TreeDrawing& drawing);
 
 }  // namespace vantric

@@ -528,6 +528,31 @@ const TextTable& english_table() {
         {"newick_comma_at_top", "A \",\" outside all parentheses at line {}, column {}."},
         {"newick_several_colons", "A label with more than one \":\" at line {}, column {}."},
         {"newick_bad_branch_length", "A branch length that is not a number at line {}, column {}."},
+        // Figure sizes and the resolution of saved images (Save Figure, Edit Figure).
+        {"Figure Size", "Figure Size"},
+        {"Height", "Height"},
+        {"in", "in"},
+        {"cm", "cm"},
+        {"Resolution", "Resolution"},
+        {"dpi", "dpi"},
+        {"figure_pixels", "{} × {} pixels"},
+        {"figure_pixel_limit", "A PNG image may have at most {} million pixels."},
+        {"figure_replace_file", "{} already exists. Do you want to replace it?"},
+        // Edit Figure: axis limits, text sizes and the forest plot's layout.
+        {"Horizontal Axis Limits", "Horizontal Axis Limits"},
+        {"Automatic", "Automatic"},
+        {"axis_limits_order", "The left end of the axis must be below its right end."},
+        {"Text Sizes (points)", "Text Sizes (points)"},
+        {"Tick Labels", "Tick Labels"},
+        {"Labels", "Labels"},
+        {"Titles", "Titles"},
+        {"Layout", "Layout"},
+        {"Standard", "Standard"},
+        {"Journal", "Journal"},
+        // The Phylogeny tab's view of large trees.
+        {"Fit to Window", "Fit to Window"},
+        {"Zoom In", "Zoom In"},
+        {"Zoom Out", "Zoom Out"},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include "core/settings/constants.h"
 #include "core/settings/value_ranges.h"
 #include "core/text/text.h"
+#include "gui/shell/number_box.h"
 #include "gui/shell/widgets.h"
 
 #include <QCheckBox>
@@ -33,8 +34,6 @@ QLocale plain_locale() {
     c.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
     return c;
 }
-
-const char* const MARKED_STYLE = "QLineEdit { border: 2px solid #d62728; }";
 
 }  // namespace
 
@@ -84,10 +83,7 @@ CheckedNumber::CheckedNumber(QCheckBox* check_box, const QString& label_text, co
         apply(check->isChecked());
     }
     // Editing clears a mark left by a refused OK.
-    QObject::connect(box, &QLineEdit::textEdited, box, [this] {
-        box->setStyleSheet({});
-        box->setToolTip({});
-    });
+    QObject::connect(box, &QLineEdit::textEdited, box, [this] { clear_refused_box(box); });
 }
 
 bool CheckedNumber::ticked() const {
@@ -105,15 +101,13 @@ std::optional<double> CheckedNumber::parse() const {
 
 bool CheckedNumber::validate() {
     if (!ticked() || parse()) {
-        box->setStyleSheet({});
-        box->setToolTip({});
+        clear_refused_box(box);
         return true;
     }
     // An empty or incomplete entry ("5" in an iteration box) is refused rather than read as 0
     // or silently replaced: the box is marked and says what it takes.
-    box->setStyleSheet(QString::fromLatin1(MARKED_STYLE));
     const QLocale c = plain_locale();
-    box->setToolTip(QStringLiteral("%1 \u2013 %2").arg(c.toString(bottom_), c.toString(top_)));
+    mark_refused_box(box, QStringLiteral("%1 \u2013 %2").arg(c.toString(bottom_), c.toString(top_)));
     return false;
 }
 

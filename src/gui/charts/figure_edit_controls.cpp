@@ -2,14 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/text/number_text.h"
+#include "core/charts/colors.h"
 #include "core/text/text.h"
 #include "gui/charts/color_button.h"
+#include "gui/shell/number_box.h"
 
 namespace vantric {
 namespace {
@@ -18,13 +18,8 @@ QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-ChartNumberControls number_box(const QString& title, double value, double top) {
-    auto* box = new QLineEdit(QString::fromStdString(real_value_text(value)));
-    auto* validator = new QDoubleValidator(0.0, top, 3, box);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    validator->setLocale(QLocale::c());
-    box->setValidator(validator);
-    return {box, new QLabel(title)};
+ChartNumberControls number_box(const QString& title, double value, const RealRange& range) {
+    return {new NumberBox(value, range), new QLabel(title)};
 }
 
 }  // namespace
@@ -55,11 +50,11 @@ ChartColorControls add_chart_color_button(const QString& title, const std::strin
 }
 
 ChartNumberControls add_chart_line_width(const QString& title, double width) {
-    return number_box(title, width, 20.0);
+    return number_box(title, width, CHART_LINE_WIDTH);
 }
 
 ChartNumberControls add_chart_marker_size(const QString& title, double size) {
-    return number_box(title, size, 1000.0);
+    return number_box(title, size, CHART_MARKER_SIZE);
 }
 
 ChartComboControls add_chart_line_style(const QString& title, const std::string& style,
@@ -100,14 +95,17 @@ ChartColormapControls add_chart_colormap_edits(const std::string& colormap, cons
     return c;
 }
 
-double number_from_box(const QLineEdit* box, double previous) {
-    // The validator lets partial text stand while editing; only a complete number in range counts.
-    QString text = box->text();
-    int pos = 0;
-    if (box->validator() != nullptr && box->validator()->validate(text, pos) != QValidator::Acceptable) return previous;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(box->text(), &ok);
-    return ok ? value : previous;
+double number_from_box(const NumberBox* box, double previous) {
+    return box->value().value_or(previous);
+}
+
+void ChartColorControls::link_no_fill() const {
+    button->setEnabled(!no_fill->isChecked());
+    QObject::connect(no_fill, &QCheckBox::toggled, button, [b = button](bool checked) { b->setEnabled(!checked); });
+}
+
+std::string ChartColorControls::fill_color() const {
+    return no_fill->isChecked() ? std::string(NO_COLOR) : button->color().toStdString();
 }
 
 }  // namespace vantric

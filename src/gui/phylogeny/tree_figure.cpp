@@ -65,8 +65,59 @@ TreeFigureFrame tree_figure_frame(const TreeDrawing& drawing, double width, doub
     return frame;
 }
 
+TreeLook tree_look(const TreeDrawing& drawing, double height) {
+    // Every tip has an equal share of the plot space's 1000 units (the vertical mapping does not
+    // depend on the width).
+    const TreeFigureFrame frame = tree_figure_frame(drawing, TREE_PLOT_SIZE, height, 0.0);
+    const double tips = static_cast<double>(std::max<std::size_t>(1, drawing.labels.size()));
+    const double row = frame.plot.height * (TREE_PLOT_SIZE / tips) / (frame.y_high - frame.y_low);
+    const double share = std::min(1.0, row / TREE_ROW_HEIGHT);
+    TreeLook look;
+    look.name_size = TREE_FONT_SIZE * share;
+    if (look.name_size < TREE_SMALLEST_NAME || drawing.labels.empty()) look.name_size = 0.0;
+    look.line_width = std::max(0.25, TREE_LINE_WIDTH * std::min(1.0, 2.0 * share));
+    return look;
+}
+
+TreeFigureFrame tree_figure_frame(const TreeDrawing& drawing, double width, double height) {
+    const double size = tree_look(drawing, height).name_size;
+    return tree_figure_frame(drawing, width, height, widest_label(drawing) * size / TREE_FONT_SIZE);
+}
+
+void draw_tree_scale_bar(const TreeScaleBar& bar, double branch_scale, const TreeFigureFrame& frame,
+                         render::DrawSurface& surface, double width) {
+    surface.begin(width, TREE_SCALE_STRIP);
+    render::Path background;
+    background.add_rect({0.0, 0.0, width, TREE_SCALE_STRIP});
+    surface.draw_path(background, render::Color{1.0, 1.0, 1.0, 1.0}, std::nullopt);
+    constexpr double line_y = 8.0, tick = 3.0;
+    const double left = frame.to_figure(0.0, frame.y_low).x;
+    const double right = frame.to_figure(bar.length * branch_scale, frame.y_low).x;
+    render::Path line;
+    line.move_to({left, line_y});
+    line.line_to({right, line_y});
+    line.move_to({left, line_y - tick});
+    line.line_to({left, line_y + tick});
+    line.move_to({right, line_y - tick});
+    line.line_to({right, line_y + tick});
+    render::Stroke stroke;
+    stroke.color = BLACK;
+    stroke.width = TREE_LINE_WIDTH;
+    surface.draw_path(line, std::nullopt, stroke);
+    render::TextItem label;
+    label.text = bar.label;
+    label.at = {(left + right) / 2.0, line_y + tick + 2.0};
+    label.size = TREE_FONT_SIZE;
+    label.h_align = render::HAlign::center;
+    label.v_align = render::VAlign::top;
+    label.color = BLACK;
+    surface.draw_text(label);
+    surface.end();
+}
+
 void draw_tree_figure(const TreeDrawing& drawing, const TreeFigureFrame& frame, render::DrawSurface& surface,
-                      double width, double height, const std::optional<render::RectF>& visible) {
+                      double width, double height, const std::optional<render::RectF>& visible, const TreeLook& look) {
+    const double name_size = look.name_size;
     surface.begin(width, height);
     render::Path background;
     background.add_rect({0.0, 0.0, width, height});
@@ -87,11 +138,15 @@ void draw_tree_figure(const TreeDrawing& drawing, const TreeFigureFrame& frame, 
     }
     render::Stroke stroke;
     stroke.color = BLACK;
-    stroke.width = TREE_LINE_WIDTH;
+    stroke.width = look.line_width;
     // Square ends close the corners where a branch meets its node's vertical line.
     stroke.cap = render::LineCap::square;
     if (!lines.empty()) surface.draw_path(lines, std::nullopt, stroke);
 
+    if (!(name_size > 0.0)) {
+        surface.end();
+        return;
+    }
     for (const TreeLabel& label : drawing.labels) {
         // The name sits 5 units right of its branch end and is centred on the branch in points:
         // a fixed 5-unit drop would grow with a tall canvas until names sat beside the wrong tip.
@@ -100,7 +155,7 @@ void draw_tree_figure(const TreeDrawing& drawing, const TreeFigureFrame& frame, 
         render::TextItem item;
         item.text = label.text;
         item.at = at;
-        item.size = TREE_FONT_SIZE;
+        item.size = name_size;
         item.v_align = render::VAlign::center;
         item.color = BLACK;
         surface.draw_text(item);

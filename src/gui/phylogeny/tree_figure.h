@@ -13,6 +13,9 @@ namespace vantric {
 
 inline constexpr double TREE_LINE_WIDTH = 1.5;  // points
 inline constexpr double TREE_FONT_SIZE = 10.0;  // points
+// Names shrink with their rows down to this size and are left out below it: smaller text is
+// a grey smear, not a name.
+inline constexpr double TREE_SMALLEST_NAME = 4.0;  // points
 // Blank border between the figure's edge and the plot space, in points.
 inline constexpr double TREE_FIGURE_MARGIN = 8.0;
 // Height a tip needs so that neighbouring names do not overlap, in points.
@@ -37,10 +40,33 @@ double widest_label(const TreeDrawing& drawing);
 // below a third of the figure, so absurdly long names cannot squash the tree away).
 TreeFigureFrame tree_figure_frame(const TreeDrawing& drawing, double width, double height, double label_width);
 
+// How a tree is drawn at a given height: the full look (10-point names, 1.5-point lines) when a
+// tip's row is TREE_ROW_HEIGHT or more; with closer rows smaller names, so that they never
+// overprint, none below TREE_SMALLEST_NAME, and thinner lines, so that a whole large tree shows
+// its shape rather than a black block.
+struct TreeLook {
+    double name_size = TREE_FONT_SIZE;  // 0: no names
+    double line_width = TREE_LINE_WIDTH;
+};
+TreeLook tree_look(const TreeDrawing& drawing, double height);
+
+// The frame of a figure of `width` x `height` points with its names as tree_look gives them.
+TreeFigureFrame tree_figure_frame(const TreeDrawing& drawing, double width, double height);
+
 // Draws the tree on a figure of `width` x `height` points. With `visible` (figure points) only
 // the lines and names that reach into it are drawn, so that a tall canvas of a large tree repaints
 // quickly while scrolling.
 void draw_tree_figure(const TreeDrawing& drawing, const TreeFigureFrame& frame, render::DrawSurface& surface,
-                      double width, double height, const std::optional<render::RectF>& visible = std::nullopt);
+                      double width, double height, const std::optional<render::RectF>& visible = std::nullopt,
+                      const TreeLook& look = {});
+
+// Height in points of the strip under a tree that holds its scale bar.
+inline constexpr double TREE_SCALE_STRIP = 30.0;
+
+// Draws the scale bar of a tree drawn in `frame` on a strip of `width` x TREE_SCALE_STRIP
+// points: a line as long as `bar` in the tree's scale, starting under the root, with end ticks and
+// its length written under it.
+void draw_tree_scale_bar(const TreeScaleBar& bar, double branch_scale, const TreeFigureFrame& frame,
+                         render::DrawSurface& surface, double width);
 
 }  // namespace vantric

@@ -5,20 +5,46 @@
 #include "core/text/text.h"
 #include "gui/phylogeny/tree_canvas.h"
 
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayoutItem>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vantric {
 
+namespace {
+
+QToolButton* view_button(const char* text, const char* name, const QKeySequence& keys, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(QString::fromStdString(get_text(text)));
+    button->setObjectName(QString::fromLatin1(name));
+    button->setShortcut(keys);
+    button->setToolTip(button->text() + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) +
+                       QStringLiteral(")"));
+    button->setEnabled(false);
+    return button;
+}
+
+}  // namespace
+
 TreePanel::TreePanel(QWidget* parent) : QFrame(parent) {
     auto* column = new QVBoxLayout(this);
+    auto* top_row = new QHBoxLayout;
     info_label_ = new QLabel(QString::fromStdString(get_text("No phylogney has been loaded")), this);
+    fit_button_ = view_button("Fit to Window", "tree_fit", QKeySequence(Qt::CTRL | Qt::Key_0), this);
+    zoom_in_button_ = view_button("Zoom In", "tree_zoom_in", QKeySequence::ZoomIn, this);
+    zoom_out_button_ = view_button("Zoom Out", "tree_zoom_out", QKeySequence::ZoomOut, this);
+    top_row->addWidget(info_label_, 1);
+    top_row->addWidget(fit_button_);
+    top_row->addWidget(zoom_in_button_);
+    top_row->addWidget(zoom_out_button_);
     tree_area_ = new QFrame(this);
     tree_area_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     tree_area_->setLineWidth(2);
     new QVBoxLayout(tree_area_);
-    column->addWidget(info_label_);
+    column->addLayout(top_row);
     column->addWidget(tree_area_, 1);
 }
 
@@ -32,7 +58,13 @@ void TreePanel::show_tree(const Node& tree) {
         delete item->widget();
         delete item;
     }
-    layout->addWidget(chart_phylogeny(tree, tree_area_));
+    auto* view = static_cast<TreeView*>(chart_phylogeny(tree, tree_area_));
+    layout->addWidget(view);
+    // The earlier view's connections went with it.
+    for (QToolButton* button : {fit_button_, zoom_in_button_, zoom_out_button_}) button->setEnabled(true);
+    connect(fit_button_, &QToolButton::clicked, view, &TreeView::fit);
+    connect(zoom_in_button_, &QToolButton::clicked, view, &TreeView::zoom_in);
+    connect(zoom_out_button_, &QToolButton::clicked, view, &TreeView::zoom_out);
 }
 
 QString TreePanel::info_text() const {

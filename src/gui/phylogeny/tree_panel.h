@@ -1,20 +1,24 @@
 #pragma once
-// The Phylogeny tab's content: a line on the loaded tree above its drawing.
+// The Phylogeny tab's content: a line on the loaded tree and the view's zoom buttons above its
+// drawing.
 
 #include <QFrame>
 
 class QLabel;
+class QToolButton;
 
 namespace vantric {
 
 class Node;
+class TreeView;
 
 class TreePanel : public QFrame {
     Q_OBJECT
 public:
     explicit TreePanel(QWidget* parent = nullptr);
 
-    // Shows the tree's tip count and its drawing, replacing any earlier drawing.
+    // Shows the tree's tip count and its drawing (fitted to the window), replacing any earlier
+    // drawing.
     void show_tree(const Node& tree);
 
     // "No phylogney has been loaded" until a tree is shown, then its tip count.
@@ -27,6 +31,10 @@ public:
 private:
     QLabel* info_label_ = nullptr;
     QFrame* tree_area_ = nullptr;
+    // "Fit to Window" (Ctrl+0), "Zoom In" (Ctrl++), "Zoom Out" (Ctrl+-): off until a tree shows.
+    QToolButton* fit_button_ = nullptr;
+    QToolButton* zoom_in_button_ = nullptr;
+    QToolButton* zoom_out_button_ = nullptr;
 };
 
 }  // namespace vantric

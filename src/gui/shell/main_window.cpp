@@ -316,7 +316,8 @@ void MainWindow::save_graph() {
     if (const ChartData* chart = workspace_.chart()) save_figure_dialog(this, *chart);
 }
 void MainWindow::edit_graph() {
-    if (ChartData* chart = workspace_.chart(); chart && edit_figure(this, *chart)) redraw_figure();
+    ChartData* chart = workspace_.chart();
+    if (chart && edit_figure(this, *chart, workspace_.settings.output_decimals)) redraw_figure();
 }
 void MainWindow::load_phylogeny() {
     const std::optional<OutputBlocks> blocks = vantric::load_phylogeny(this, workspace_);

@@ -325,9 +325,10 @@ QWidget* MainWindow::create_graph_tab() {
     auto* figure_canvas = new QWidget(graph_area);
     auto* canvas_layout = new QVBoxLayout(figure_canvas);
     canvas_layout->setContentsMargins(0, 0, 0, 0);
-    figure_view_ = new FigureCanvas(figure_canvas);
+    auto* figure_scroll = new FigureView(figure_canvas);
+    figure_view_ = figure_scroll->canvas();
     figure_view_->setObjectName(QStringLiteral("figure_view"));
-    canvas_layout->addWidget(figure_view_);
+    canvas_layout->addWidget(figure_scroll);
     caption_box_ = new QTextEdit(graph_area);
     caption_box_->setObjectName(QStringLiteral("caption_box"));
     caption_box_->viewport()->installEventFilter(this);

@@ -77,6 +77,14 @@ QString get_save_file_name(QWidget* parent, const QString& caption, const QStrin
     return ask_file(parent, FileDialogKind::save, caption, filter);
 }
 
+QString get_save_file_name(QWidget* parent, const QString& caption, const QString& filter, QString& selected_filter) {
+    if (current_seam) {
+        if (current_seam->save_file) return current_seam->save_file(caption, filter, selected_filter);
+        return current_seam->file ? current_seam->file(FileDialogKind::save, caption) : QString();
+    }
+    return QFileDialog::getSaveFileName(parent, caption, QString(), filter, &selected_filter);
+}
+
 std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
                            int maximum, int step) {
     if (current_seam) {

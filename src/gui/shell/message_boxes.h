@@ -32,6 +32,9 @@ int query_yes_no(QWidget* sender, const QString& title, const QString& message);
 // Empty text when the user cancels.
 QString get_open_file_name(QWidget* parent, const QString& caption, const QString& filter = {});
 QString get_save_file_name(QWidget* parent, const QString& caption, const QString& filter = {});
+// A save dialog offering file types (filters separated by ";;"): `selected_filter` names the type
+// offered first and, after the dialog, the one the user chose.
+QString get_save_file_name(QWidget* parent, const QString& caption, const QString& filter, QString& selected_filter);
 // Nothing when the user cancels.
 std::optional<int> get_int(QWidget* parent, const QString& title, const QString& label, int value, int minimum,
                            int maximum, int step = 1);
@@ -49,6 +52,9 @@ int exec_dialog(QDialog& dialog);
 struct DialogSeam {
     std::function<int(MessageKind kind, const QString& title, const QString& text)> message;
     std::function<QString(FileDialogKind kind, const QString& caption)> file;
+    // Save dialogs with file types; may change `selected_filter` as the user would. When empty,
+    // `file` answers and the type offered first stays chosen.
+    std::function<QString(const QString& caption, const QString& filter, QString& selected_filter)> save_file;
     // Both number inputs; `get_int` rounds the answer.
     std::function<std::optional<double>(const QString& title, const QString& label, double value)> number;
     std::function<QColor(const QColor& initial)> color;
