@@ -111,11 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!allow_positional && !args.positional.empty()) std::abort();
     std::size_t taken = args.positional.size();
     for (const auto& [name, values] : args.values) {
-        const OptionSpec* spec = spec_of(name);
-        if (!spec || values.empty()) std::abort();
-        if (!spec->repeatable && values.size() != 1) std::abort();
+        const OptionSpec* option = spec_of(name);
+        if (!option || values.empty()) std::abort();
+        if (!option->repeatable && values.size() != 1) std::abort();
         for (const std::string& v : values)
-            if (!spec->takes_value && !v.empty()) std::abort();
+            if (!option->takes_value && !v.empty()) std::abort();
         taken += values.size();
     }
     // Every argument is an option, a value or a positional one; none is dropped or invented.
