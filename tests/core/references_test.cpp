@@ -54,6 +54,16 @@ const std::vector<std::pair<std::string, std::string>> short_citations{
     {"Spearman_1904", "Spearman (1904)"},
     {"Sterne_Egger_2001", "Sterne and Egger (2001)"},
     {"Wang_and_Bushman_1998", "Wang and Bushman (1998)"},
+    {"Hardy_Thompson_1996", "Hardy and Thompson (1996)"},
+    {"Hedges_1983", "Hedges (1983)"},
+    {"Higgins_et_2009", "Higgins <em>et al.</em> (2009)"},
+    {"Hunter_Schmidt_2004", "Hunter and Schmidt (2004)"},
+    {"Knapp_Hartung_2003", "Knapp and Hartung (2003)"},
+    {"Morris_1983", "Morris (1983)"},
+    {"Paule_Mandel_1982", "Paule and Mandel (1982)"},
+    {"Sidik_Jonkman_2005", "Sidik and Jonkman (2005)"},
+    {"Viechtbauer_2005", "Viechtbauer (2005)"},
+    {"Viechtbauer_2007", "Viechtbauer (2007)"},
 };
 
 TEST(References, every_key_has_its_short_citation_and_nothing_else_is_listed) {

@@ -81,6 +81,14 @@ StructureLine structure_line(const Choices& o) {
 
 }  // namespace
 
+Tau2Method tau2_method_of(const MetaAnalysisOptions& options) {
+    return options.random_effects ? options.tau2_method.value_or(Tau2Method::DL) : Tau2Method::DL;
+}
+
+bool heterogeneity_extras(const MetaAnalysisOptions& options) {
+    return options.random_effects && (options.tau2_method || options.knapp_hartung || options.prediction_interval);
+}
+
 Choices choices_of(const MetaAnalysisOptions& o, IntervalDistribution interval) {
     Choices c;
     c.structure = o.structure;
@@ -94,6 +102,11 @@ Choices choices_of(const MetaAnalysisOptions& o, IntervalDistribution interval) 
     c.categorical_vars = labels_of(o.categorical_vars);
     c.continuous_vars = labels_of(o.continuous_vars);
     c.random_effects = o.random_effects;
+    if (heterogeneity_extras(o)) {
+        c.tau2_method = tau2_method_of(o);
+        c.knapp_hartung = o.knapp_hartung;
+        c.prediction_interval = o.prediction_interval;
+    }
     c.interval = interval;
     c.bootstrap_mean = o.bootstrap_mean;
     c.randomize_model = o.randomize_model;

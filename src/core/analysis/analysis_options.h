@@ -8,6 +8,7 @@
 
 #include "core/report/output_block.h"
 #include "core/settings/config.h"
+#include "core/stats/tau2.h"
 
 namespace vantric {
 
@@ -46,6 +47,11 @@ struct MetaAnalysisOptions {
     std::vector<VantricCol*> categorical_vars;  // in the order the user arranged them
     std::vector<VantricCol*> continuous_vars;
     bool random_effects = false;
+    // Random effects only. Absent: the moment estimator, and the report and JSON stay as they were
+    // before the other estimators existed (no tau² interval, no I² from tau²).
+    std::optional<Tau2Method> tau2_method;
+    bool knapp_hartung = false;        // t intervals and tests with k - p df on rescaled variances
+    bool prediction_interval = false;  // the interval for the effect in a new study
     bool log_transformed = false;
     std::optional<int> bootstrap_mean;         // bootstrap iterations; absent: no bootstrap
     std::optional<int> randomize_model;        // randomization iterations for the model
@@ -63,11 +69,20 @@ struct Choices {
     std::string effect_data, effect_vars, groups, cumulative_order, independent_variable, tip_names;
     std::vector<std::string> nested_vars, categorical_vars, continuous_vars;
     bool random_effects = false;
+    std::optional<Tau2Method> tau2_method;
+    bool knapp_hartung = false;
+    bool prediction_interval = false;
     IntervalDistribution interval = IntervalDistribution::normal;
     std::optional<int> bootstrap_mean;
     std::optional<int> randomize_model;
     std::optional<int> randomize_phylogeny;
 };
+// The estimator in use: the chosen one under random effects, otherwise the moment estimator.
+Tau2Method tau2_method_of(const MetaAnalysisOptions& options);
+// Whether any of the choices beyond the moment estimator were made for a random-effects run:
+// then the report and JSON carry the tau² interval, I² and H² from tau² and the prediction lines.
+bool heterogeneity_extras(const MetaAnalysisOptions& options);
+
 Choices choices_of(const MetaAnalysisOptions& options, IntervalDistribution interval);
 
 struct ChoicesReport {

@@ -12,6 +12,8 @@ namespace vantric {
 
 struct StructureChoices {
     bool random_effects = false;  // the random-effects box (every structure but the nested one)
+    // The between-study variance estimator, Knapp-Hartung and prediction-interval choices.
+    bool tau2_choices = false;
     bool bootstrap = false;       // "Bootstrap Mean Effect Size(s)"
     bool randomize_model = false;
     bool randomize_phylogeny = false;

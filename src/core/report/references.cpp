@@ -201,6 +201,49 @@ const Table& table() {
          {"Wang, M.C., and B.J. Bushman (1998) Using the normal quantile plot to explore "
           "meta-analytic data sets. <em>Psychological Methods</em> 3(1):46&ndash;54.",
           "Wang and Bushman (1998)", "10.1037/1082-989X.3.1.46"}},
+        {"Hardy_Thompson_1996",
+         {"Hardy, R.J., and S.G. Thompson (1996) A likelihood approach to meta-analysis with random "
+          "effects. <em>Statistics in Medicine</em> 15(6):619&ndash;629.",
+          "Hardy and Thompson (1996)", "10.1002/(SICI)1097-0258(19960330)15:6&lt;619::AID-SIM188&gt;3.0.CO;2-A"}},
+        {"Hedges_1983",
+         {"Hedges, L.V. (1983) A random effects model for effect sizes. <em>Psychological "
+          "Bulletin</em> 93(2):388&ndash;395.",
+          "Hedges (1983)", "10.1037/0033-2909.93.2.388"}},
+        {"Higgins_et_2009",
+         {"Higgins, J.P.T., S.G. Thompson, and D.J. Spiegelhalter (2009) A re-evaluation of "
+          "random-effects meta-analysis. <em>Journal of the Royal Statistical Society, Series A</em> "
+          "172(1):137&ndash;159.",
+          "Higgins <em>et al.</em> (2009)", "10.1111/j.1467-985X.2008.00552.x"}},
+        {"Hunter_Schmidt_2004",
+         {"Hunter, J.E., and F.L. Schmidt (2004) <em>Methods of Meta-Analysis: Correcting Error and "
+          "Bias in Research Findings</em>, 2nd edition. Sage Publications, Thousand Oaks, California.",
+          "Hunter and Schmidt (2004)", ""}},
+        {"Knapp_Hartung_2003",
+         {"Knapp, G., and J. Hartung (2003) Improved tests for a random effects meta-regression with "
+          "a single covariate. <em>Statistics in Medicine</em> 22(17):2693&ndash;2710.",
+          "Knapp and Hartung (2003)", "10.1002/sim.1482"}},
+        {"Morris_1983",
+         {"Morris, C.N. (1983) Parametric empirical Bayes inference: theory and applications. "
+          "<em>Journal of the American Statistical Association</em> 78(381):47&ndash;55.",
+          "Morris (1983)", "10.1080/01621459.1983.10477920"}},
+        {"Paule_Mandel_1982",
+         {"Paule, R.C., and J. Mandel (1982) Consensus values and weighting factors. <em>Journal of "
+          "Research of the National Bureau of Standards</em> 87(5):377&ndash;385.",
+          "Paule and Mandel (1982)", "10.6028/jres.087.022"}},
+        {"Sidik_Jonkman_2005",
+         {"Sidik, K., and J.N. Jonkman (2005) Simple heterogeneity variance estimation for "
+          "meta-analysis. <em>Journal of the Royal Statistical Society, Series C</em> "
+          "54(2):367&ndash;384.",
+          "Sidik and Jonkman (2005)", "10.1111/j.1467-9876.2005.00489.x"}},
+        {"Viechtbauer_2005",
+         {"Viechtbauer, W. (2005) Bias and efficiency of meta-analytic variance estimators in the "
+          "random-effects model. <em>Journal of Educational and Behavioral Statistics</em> "
+          "30(3):261&ndash;293.",
+          "Viechtbauer (2005)", "10.3102/10769986030003261"}},
+        {"Viechtbauer_2007",
+         {"Viechtbauer, W. (2007) Confidence intervals for the amount of heterogeneity in "
+          "meta-analysis. <em>Statistics in Medicine</em> 26(1):37&ndash;52.",
+          "Viechtbauer (2007)", "10.1002/sim.2514"}},
     };
     return refs;
 }
