@@ -8,7 +8,7 @@
 
 #include "core/report/output_block.h"
 #include "core/settings/config.h"
-#include "core/stats/tau2.h"
+#include "core/stats/tau2_records.h"
 
 namespace vantric {
 

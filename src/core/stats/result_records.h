@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/stats/distributions.h"
+#include "core/stats/tau2_records.h"
+
 namespace vantric {
 
 // One mean effect, or one study, as a table row or a forest-plot row.
@@ -50,6 +53,9 @@ struct predictor_test_tuple {
     double value = 0.0;
     double se = 0.0;
     double p_norm = 0.0;  // two-tailed standard-normal probability of value / se
+    // Knapp-Hartung: `se` is rescaled and `p_norm` is the two-tailed probability of Student's t
+    // with this many degrees of freedom, as are the row's confidence limits.
+    std::optional<int> t_df;
 };
 
 // One row of an I² table; percentages 0 to 100.
@@ -58,6 +64,18 @@ struct i2_values {
     double i2 = 0.0;
     double i2_lower = 0.0;
     double i2_upper = 0.0;
+};
+
+// What a random-effects run reports about the between-study variance beyond the moment estimate,
+// when another estimator, the Knapp-Hartung adjustment or a prediction interval was asked for.
+struct Tau2Summary {
+    Tau2Method method = Tau2Method::DL;  // the estimator asked for
+    bool converged = true;               // false: it failed, and `estimate` is the moment estimate
+    double estimate = 0.0;               // the tau² in use
+    Tau2Interval interval;               // Q-profile limits of tau²
+    HeterogeneityFromTau2 heterogeneity;  // I² (percent) and H² from tau², with limits
+    bool knapp_hartung = false;
+    std::optional<Interval> prediction;  // of the global mean, when asked for
 };
 
 // What an analysis of all studies returns; analyses hand back std::nullopt instead when fewer

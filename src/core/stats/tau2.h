@@ -6,25 +6,10 @@
 // a sum over studies or a p x p solve, so 100,000 studies cost a few passes each.
 
 #include <Eigen/Dense>
-#include <optional>
-#include <string_view>
+
+#include "core/stats/tau2_records.h"
 
 namespace vantric {
-
-enum class Tau2Method {
-    DL,    // DerSimonian and Laird (1986): moment estimator with weights 1/v (the default)
-    HE,    // Hedges (1983) / Hedges and Olkin (1985): moment estimator from the unweighted fit
-    HS,    // Hunter and Schmidt (2004)
-    SJ,    // Sidik and Jonkman (2005)
-    ML,    // maximum likelihood, Fisher scoring
-    REML,  // restricted maximum likelihood, Fisher scoring
-    EB,    // empirical Bayes, Morris (1983)
-    PM,    // Paule and Mandel (1982): generalized Q equal to its degrees of freedom
-};
-
-// Command-line codes, "dl" .. "pm", lower case.
-std::string_view tau2_method_code(Tau2Method method);
-std::optional<Tau2Method> tau2_method_from_code(std::string_view code);
 
 struct Tau2Control {
     int max_iterations = 100;  // Fisher scoring steps (ML, REML)
@@ -45,11 +30,6 @@ Tau2Estimate estimate_tau2(Tau2Method method, const Eigen::VectorXd& y, const Ei
 // sum (y - X b(tau²))² / (v + tau²) equals the chi-square quantiles with n - p degrees of freedom
 // (1 - alpha/2 for the lower limit, alpha/2 for the upper). A limit whose quantile Q(0) already
 // falls below is 0.
-struct Tau2Interval {
-    double lower = 0.0;
-    double upper = 0.0;
-    bool converged = true;  // false when a root could not be bracketed (then both are NaN)
-};
 Tau2Interval tau2_q_profile(const Eigen::VectorXd& y, const Eigen::VectorXd& v, const Eigen::MatrixXd& x, double alpha,
                             const Tau2Control& control = {});
 
@@ -59,10 +39,6 @@ double typical_within_variance(const Eigen::VectorXd& v, const Eigen::MatrixXd& 
 
 // I² = 100 tau² / (tau² + s²) (percent) and H² = (tau² + s²) / s², each with the limits that the
 // tau² limits give.
-struct HeterogeneityFromTau2 {
-    double i2 = 0.0, i2_lower = 0.0, i2_upper = 0.0;
-    double h2 = 1.0, h2_lower = 1.0, h2_upper = 1.0;
-};
 HeterogeneityFromTau2 heterogeneity_from_tau2(double tau2, const Tau2Interval& interval, double s2);
 
 // Knapp and Hartung (2003): the factor that scales the random-effects variances of the
