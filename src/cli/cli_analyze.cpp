@@ -35,6 +35,9 @@ const StructureOption STRUCTURE_OPTIONS[] = {
     {"randomize-phylogeny", &StructureChoices::randomize_phylogeny},
     {"randomize", &StructureChoices::randomize_model},
     {"random", &StructureChoices::random_effects},
+    {"tau2-method", &StructureChoices::tau2_choices},
+    {"knapp-hartung", &StructureChoices::tau2_choices},
+    {"prediction-interval", &StructureChoices::tau2_choices},
     {"bootstrap", &StructureChoices::bootstrap},
     {"graph", &StructureChoices::graph},
 };
@@ -45,6 +48,9 @@ std::vector<OptionSpec> analyze_options() {
                   {"variance"},
                   {"log", false},
                   {"random", false},
+                  {"tau2-method"},
+                  {"knapp-hartung", false},
+                  {"prediction-interval", false},
                   {"groups"},
                   {"order"},
                   {"predictor"},
@@ -97,9 +103,21 @@ int run_analyze(const std::vector<std::string>& argv) {
                 throw UsageError("--" + std::string(option) + " does not apply to --structure " + structure_name +
                                  " (fail-safe numbers come with --structure basic only)");
 
+    // The estimator and the two adjustments belong to the random-effects model.
+    for (const char* option : {"tau2-method", "knapp-hartung", "prediction-interval"})
+        if (args.has(option) && !args.has("random")) throw UsageError("--" + std::string(option) + " needs --random");
+
     MetaAnalysisOptions options;
     options.structure = *structure;
     options.random_effects = args.has("random");
+    if (args.has("tau2-method")) {
+        const std::string code = args.required("tau2-method");
+        options.tau2_method = tau2_method_from_code(code);
+        if (!options.tau2_method)
+            throw UsageError("--tau2-method: unknown estimator \"" + code + "\" (dl, he, hs, sj, ml, reml, eb, pm)");
+    }
+    options.knapp_hartung = args.has("knapp-hartung");
+    options.prediction_interval = args.has("prediction-interval");
     options.log_transformed = args.has("log");
     options.bootstrap_mean = args.get_int("bootstrap", RESAMPLING_ITERATIONS, DIALOG);
     options.randomize_model = args.get_int("randomize", RESAMPLING_ITERATIONS, DIALOG);

@@ -136,6 +136,13 @@ trials_d.txt):
   --effect COL --variance COL   effect sizes and their variances
   --log        the effects are log-transformed (back-transformed means in the report)
   --random     random effects
+  --tau2-method dl|he|hs|sj|ml|reml|eb|pm
+               with --random (basic, jackknife, cumulative, grouped, regression, glm):
+               the between-study variance estimator (default dl, the moment estimator);
+               adds tau2 with its Q-profile limits, i2_tau, h2 and prediction to the JSON
+  --knapp-hartung               with --random: intervals and tests of the mean and the
+               coefficients from Student's t with k - p df on rescaled variances
+  --prediction-interval         with --random: the prediction interval of the mean
   --order COL  cumulative: the column that orders the studies
   --groups COL grouped: the column whose values name the groups
   --nested COL nested: a grouping column; give it once per level, top level first, at

@@ -5,6 +5,7 @@
 #include "core/analysis/analysis_report.h"
 #include "core/analysis/dispatch.h"
 #include "core/analysis/mean_json.h"
+#include "core/report/tables.h"
 #include "core/stats/distributions.h"
 
 namespace vantric {
@@ -57,6 +58,38 @@ void write_failsafe(JsonWriter& json, const FailsafeResult* failsafe) {
     else
         json.null();
     json.end_object();
+}
+
+// Only when the run asked for more than the moment estimator, so that a run without those choices
+// writes what it always has.
+void write_tau2(JsonWriter& json, const Tau2Summary& t) {
+    const auto limits = [&](double estimate, double lower, double upper) {
+        json.begin_object();
+        json.key("estimate").value(estimate);
+        json.key("lower").value(lower);
+        json.key("upper").value(upper);
+        json.end_object();
+    };
+    json.key("tau2").begin_object();
+    json.key("method").value(tau2_method_code(t.method));
+    json.key("converged").value(t.converged);
+    json.key("estimate").value(t.estimate);
+    json.key("lower").value(t.interval.lower);
+    json.key("upper").value(t.interval.upper);
+    json.end_object();
+    json.key("i2_tau");
+    limits(t.heterogeneity.i2, t.heterogeneity.i2_lower, t.heterogeneity.i2_upper);
+    json.key("h2");
+    limits(t.heterogeneity.h2, t.heterogeneity.h2_lower, t.heterogeneity.h2_upper);
+    json.key("prediction");
+    if (t.prediction) {
+        json.begin_object();
+        json.key("lower").value(t.prediction->lower);
+        json.key("upper").value(t.prediction->upper);
+        json.end_object();
+    } else {
+        json.null();
+    }
 }
 
 // The records behind the report's tables, in report order, from whichever analysis ran.
@@ -187,6 +220,7 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     json.key("invalid").value(output ? output->invalid_studies : std::vector<std::string>{});
     json.key("messages").value(output ? message_texts(*output) : std::vector<std::string>{});
     json.key("pooled_var").value(tables.pooled_var);
+    if (output && output->tau2) write_tau2(json, *output->tau2);
     json.key("global");
     if (tables.global)
         write_mean_json(json, *tables.global);
@@ -203,8 +237,8 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     json.end_array();
     json.key("predictors").begin_array();
     for (const predictor_test_tuple* p : tables.predictors) {
-        // The limits the predictor table prints: always the normal interval.
-        const Interval ci = normal_interval(1.0 - (output ? output->alpha : 0.05), p->value, p->se);
+        // The limits the predictor table prints.
+        const Interval ci = predictor_interval(*p, output ? output->alpha : 0.05);
         json.begin_object();
         json.key("predictor").value(p->predictor);
         json.key("value").value(p->value);

@@ -81,6 +81,34 @@ StructureLine structure_line(const Choices& o) {
 
 }  // namespace
 
+std::string tau2_method_name(Tau2Method method) {
+    switch (method) {
+        case Tau2Method::DL: return get_text("tau2_name_DL");
+        case Tau2Method::HE: return get_text("tau2_name_HE");
+        case Tau2Method::HS: return get_text("tau2_name_HS");
+        case Tau2Method::SJ: return get_text("tau2_name_SJ");
+        case Tau2Method::ML: return get_text("tau2_name_ML");
+        case Tau2Method::REML: return get_text("tau2_name_REML");
+        case Tau2Method::EB: return get_text("tau2_name_EB");
+        case Tau2Method::PM: return get_text("tau2_name_PM");
+    }
+    return {};
+}
+
+std::string tau2_citation_key(Tau2Method method) {
+    switch (method) {
+        case Tau2Method::DL: return "DerSimonian_Laird_1986";
+        case Tau2Method::HE: return "Hedges_1983";
+        case Tau2Method::HS: return "Hunter_Schmidt_2004";
+        case Tau2Method::SJ: return "Sidik_Jonkman_2005";
+        case Tau2Method::ML: return "Hardy_Thompson_1996";
+        case Tau2Method::REML: return "Viechtbauer_2005";
+        case Tau2Method::EB: return "Morris_1983";
+        case Tau2Method::PM: return "Paule_Mandel_1982";
+    }
+    return {};
+}
+
 Tau2Method tau2_method_of(const MetaAnalysisOptions& options) {
     return options.random_effects ? options.tau2_method.value_or(Tau2Method::DL) : Tau2Method::DL;
 }
@@ -146,6 +174,23 @@ ChoicesReport report_choices(const Choices& o) {
     if (o.random_effects) model = s == GROUPED_MA ? "Random (Mixed) Effects Model" : "Random Effects Model";
     data.push_back(format_text(ARROW + "{}", {get_text(model)}));
     report.blocks.push_back(data);
+
+    if (o.random_effects && o.tau2_method) {
+        const std::string key = tau2_citation_key(*o.tau2_method);
+        OutputBlock tau2{value_line("Between-study variance", tau2_method_name(*o.tau2_method)), citation_line({key})};
+        report.citations.push_back(key);
+        if (o.knapp_hartung) {
+            tau2.push_back(format_text(ARROW + "{}", {get_text("tau2_choice_knapp_hartung")}));
+            tau2.push_back(citation_line({"Knapp_Hartung_2003"}));
+            report.citations.push_back("Knapp_Hartung_2003");
+        }
+        if (o.prediction_interval) {
+            tau2.push_back(format_text(ARROW + "{}", {get_text("tau2_choice_prediction")}));
+            tau2.push_back(citation_line({"Higgins_et_2009"}));
+            report.citations.push_back("Higgins_et_2009");
+        }
+        report.blocks.push_back(tau2);
+    }
 
     OutputBlock ci{format_text(ARROW + "{}",
                                {get_text(o.interval == IntervalDistribution::normal ? "ci from norm" : "ci from t")})};

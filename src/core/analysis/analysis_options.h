@@ -83,6 +83,11 @@ Tau2Method tau2_method_of(const MetaAnalysisOptions& options);
 // then the report and JSON carry the tau² interval, I² and H² from tau² and the prediction lines.
 bool heterogeneity_extras(const MetaAnalysisOptions& options);
 
+// The estimator as the report names it ("restricted maximum likelihood (REML)") and the key of
+// the work that defines it.
+std::string tau2_method_name(Tau2Method method);
+std::string tau2_citation_key(Tau2Method method);
+
 Choices choices_of(const MetaAnalysisOptions& options, IntervalDistribution interval);
 
 struct ChoicesReport {

@@ -1,5 +1,6 @@
 #include "core/analysis/analysis_report.h"
 
+#include "core/report/references.h"
 #include "core/report/tables.h"
 #include "core/text/format.h"
 #include "core/text/number_text.h"
@@ -29,6 +30,34 @@ void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& r
                          result.bootstrap_mean, decimal_places, result.alpha, result.log_transformed, true);
 }
 
+void add_tau2_lines(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, int decimal_places) {
+    if (!result.tau2) return;
+    const Tau2Summary& t = *result.tau2;
+    const int dp = decimal_places;
+    const std::string ci = confidence_header(result.alpha);
+    OutputBlock block;
+    if (!t.converged) block.push_back(message_text(AnalysisMessage::tau2_not_converged, result.interval));
+    const std::string limits = interval_to_str(t.interval.lower, t.interval.upper, dp);
+    const HeterogeneityFromTau2& h = t.heterogeneity;
+    block.push_back(
+        format_text(get_text("tau2_line"), {tau2_method_name(t.method), fixed_text(t.estimate, dp), ci, limits}));
+    block.push_back(
+        format_text(get_text("i2_tau_line"), {fixed_text(h.i2, dp), ci, interval_to_str(h.i2_lower, h.i2_upper, dp)}));
+    block.push_back(
+        format_text(get_text("h2_tau_line"), {fixed_text(h.h2, dp), ci, interval_to_str(h.h2_lower, h.h2_upper, dp)}));
+    std::vector<std::string> keys{"Viechtbauer_2007"};
+    if (t.prediction) {
+        const std::string range = interval_to_str(t.prediction->lower, t.prediction->upper, dp);
+        const int df = t.prediction_df;
+        block.push_back(t.knapp_hartung && df > 0
+                            ? format_text(get_text("prediction_line_t"), {1.0 - result.alpha, df, range})
+                            : format_text(get_text("prediction_line"), {1.0 - result.alpha, range}));
+        keys.push_back("Higgins_et_2009");
+    }
+    block.push_back(citation_annotation(keys));
+    blocks.push_back(block);
+}
+
 std::string message_text(AnalysisMessage message, IntervalDistribution interval) {
     switch (message) {
         case AnalysisMessage::too_few_studies: return get_text("Fewer than two studies were valid for analysis");
@@ -38,6 +67,7 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
         case AnalysisMessage::regression_no_spread: return get_text("regression_no_spread");
         case AnalysisMessage::model_singular: return get_text("AE-singular");
         case AnalysisMessage::model_failed: return get_text("AE-unknown");
+        case AnalysisMessage::tau2_not_converged: return get_text("tau2_not_converged");
         case AnalysisMessage::jackknife_single_study:
             return get_text(interval == IntervalDistribution::normal ? "jackknife_single_study"
                                                                      : "jackknife_single_study_t");
@@ -74,6 +104,7 @@ std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const Re
         blocks.push_back({message_text(AnalysisMessage::heterogeneity_undefined, result.interval)});
     add_pooled_variance_line(blocks, result, result.values->pooled_var, dp);
     add_global_output(blocks, result, *result.values, *result.heterogeneity, *result.i2, dp);
+    add_tau2_lines(blocks, result, dp);
     append_failsafe_blocks(blocks, result.failsafe, dp);
     return blocks;
 }
@@ -89,9 +120,13 @@ std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const
     blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
     blocks.push_back(mean_effects_table(result.effect_label, result.leave_one_out_means, result.bootstrap_mean, dp,
                                         result.alpha, result.log_transformed, true));
-    for (const std::string& text : message_texts(result)) blocks.push_back({text});
+    for (const AnalysisMessage m : result.messages)
+        if (m != AnalysisMessage::tau2_not_converged || !result.tau2)
+            blocks.push_back({message_text(m, result.interval)});
+    for (const StructureProblem& p : result.problems) blocks.push_back({problem_text(p)});
     blocks.push_back(h3_block(get_text("Global Results")));
     add_global_output(blocks, result, *result.global_values, *result.global_heterogeneity, *result.global_i2, dp);
+    add_tau2_lines(blocks, result, dp);
     return blocks;
 }
 
@@ -109,6 +144,7 @@ std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, cons
     blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
     blocks.push_back(mean_effects_table(result.effect_label, result.step_means, result.bootstrap_mean, dp, result.alpha,
                                         result.log_transformed, true));
+    add_tau2_lines(blocks, result, dp);
     return blocks;
 }
 

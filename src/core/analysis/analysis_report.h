@@ -25,6 +25,10 @@ bool open_report(std::vector<OutputBlock>& blocks, const AnalysisOutput& result)
 // "Estimate of pooled variance: 0.1234", written by random-effects analyses.
 void add_pooled_variance_line(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, double pooled_var,
                               int decimal_places);
+// The between-study variance's own lines (tau² with its Q-profile interval, I² and H² from tau²,
+// the prediction interval), when the run asked for more than the moment estimator.
+void add_tau2_lines(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, int decimal_places);
+
 // The global-results section of `values` with its total row and I².
 void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const simple_ma_values& values,
                        const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places);

@@ -36,6 +36,7 @@ enum class AnalysisMessage {
     regression_no_spread,     // every study has the same predictor value: no slope
     model_singular,           // a linear model's design cannot be inverted ("AE-singular")
     model_failed,             // any other failure of a linear model's algebra ("AE-unknown")
+    tau2_not_converged,       // the chosen tau² estimator failed: the moment estimate was used
 };
 
 // A structure check that stopped an analysis before it computed anything (grouped, nested, GLM),
@@ -68,6 +69,9 @@ struct AnalysisOutput {
     std::vector<StructureProblem> problems;  // non-empty: the checks stopped the analysis
     std::vector<std::string> citations;      // keys, in the order the report cites them
     std::unique_ptr<ChartData> chart;        // absent unless a graph was asked for and the analysis ran
+    // Random effects with another estimator, Knapp-Hartung or a prediction interval asked for: the
+    // between-study variance's own lines (of the global model; the last step of a cumulative run).
+    std::optional<Tau2Summary> tau2;
 
     bool has(AnalysisMessage message) const;
 };

@@ -1,5 +1,6 @@
 #include "core/analysis/basic.h"
 
+#include "core/analysis/between_study.h"
 #include "core/analysis/forest_chart.h"
 #include "core/analysis/resampling.h"
 #include "core/analysis/study_data.h"
@@ -19,8 +20,11 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
     const bool norm_ci = run.interval == IntervalDistribution::normal;
 
     SummaryScratch scratch;
-    const StudySummary s =
-        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci, scratch);
+    const StudySummary s = summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci,
+                                             scratch, random_effects_model(options));
+    if (heterogeneity_extras(options))
+        set_tau2_summary(result, summarize_tau2(options, {s.pooled_var, s.tau2_converged}, studies.e, studies.v,
+                                                run.alpha, s.mean, s.var, s.df));
 
     if (!s.heterogeneity_defined()) result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
     // The model's weights, for the forest plot's squares: the summary leaves them in its scratch.

@@ -7,6 +7,7 @@
 
 #include <Eigen/Core>
 
+#include "core/analysis/between_study.h"
 #include "core/analysis/forest_chart.h"
 #include "core/analysis/resampling.h"
 #include "core/analysis/study_data.h"
@@ -183,6 +184,9 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     if (step_progress)
         counter.start(get_text("Cumulative Meta-Analysis"), get_text("Conducting Cumulative Analysis"), n - 1);
     std::vector<double> random_w(options.random_effects ? count : 0);
+    const RandomEffectsModel model = random_effects_model(options);
+    const bool generic = model.generic();
+    SummaryScratch scratch;
 
     JoinedStudies joined(count);
     // Weighted running mean and sum of squares (West's update), so each step adds one study.
@@ -212,7 +216,20 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         s.q = s.fixed.q;
         // With no between-study variance the random-effects weights are the fixed ones, and the
         // running sums above already hold the step; otherwise every weight changes.
-        if (options.random_effects && s.pooled_var > 0.0) {
+        if (generic) {
+            // Another estimator or Knapp-Hartung: the step is summarised from its own studies.
+            const StudySummary g =
+                summarize_studies(std::span<const double>(e.data(), k + 1), std::span<const double>(v.data(), k + 1),
+                                  true, false, run.alpha, norm_ci, scratch, model);
+            s.pooled_var = g.pooled_var;
+            s.mean = g.mean;
+            s.var = g.var;
+            s.q = g.q;
+            s.ci = g.ci;
+            s.tau2_converged = g.tau2_converged;
+            if (!g.tau2_converged && !result.has(AnalysisMessage::tau2_not_converged))
+                result.messages.push_back(AnalysisMessage::tau2_not_converged);
+        } else if (options.random_effects && s.pooled_var > 0.0) {
             const RandomStep r = random_effects_step(e.data(), v.data(), random_w.data(), k + 1, s.pooled_var);
             s.mean = r.mean;
             s.var = r.var;
@@ -228,7 +245,12 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         if (!s.heterogeneity_defined() && !result.has(AnalysisMessage::heterogeneity_undefined))
             result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         s.p = q_probability(s.q, s.df);
-        s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, norm_ci);
+        if (!generic) s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, norm_ci);
+        if (k + 1 == count && heterogeneity_extras(options))
+            set_tau2_summary(
+                result,
+                summarize_tau2(options, {s.pooled_var, s.tau2_converged}, std::span<const double>(e.data(), count),
+                               std::span<const double>(v.data(), count), run.alpha, s.mean, s.var, s.df));
 
         BootstrapLimits limits;
         if (boot)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/analysis/between_study.h"
 #include "core/analysis/model_common.h"
 #include "core/analysis/model_data.h"
 #include "core/report/tables.h"
@@ -128,7 +129,12 @@ ComplexMetaAnalysisResult complex_meta_analysis(const VantricData& data, const M
     const int df_e = n - df_m - 1;
     // With no residual degrees of freedom the fit passes through every study and the moment
     // estimator would divide rounding noise by rounding noise: tau² stays 0.
-    const double pooled_var = df_e > 0 ? pooled_var_glm_diagonal(fit.qe, n, w, design.x) : 0.0;
+    double pooled_var = df_e > 0 ? pooled_var_glm_diagonal(fit.qe, n, w, design.x) : 0.0;
+    const RandomEffectsModel re_model = random_effects_model(options);
+    const bool extras = heterogeneity_extras(options);
+    ChosenTau2 chosen{pooled_var, true};
+    if (df_e > 0 && std::isfinite(pooled_var)) chosen = chosen_tau2(re_model, pooled_var, e, v, design.x);
+    pooled_var = chosen.tau2;
     result.pooled_var = pooled_var;
     if (options.random_effects) {
         w = (v.array() + pooled_var).inverse().matrix();
@@ -143,7 +149,13 @@ ComplexMetaAnalysisResult complex_meta_analysis(const VantricData& data, const M
     ProgressCounter counter(run.progress);
     start_model_progress(counter, options.bootstrap_mean, randomize);
     const std::vector<double> w_std(w.data(), w.data() + n);
-    set_global_results(result, {studies.e, studies.v, w_std, pooled_var, qt}, run, rng, counter);
+    set_global_results(result, {studies.e, studies.v, w_std, pooled_var, qt, re_model.knapp_hartung}, run, rng,
+                       counter);
+    if (extras) {
+        const mean_data_tuple& global = result.values.global_values->mean_data;
+        set_tau2_summary(
+            result, summarize_tau2(options, chosen, e, v, design.x, run.alpha, global.mean, global.variance, n - 1));
+    }
 
     if (result.has_predictors) {
         heterogeneity_test_tuple model_het = model_row(get_text("Model"), fit.qm, df_m);
@@ -165,8 +177,10 @@ ComplexMetaAnalysisResult complex_meta_analysis(const VantricData& data, const M
         const double se = std::sqrt(fit.c(b, b));
         const double beta = fit.beta(b);
         result.values.predictors.push_back({format_text("β{} ({})", {b, design.labels[static_cast<std::size_t>(b)]}),
-                                            beta, se, prob_z_score(beta / se)});
+                                            beta, se, prob_z_score(beta / se), std::nullopt});
     }
+    // Knapp and Hartung (2003): the weighted residual variance of the random-effects fit.
+    if (re_model.knapp_hartung && df_e > 0) knapp_hartung_predictors(result.values.predictors, fit.qe / df_e, df_e);
     result.citations = global_output_citations();
     return result;
 }

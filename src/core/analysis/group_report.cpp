@@ -72,6 +72,7 @@ std::vector<OutputBlock> report(const GroupedMetaAnalysisResult& result, const R
     add_pooled_variance_line(blocks, result, values.global_values.pooled_var, dp);
     add_group_sections(blocks, result, values, *result.total, *result.global_i2, result.randomize_model,
                        &result.group_i2, dp);
+    add_tau2_lines(blocks, result, dp);
     return blocks;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/analysis/between_study.h"
 #include "core/analysis/forest_chart.h"
 #include "core/analysis/group_data.h"
 #include "core/analysis/resampling.h"
@@ -76,6 +77,11 @@ mean_data_tuple mean_record(std::string name, int order, int n, const MeanEffect
             b.upper_bias_ci};
 }
 
+MeanEffectVarQ with_var(MeanEffectVarQ s, double var) {
+    s.var = var;
+    return s;
+}
+
 }  // namespace
 
 GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
@@ -125,7 +131,25 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
         group_w_sums[j] = {s.sum_w, s.sum_w2};
         qe_fixed += s.q;
     }
-    const double tau2 = pooled_var_group_structure(qe_fixed, group_w_sums, n, static_cast<int>(g));
+    double tau2 = pooled_var_group_structure(qe_fixed, group_w_sums, n, static_cast<int>(g));
+    // Another estimator: tau² of the model whose moderators are the groups (one mean per group),
+    // of which the structure's own estimate is the moment version.
+    const RandomEffectsModel re_model = random_effects_model(options);
+    const bool extras = heterogeneity_extras(options);
+    Eigen::MatrixXd design;
+    Eigen::VectorXd y, v_vec;
+    ChosenTau2 chosen{tau2, true};
+    if (re_model.other_estimator() || extras) {
+        const auto rows = static_cast<Eigen::Index>(e.size());
+        design = Eigen::MatrixXd::Zero(rows, static_cast<Eigen::Index>(g));
+        for (std::size_t j = 0; j < g; ++j)
+            for (std::size_t i = offsets[j]; i < offsets[j + 1]; ++i)
+                design(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) = 1.0;
+        y = Eigen::Map<const Eigen::VectorXd>(e.data(), rows);
+        v_vec = Eigen::Map<const Eigen::VectorXd>(v.data(), rows);
+        if (std::isfinite(tau2)) chosen = chosen_tau2(re_model, tau2, y, v_vec, design);
+        tau2 = chosen.tau2;
+    }
     // Under random effects every mean and every Q below uses 1 / (v + tau^2), tau^2 being the
     // grouped structure's fixed-effects estimate.
     if (options.random_effects)
@@ -146,12 +170,25 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
     if (boot) counter.start(get_text("Resampling Progress"), get_text("Conducting Bootstrap Analysis"), total_steps);
     BootstrapWorkspace workspace;
 
+    // Knapp and Hartung (2003): the group means' variances scale by the weighted residual variance
+    // of the group model, Q_E / (n - g); the global mean's by Q_T / (n - 1).
+    const bool knapp_hartung = re_model.knapp_hartung;
+    const int gi = static_cast<int>(g);
+    double kh_groups = 1.0;
+    if (knapp_hartung && n > gi) {
+        double qe_model = 0.0;
+        for (std::size_t j = 0; j < g; ++j) qe_model += mean_effect_var_and_q(span_of(e, j), span_of(w, j)).q;
+        kh_groups = qe_model / (n - gi);
+    }
+
     group_ma_values values;
     double qe = 0.0;
     for (std::size_t j = 0; j < g; ++j) {
         const std::span<const double> ej = span_of(e, j), wj = span_of(w, j);
-        const MeanEffectVarQ s = mean_effect_var_and_q(ej, wj);
+        MeanEffectVarQ s = mean_effect_var_and_q(ej, wj);
         const int nj = groups[j].n;
+        const MeanInterval interval =
+            model_mean_interval(s.mean, s.var, nj, run.alpha, norm_ci, knapp_hartung, kh_groups, n - gi);
         qe += s.q;
         const std::string label = groups[j].name + " (within)";
         values.group_het_values.push_back({label, s.q, nj - 1, q_probability(s.q, nj - 1), std::nullopt});
@@ -161,9 +198,9 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
         if (boot)
             limits = bootstrap_means(boot, ej, span_of(v, j), s.mean, tau2, options.random_effects, run.alpha, rng,
                                      counter, workspace);
-        values.group_mean_values.push_back(
-            mean_record(groups[j].name, static_cast<int>(j) + 2, nj, s, median_effect(ej, wj, median_scratch), 0.0,
-                        mean_confidence_interval(s.mean, s.var, nj, run.alpha, norm_ci), limits));
+        values.group_mean_values.push_back(mean_record(groups[j].name, static_cast<int>(j) + 2, nj,
+                                                       with_var(s, interval.var), median_effect(ej, wj, median_scratch),
+                                                       0.0, interval.ci, limits));
     }
 
     double sum_v = 0.0;
@@ -172,11 +209,13 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
     if (boot)
         global_limits =
             bootstrap_means(boot, e, v, global.mean, tau2, options.random_effects, run.alpha, rng, counter, workspace);
-    const mean_data_tuple global_record =
-        mean_record("Global", 0, n, global, global_median, sum_v / n,
-                    mean_confidence_interval(global.mean, global.var, n, run.alpha, norm_ci), global_limits);
-
-    const int gi = static_cast<int>(g);
+    const MeanInterval global_interval =
+        model_mean_interval(global.mean, global.var, n, run.alpha, norm_ci, knapp_hartung, global.q / (n - 1), n - 1);
+    const mean_data_tuple global_record = mean_record("Global", 0, n, with_var(global, global_interval.var),
+                                                      global_median, sum_v / n, global_interval.ci, global_limits);
+    if (extras)
+        set_tau2_summary(result, summarize_tau2(options, chosen, y, v_vec, design, run.alpha, global.mean,
+                                                global_interval.var, n - 1));
     const double qm = global.q - qe;
     heterogeneity_test_tuple model{format_text("{} ({})", {get_text("Model"), get_text("Between")}), qm, gi - 1,
                                    q_probability(qm, gi - 1), std::nullopt};

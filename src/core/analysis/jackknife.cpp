@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/analysis/between_study.h"
 #include "core/analysis/forest_chart.h"
 #include "core/analysis/leave_one_out.h"
 #include "core/analysis/resampling.h"
@@ -38,8 +39,12 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     if (boot) start_bootstrap_progress(counter, *boot, n + 1);  // the global mean and n sets
 
     SummaryScratch scratch;
+    const RandomEffectsModel model = random_effects_model(options);
     const StudySummary global =
-        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci, scratch);
+        summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci, scratch, model);
+    if (heterogeneity_extras(options))
+        set_tau2_summary(result, summarize_tau2(options, {global.pooled_var, global.tau2_converged}, studies.e,
+                                                studies.v, run.alpha, global.mean, global.var, global.df));
     BootstrapLimits global_limits;
     if (boot)
         global_limits = bootstrap_means(boot, studies.e, studies.v, global.mean, global.pooled_var,
@@ -54,7 +59,10 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
 
     LeaveOneOut loo(studies.e, studies.v, options.random_effects, run.alpha, norm_ci);
     std::vector<double> sub_e, sub_v;
-    if (boot) {
+    // Another estimator or Knapp-Hartung: every set is summarised from its own studies (the
+    // leave-one-out updates know only the moment estimator).
+    const bool generic = model.generic();
+    if (boot || generic) {
         sub_e.resize(static_cast<std::size_t>(n) - 1);
         sub_v.resize(static_cast<std::size_t>(n) - 1);
     }
@@ -62,7 +70,21 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     result.leave_one_out_heterogeneity.reserve(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
         const auto jj = static_cast<std::size_t>(j);
-        const StudySummary s = loo.without(jj);
+        StudySummary s;
+        if (generic) {
+            std::size_t m = 0;
+            for (std::size_t i = 0; i < studies.e.size(); ++i) {
+                if (i == jj) continue;
+                sub_e[m] = studies.e[i];
+                sub_v[m] = studies.v[i];
+                ++m;
+            }
+            s = summarize_studies(sub_e, sub_v, options.random_effects, true, run.alpha, norm_ci, scratch, model);
+            if (!s.tau2_converged && !result.has(AnalysisMessage::tau2_not_converged))
+                result.messages.push_back(AnalysisMessage::tau2_not_converged);
+        } else {
+            s = loo.without(jj);
+        }
         if (!s.heterogeneity_defined() && !result.has(AnalysisMessage::heterogeneity_undefined))
             result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         BootstrapLimits limits;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/analysis/between_study.h"
 #include "core/analysis/study_summary.h"
 #include "core/stats/i2.h"
 #include "core/stats/weighted_stats.h"
@@ -16,7 +17,11 @@ void set_global_results(LinearModelResult& result, const GlobalModelInputs& in, 
     double sum_v = 0.0;
     for (const double x : in.v) sum_v += x;
     const bool norm_ci = run.interval == IntervalDistribution::normal;
-    const Interval ci = mean_confidence_interval(s.mean, s.var, n, run.alpha, norm_ci);
+    // Knapp-Hartung rescales by the random-effects Q of the mean alone, which is what the weights
+    // `w` give here.
+    const MeanInterval interval =
+        model_mean_interval(s.mean, s.var, n, run.alpha, norm_ci, in.knapp_hartung, s.q / (n - 1), n - 1);
+    const Interval ci = interval.ci;
     BootstrapLimits limits;
     if (result.bootstrap_mean) {
         BootstrapWorkspace workspace;
@@ -28,7 +33,7 @@ void set_global_results(LinearModelResult& result, const GlobalModelInputs& in, 
                                  n,
                                  s.mean,
                                  median_effect(in.e, in.w),
-                                 s.var,
+                                 interval.var,
                                  sum_v / n,
                                  ci.lower,
                                  ci.upper,

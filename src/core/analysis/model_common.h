@@ -19,6 +19,8 @@ struct GlobalModelInputs {
     std::span<const double> w;  // the model's weights: 1/v, or 1/(v + tau²) under random effects
     double pooled_var = 0.0;
     double qt = 0.0;  // the total heterogeneity the analysis reports
+    // The mean's interval on its variance times Q_T / (n - 1), Student's t with n - 1 df.
+    bool knapp_hartung = false;
 };
 void set_global_results(LinearModelResult& result, const GlobalModelInputs& in, const AnalysisRun& run, Rng& rng,
                         ProgressCounter& progress);

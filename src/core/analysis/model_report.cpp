@@ -57,6 +57,7 @@ void add_global(std::vector<OutputBlock>& blocks, const LinearModelResult& resul
     blocks.push_back(h3_block(get_text("Global Results")));
     create_global_output(blocks, result.effect_label, g.mean_data, *result.total, g.pooled_var, {*result.i2},
                          result.bootstrap_mean, dp, result.alpha, result.log_transformed, true);
+    add_tau2_lines(blocks, result, dp);
 }
 
 }  // namespace

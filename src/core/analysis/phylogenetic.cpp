@@ -110,7 +110,7 @@ PhylogeneticMetaAnalysisResult phylogenetic_meta_analysis(const VantricData& dat
         const double se = std::sqrt(fit.c(b, b));
         const double beta = fit.beta(b);
         result.values.predictors.push_back({format_text("β{} ({})", {b, design.labels[static_cast<std::size_t>(b)]}),
-                                            beta, se, prob_z_score(beta / se)});
+                                            beta, se, prob_z_score(beta / se), std::nullopt});
     }
     if (result.has_predictors) {
         // The randomization tests are announced but not run: their column stays empty.

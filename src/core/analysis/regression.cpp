@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/analysis/between_study.h"
 #include "core/analysis/model_common.h"
 #include "core/analysis/model_data.h"
 #include "core/charts/meta_regression_chart.h"
@@ -45,7 +46,7 @@ namespace {
 
 predictor_test_tuple predictor_row(const std::string& label, double value, double variance) {
     const double se = std::sqrt(variance);
-    return {label, value, se, prob_z_score(value / se)};
+    return {label, value, se, prob_z_score(value / se), std::nullopt};
 }
 
 // The caption's method references: Hedges and Olkin and Greenland for either model, and the
@@ -106,6 +107,20 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
     }
     // Two studies leave no residual degrees of freedom: the line passes through both and the
     // estimator would divide rounding noise by rounding noise, so tau² stays 0.
+    const RandomEffectsModel re_model = random_effects_model(options);
+    const bool extras = heterogeneity_extras(options);
+    const auto rows = static_cast<Eigen::Index>(n);
+    Eigen::MatrixXd design(rows, result.slope_defined ? 2 : 1);
+    Eigen::VectorXd y, v_vec;
+    ChosenTau2 chosen{pooled_var, true};
+    if (re_model.other_estimator() || extras) {
+        design.col(0).setOnes();
+        if (result.slope_defined) design.col(1) = Eigen::Map<const Eigen::VectorXd>(x.data(), rows);
+        y = Eigen::Map<const Eigen::VectorXd>(e.data(), rows);
+        v_vec = Eigen::Map<const Eigen::VectorXd>(studies.v.data(), rows);
+        if (std::isfinite(pooled_var)) chosen = chosen_tau2(re_model, pooled_var, y, v_vec, design);
+        pooled_var = chosen.tau2;
+    }
     result.pooled_var = pooled_var;
 
     MeanEffectVarQ model = fixed;
@@ -118,7 +133,12 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
     ProgressCounter counter(run.progress);
     const std::optional<int> randomize = result.slope_defined ? options.randomize_model : std::nullopt;
     start_model_progress(counter, options.bootstrap_mean, randomize);
-    set_global_results(result, {e, studies.v, w, pooled_var, model.q}, run, rng, counter);
+    set_global_results(result, {e, studies.v, w, pooled_var, model.q, re_model.knapp_hartung}, run, rng, counter);
+    if (extras) {
+        const mean_data_tuple& global = result.values.global_values->mean_data;
+        set_tau2_summary(
+            result, summarize_tau2(options, chosen, y, v_vec, design, run.alpha, global.mean, global.variance, n - 1));
+    }
 
     std::optional<RegressionMaValues> fit;
     if (result.slope_defined) {
@@ -143,6 +163,9 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
         result.values.error_het_values = model_row(get_text("Error"), fit->qe, n - 2);
         result.values.predictors = {predictor_row(get_text("Intercept"), fit->b0, fit->var_b0),
                                     predictor_row(get_text("Slope"), fit->b1, fit->var_b1)};
+        // Knapp and Hartung (2003): the weighted residual variance of the random-effects fit.
+        if (re_model.knapp_hartung && n > 2)
+            knapp_hartung_predictors(result.values.predictors, fit->qe / (n - 2), n - 2);
     }
     counter.finish();
 

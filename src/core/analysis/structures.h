@@ -14,7 +14,7 @@ struct StructureChoices {
     bool random_effects = false;  // the random-effects box (every structure but the nested one)
     // The between-study variance estimator, Knapp-Hartung and prediction-interval choices.
     bool tau2_choices = false;
-    bool bootstrap = false;       // "Bootstrap Mean Effect Size(s)"
+    bool bootstrap = false;  // "Bootstrap Mean Effect Size(s)"
     bool randomize_model = false;
     bool randomize_phylogeny = false;
     bool failsafe = false;  // the "Failsafe Tests" group

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "core/analysis/between_study.h"
 #include "core/stats/pooled_variance.h"
 
 namespace vantric {
@@ -13,7 +14,8 @@ double q_probability(double q, int df) {
 }
 
 StudySummary summarize_studies(std::span<const double> e, std::span<const double> v, bool random_effects,
-                               bool model_median, double alpha, bool norm_ci, SummaryScratch& scratch) {
+                               bool model_median, double alpha, bool norm_ci, SummaryScratch& scratch,
+                               const RandomEffectsModel& model) {
     StudySummary s;
     const std::size_t n = e.size();
     s.n = static_cast<int>(n);
@@ -31,6 +33,11 @@ StudySummary summarize_studies(std::span<const double> e, std::span<const double
     s.mean = s.fixed.mean;
     s.var = s.fixed.var;
     s.q = s.fixed.q;
+    if (random_effects && model.other_estimator() && s.df > 0 && std::isfinite(s.pooled_var)) {
+        const ChosenTau2 chosen = chosen_tau2(model, s.pooled_var, e, v);
+        s.pooled_var = chosen.tau2;
+        s.tau2_converged = chosen.converged;
+    }
     if (random_effects) {
         for (std::size_t i = 0; i < n; ++i) scratch.w[i] = 1.0 / (v[i] + s.pooled_var);
         const MeanEffectVarQ re = mean_effect_var_and_q(e, scratch.w);
@@ -43,8 +50,12 @@ StudySummary summarize_studies(std::span<const double> e, std::span<const double
     // why, never as "inf" with a probability of 0.
     if (!std::isfinite(s.q)) s.q = std::numeric_limits<double>::quiet_NaN();
     s.p = std::isnan(s.q) ? s.q : q_probability(s.q, s.df);
-    // Student's t needs at least one degree of freedom; a single study keeps the normal interval.
-    s.ci = mean_confidence_interval(s.mean, s.var, s.n, alpha, norm_ci || s.df < 1);
+    // Knapp-Hartung for the mean alone: the weighted residual variance is Q / (n - 1).
+    const bool knapp_hartung = random_effects && model.knapp_hartung;
+    const MeanInterval interval =
+        model_mean_interval(s.mean, s.var, s.n, alpha, norm_ci, knapp_hartung, s.df > 0 ? s.q / s.df : 1.0, s.df);
+    s.var = interval.var;
+    s.ci = interval.ci;
     return s;
 }
 

@@ -110,14 +110,21 @@ OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het
     return block;
 }
 
+Interval predictor_interval(const predictor_test_tuple& p, double alpha) {
+    if (p.t_df) return t_interval(1.0 - alpha, *p.t_df, p.value, p.se);
+    return normal_interval(1.0 - alpha, p.value, p.se);
+}
+
 OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_data, int decimal_places, double alpha) {
+    // Knapp-Hartung rows test with Student's t; the column says which distribution gave P.
+    const bool t_rows = !predictor_data.empty() && predictor_data.front().t_df.has_value();
     const std::vector<std::string> headers{get_text("Predictor"), get_text("Value"), "SE", confidence_header(alpha),
-                                           "P(Normal)"};
+                                           t_rows ? "P(t)" : "P(Normal)"};
     const std::vector<std::string> formats{"", "f", "f", "", "f"};
     std::vector<TableRow> rows;
     rows.reserve(predictor_data.size());
     for (const auto& p : predictor_data) {
-        const Interval ci = normal_interval(1.0 - alpha, p.value, p.se);
+        const Interval ci = predictor_interval(p, alpha);
         rows.push_back({p.predictor, p.value, p.se, interval_to_str(ci.lower, ci.upper, decimal_places), p.p_norm});
     }
     OutputBlock block;

@@ -29,6 +29,8 @@ OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het
                                 bool total_line = false, std::optional<int> randomization = std::nullopt);
 
 // Predictor, value, SE, normal confidence interval (always normal), P(Normal).
+// A predictor's confidence limits: normal, or Student's t with the row's Knapp-Hartung df.
+Interval predictor_interval(const predictor_test_tuple& p, double alpha);
 OutputBlock predictor_table(const std::vector<predictor_test_tuple>& predictor_data, int decimal_places = 4,
                             double alpha = 0.05);
 

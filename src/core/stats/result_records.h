@@ -69,13 +69,14 @@ struct i2_values {
 // What a random-effects run reports about the between-study variance beyond the moment estimate,
 // when another estimator, the Knapp-Hartung adjustment or a prediction interval was asked for.
 struct Tau2Summary {
-    Tau2Method method = Tau2Method::DL;  // the estimator asked for
-    bool converged = true;               // false: it failed, and `estimate` is the moment estimate
-    double estimate = 0.0;               // the tau² in use
-    Tau2Interval interval;               // Q-profile limits of tau²
+    Tau2Method method = Tau2Method::DL;   // the estimator asked for
+    bool converged = true;                // false: it failed, and `estimate` is the moment estimate
+    double estimate = 0.0;                // the tau² in use
+    Tau2Interval interval;                // Q-profile limits of tau²
     HeterogeneityFromTau2 heterogeneity;  // I² (percent) and H² from tau², with limits
     bool knapp_hartung = false;
     std::optional<Interval> prediction;  // of the global mean, when asked for
+    int prediction_df = 0;               // of its t quantile under Knapp-Hartung
 };
 
 // What an analysis of all studies returns; analyses hand back std::nullopt instead when fewer
