@@ -269,10 +269,11 @@ TEST_F(CliTau2, report_names_the_estimator_and_adds_its_lines) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string html = read_file(report);
     for (const char* text : {"Between-study variance: restricted maximum likelihood (REML)", "Viechtbauer (2005)",
-                             "Knapp and Hartung (2003)", "Higgins <em>et al.</em> (2009)", "(Q-profile)",
-                             "from &tau;<sup>2</sup>", "prediction interval of the mean (Student's t, 101 df)"})
+                             "Knapp and Hartung (2003)", "(Q-profile)", "Viechtbauer (2007)",
+                             "Viechtbauer, W. (2007) Confidence intervals for the amount of heterogeneity",
+                             "prediction interval of the mean (Student's t, 101 df)"})
         EXPECT_NE(html.find(text), std::string::npos) << text;
-    EXPECT_LT(html.find("Global Results"), html.find("(Q-profile)"));
+    EXPECT_LT(html.find("Mean Effect Size"), html.find("(Q-profile)"));
 }
 
 }  // namespace

@@ -52,6 +52,10 @@ MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisO
     out.citations = report_choices(out.choices).citations;
     const auto take = [&](auto&& result) {
         out.citations.insert(out.citations.end(), result.citations.begin(), result.citations.end());
+        // The tau² lines cite the Q-profile interval (the prediction interval's work comes with
+        // the choice).
+        if constexpr (requires { result.tau2; })
+            if (result.tau2) out.citations.push_back("Viechtbauer_2007");
         out.analysis = std::move(result);
     };
     if (!options.structure || !analysis_available(*options.structure)) {

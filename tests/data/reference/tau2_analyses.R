@@ -20,7 +20,7 @@
 
 suppressMessages(library(metafor))
 dat <- read.delim("../curtis1998_co2.txt")
-ctrl <- list(threshold = 1e-12, maxiter = 10000, stepadj = 0.5)
+ctrl <- list(threshold = 1e-12, maxiter = 10000, stepadj = 0.5, tol = 1e-12)
 out <- data.frame(case = character(), quantity = character(), value = numeric())
 add <- function(case, quantity, value) {
   out[nrow(out) + 1, ] <<- list(case, quantity, value)
