@@ -141,7 +141,7 @@ TEST(ReportTables, confidence_headers_round_the_level) {
 }
 
 TEST(ReportTables, predictor_interval_is_normal_around_the_value) {
-    const OutputBlock block = predictor_table({{"Slope", 1.0, 0.5, 0.0455}}, 4, 0.05);
+    const OutputBlock block = predictor_table({{"Slope", 1.0, 0.5, 0.0455, std::nullopt}}, 4, 0.05);
     // hand-derived: 1 -+ 1.959964 * .5 = .0200 and 1.9800
     EXPECT_EQ(block[0], "<code><pre>Predictor" + sp(3) + "Value " + sp(3) + "  SE  " + sp(3) + "     95% CI     " +
                             sp(3) + "P(Normal)");

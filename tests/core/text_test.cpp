@@ -60,7 +60,7 @@ TEST(GetText, TableHasEveryEntry) {
     // (element names, headers, caption pieces), the four reasons a file is not Newick and the
     // normal quantile caption of two studies; the figure window's twenty-two (Save Figure's size
     // and resolution, Edit Figure's limits, text sizes, size and layout, the tree's zoom and scale).
-    EXPECT_EQ(detail::english_table().size(), 437u);
+    EXPECT_EQ(detail::english_table().size(), 454u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 
