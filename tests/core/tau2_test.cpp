@@ -370,6 +370,45 @@ TEST_F(Tau2Reference, IterationsRunningOutAreReportedNotReturnedAsAnEstimate) {
     EXPECT_GT(full.iterations, 1);
 }
 
+// Made-up studies on which plain Fisher scoring crawls: for ML on the first the expected
+// information overstates the curvature and the steps shrink by about 10% a time; for REML on the
+// second it understates it and the steps overshoot back and forth. metafor's rma() (threshold
+// 1e-10, 100 iterations) stops without converging on both. Expected values: R's optimize() of
+// metafor's logLik(rma(y, v, mods = x, tau2 = t, method = ...)) over t in [0, 5], tol 1e-13.
+TEST(Tau2Estimators, LikelihoodEstimatesConvergeWhereScoringCrawls) {
+    struct Case {
+        const char* name;
+        Tau2Method method;
+        std::vector<double> y, v, x;
+        double expected;
+    };
+    const Case cases[] = {
+        {"ml_monotone",
+         Tau2Method::ML,
+         {0.497, 0.229, 0.464, 0.303, -1.109, 1.212, -0.389, -0.007},
+         {0.439, 0.234, 0.356, 0.427, 0.276, 0.376, 0.307, 0.084},
+         {},
+         0.00547224221571},
+        {"reml_oscillating",
+         Tau2Method::REML,
+         {0.355, 0.101, 1.201, 0.805, 0.624, 0.799, 0.669, 0.884, 0.688},
+         {0.366, 0.081, 0.352, 0.273, 0.076, 0.259, 0.41, 0.434, 0.2},
+         {34.2, 31.1, 48.1, 55.9, 7.4, 45.9, 18.9, 95.2, 65.9},
+         0.0132259771941},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto n = static_cast<Eigen::Index>(c.y.size());
+        const Eigen::MatrixXd x =
+            c.x.empty() ? with_intercept({}, n) : with_intercept({Eigen::Map<const Eigen::VectorXd>(c.x.data(), n)}, n);
+        const Tau2Estimate e = estimate_tau2(c.method, Eigen::Map<const Eigen::VectorXd>(c.y.data(), n),
+                                             Eigen::Map<const Eigen::VectorXd>(c.v.data(), n), x);
+        EXPECT_TRUE(e.converged);
+        EXPECT_LE(e.iterations, 30);
+        EXPECT_CLOSE(e.tau2, c.expected, 1e-6);
+    }
+}
+
 TEST(Tau2Estimators, NonFiniteInputNeverGivesAConvergedEstimate) {
     const Eigen::VectorXd y = (Eigen::VectorXd(3) << 0.1, std::numeric_limits<double>::infinity(), 0.3).finished();
     const Eigen::VectorXd v = Eigen::VectorXd::Constant(3, 0.1);
