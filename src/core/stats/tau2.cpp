@@ -5,6 +5,7 @@
 #include <boost/math/tools/roots.hpp>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -78,9 +79,36 @@ Tau2Estimate closed_form(double tau2) {
     return {.tau2 = truncated(tau2), .converged = std::isfinite(tau2), .iterations = 0};
 }
 
+// A bracket is narrow enough when its width is below the tolerance, relative once tau² passes 1
+// (an absolute 1e-10 is below the spacing of doubles past 1e5).
+bool narrow_enough(double a, double b, double tolerance) {
+    return b - a <= tolerance * std::fmax(1.0, std::fabs(b));
+}
+
+// toms748 on [lo, hi] with f(lo), f(hi) of opposite signs, at most `budget` evaluations (counted
+// into `evaluations`); NaN when f fails or the bracket does not narrow in time.
+template <class F>
+double bracketed_root(F f, double lo, double hi, double f_lo, double f_hi, double tolerance, std::uintmax_t budget,
+                      int& evaluations) {
+    if (f_lo == 0.0) return lo;
+    if (f_hi == 0.0) return hi;
+    if (budget == 0) return NaN;
+    auto narrow = [tolerance](double a, double b) { return narrow_enough(a, b, tolerance); };
+    std::uintmax_t used = budget;
+    try {
+        const auto [a, b] = boost::math::tools::toms748_solve(f, lo, hi, f_lo, f_hi, narrow, used);
+        evaluations += static_cast<int>(used);
+        if (!narrow(a, b) || !std::isfinite(a) || !std::isfinite(b)) return NaN;
+        return 0.5 * (a + b);
+    } catch (const std::exception&) {
+        // Boost reports a NaN from f or a lost bracket by throwing.
+        evaluations += static_cast<int>(budget);
+        return NaN;
+    }
+}
+
 // Root of the decreasing function f(tau²) = Q(tau²) - target on tau² > 0, given f(0) > 0. The
-// bracket grows by doubling from `scale`; the search stops when it is narrower than the tolerance
-// (relative once tau² passes 1). `evaluations` counts every Q computed.
+// bracket grows by doubling from `scale`. `evaluations` counts every Q computed.
 struct Root {
     double tau2 = NaN;
     bool converged = false;
@@ -108,13 +136,10 @@ Root generalized_q_root(const Eigen::VectorXd& y, const Eigen::VectorXd& v, cons
         f_hi = f(hi);
     }
     if (failed || !(f_lo > 0.0) || f_hi > 0.0 || !std::isfinite(hi)) return {};
-    if (f_hi == 0.0) return {hi, true};
-    const double tolerance = control.tolerance;
-    auto narrow = [tolerance](double a, double b) { return b - a <= tolerance * std::fmax(1.0, std::fabs(b)); };
-    std::uintmax_t max_iter = 200;
-    const auto [a, b] = boost::math::tools::toms748_solve(f, lo, hi, f_lo, f_hi, narrow, max_iter);
-    if (failed || max_iter >= 200 || !narrow(a, b)) return {};
-    return {0.5 * (a + b), true};
+    int ignored = 0;  // f counts its own evaluations
+    const double root = bracketed_root(f, lo, hi, f_lo, f_hi, control.tolerance, 200, ignored);
+    if (failed || std::isnan(root)) return {};
+    return {root, true};
 }
 
 // The scale the root search's bracket starts from: the spread of the effects, at least 1.
@@ -160,7 +185,7 @@ double hedges(const Eigen::VectorXd& y, const Eigen::VectorXd& v, const Eigen::M
 }
 
 // Maximum likelihood and restricted maximum likelihood by Fisher scoring (Harville 1977;
-// Viechtbauer 2005). Score and information in tau²:
+// Viechtbauer 2005). Score over expected information in tau²:
 //   ML:   step (y'PPy - tr W) / tr(W²)
 //   REML: step (y'PPy - tr P) / tr(PP)
 // Log-likelihoods up to constants:
@@ -168,7 +193,12 @@ double hedges(const Eigen::VectorXd& y, const Eigen::VectorXd& v, const Eigen::M
 //   REML: -1/2 sum log(v + tau²) - 1/2 log det(X'WX) - 1/2 y'Py
 // A step is halved while it would leave tau² negative or lower the likelihood. When the step
 // points below zero and the score at zero points down too, the maximum lies on the boundary and
-// the estimate is exactly 0 rather than a value halving its way towards it.
+// the estimate is exactly 0 rather than a value halving its way towards it. With few studies the
+// expected information can fall well short of the observed, and the steps then overshoot and
+// oscillate about the maximum, shrinking by only a few percent each; so once two iterates' scores
+// differ in sign the maximum is bracketed, and a bracketed root search of the score finishes
+// within the same budget of evaluations. Where it falls short of the observed the other way, the
+// steps stay on one side and shrink as slowly, and a secant step speeds them up.
 Tau2Estimate fisher_scoring(bool restricted, const Eigen::VectorXd& y, const Eigen::VectorXd& v,
                             const Eigen::MatrixXd& x, const Tau2Control& control) {
     auto step = [restricted](const WeightedFit& f) {
@@ -180,6 +210,7 @@ Tau2Estimate fisher_scoring(bool restricted, const Eigen::VectorXd& y, const Eig
         return ll;
     };
     auto fit_at = [&](double tau2) { return weighted_fit(y, x, weights(v, tau2), FitNeeds::traces); };
+    const Tau2Estimate failed{.tau2 = NaN, .converged = false, .iterations = control.max_iterations};
 
     // Start from the Hedges estimate, which needs no iteration and is never far off.
     double tau2 = truncated(hedges(y, v, x));
@@ -187,12 +218,42 @@ Tau2Estimate fisher_scoring(bool restricted, const Eigen::VectorXd& y, const Eig
     WeightedFit fit = fit_at(tau2);
     if (!fit.valid) return {.tau2 = NaN, .converged = false, .iterations = 0};
     double ll = log_likelihood(fit, tau2);
+    double previous_tau2 = NaN;
+    double previous_step = NaN;
     for (int iteration = 1; iteration <= control.max_iterations; ++iteration) {
         double delta = step(fit);
-        if (!std::isfinite(delta)) break;
+        if (!std::isfinite(delta)) return failed;
+        if (std::isfinite(previous_step) && (delta > 0.0) != (previous_step > 0.0) && delta != 0.0) {
+            // The step has the sign of the score, since the information is positive.
+            auto score = [&](double t) {
+                const WeightedFit f = fit_at(t);
+                return f.valid ? step(f) : NaN;
+            };
+            const bool up = previous_tau2 < tau2;
+            int evaluations = iteration - 1;
+            const double root =
+                bracketed_root(score, up ? previous_tau2 : tau2, up ? tau2 : previous_tau2, up ? previous_step : delta,
+                               up ? delta : previous_step, control.tolerance,
+                               static_cast<std::uintmax_t>(control.max_iterations - iteration + 1), evaluations);
+            if (std::isnan(root)) return {.tau2 = tau2, .converged = false, .iterations = control.max_iterations};
+            return {.tau2 = root, .converged = true, .iterations = evaluations};
+        }
         if (tau2 + delta < 0.0) {
             const WeightedFit at_zero = fit_at(0.0);
             if (at_zero.valid && step(at_zero) <= 0.0) return {.tau2 = 0.0, .converged = true, .iterations = iteration};
+        }
+        // When successive steps keep the same direction but shrink slowly, the secant through the
+        // last two steps points past the Fisher step to where the score vanishes; take it when it
+        // lengthens the step, at most 20 times. An overshoot then brackets the maximum above.
+        if (std::isfinite(previous_step) && previous_step != delta) {
+            const double secant = -delta * (tau2 - previous_tau2) / (delta - previous_step);
+            const double ratio = secant / delta;
+            previous_tau2 = tau2;
+            previous_step = delta;
+            if (ratio > 1.0 && ratio <= 20.0) delta = secant;
+        } else {
+            previous_tau2 = tau2;
+            previous_step = delta;
         }
         // At most 60 halvings: past that the step is below the rounding of tau².
         WeightedFit candidate;
@@ -204,7 +265,7 @@ Tau2Estimate fisher_scoring(bool restricted, const Eigen::VectorXd& y, const Eig
             candidate_ll = log_likelihood(candidate, tau2 + delta);
             if (candidate_ll >= ll - 1e-12 * std::fabs(ll)) break;
         }
-        if (!candidate.valid) break;
+        if (!candidate.valid) return failed;
         tau2 += delta;
         fit = std::move(candidate);
         ll = candidate_ll;
