@@ -13,7 +13,9 @@ namespace vantric {
 
 struct Tau2Control {
     int max_iterations = 100;  // Fisher scoring steps (ML, REML)
-    double tolerance = 1e-10;  // on the change of tau² between steps, and the root search's bracket
+    // On the change of tau² between scoring steps, and on the root search's bracket width
+    // (relative once tau² passes 1, where an absolute 1e-10 would be finer than a double's spacing).
+    double tolerance = 1e-10;
 };
 
 struct Tau2Estimate {
