@@ -41,16 +41,8 @@ std::vector<std::string> elements(const QJsonObject& d) {
     return out;
 }
 
-class CliDraw : public ::testing::Test {
+class CliDraw : public CliFixture {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vantric_draw_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     CliRun run(const std::vector<std::string>& args) { return run_cli(dir, args); }
 
     // draw --plot `plot` on the fixture with `extra`.
@@ -66,8 +58,6 @@ protected:
         EXPECT_EQ(r.err, "");
         return parse_json(r.out);
     }
-
-    fs::path dir;
 };
 
 TEST_F(CliDraw, EachPlotListsItsCaptionAndElements) {

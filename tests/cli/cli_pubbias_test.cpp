@@ -34,16 +34,8 @@ double num(const QJsonValue& value) {
     return value.toDouble();
 }
 
-class CliPubBias : public ::testing::Test {
+class CliPubBias : public CliFixture {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vantric_pubbias_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     CliRun run(const std::vector<std::string>& args) { return run_cli(dir, args); }
 
     // pubbias on the fixture with `test` and `extra`, JSON on standard output.
@@ -60,8 +52,6 @@ protected:
         EXPECT_EQ(r.err, "");
         return parse_json(r.out);
     }
-
-    fs::path dir;
 };
 
 const std::vector<std::string> COMMON_KEYS{"citations", "command", "filtered", "invalid", "messages", "n", "test"};

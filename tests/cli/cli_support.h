@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,5 +79,20 @@ inline CliRun run_cli(const fs::path& dir, const std::vector<std::string>& args,
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
 }
+
+// A test with a scratch folder of its own (named after the suite, the test and the process, so that
+// parallel runs never share one), removed afterwards.
+class CliFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() / ("vantric_" + std::string(info->test_suite_name()) + "_" + info->name() +
+                                           "_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+};
 
 }  // namespace vantric::cli_test

@@ -66,16 +66,8 @@ QJsonObject mean_named(const QJsonObject& json, const std::string& name) {
     return {};
 }
 
-class CliTau2 : public ::testing::Test {
+class CliTau2 : public CliFixture {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vantric_tau2_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     CliRun analyze(std::vector<std::string> extra) {
         std::vector<std::string> args{"analyze", "--data", DATA, "--headers", "--effect", "yi", "--variance", "vi"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -88,7 +80,6 @@ protected:
         return parse_json(r.out);
     }
 
-    fs::path dir;
     std::map<std::string, std::map<std::string, double>> ref = reference();
 };
 

@@ -54,16 +54,8 @@ std::string str(const QJsonValue& value) {
     return value.toString().toStdString();
 }
 
-class CliTest : public ::testing::Test {
+class CliTest : public CliFixture {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vantric_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-               std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     CliRun run(const std::vector<std::string>& args, const std::string& shell_prefix = "") {
         return run_cli(dir, args, shell_prefix);
     }
@@ -75,8 +67,6 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
-
-    fs::path dir;
 };
 
 TEST_F(CliTest, UsageErrorsExitTwoWithOneLine) {
