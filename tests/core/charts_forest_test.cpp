@@ -306,7 +306,8 @@ TEST_F(ChartsForest, journal_captions_describe_squares_diamonds_and_columns) {
                                                  0.01,
                                                  std::nullopt,
                                                  std::string("Taxon"),
-                                                 true},
+                                                 true,
+                                                 std::nullopt},
                                                 {ForestLayout::journal, 4, true});
     EXPECT_EQ(grouped.caption_text(ColorNameSpace::css4),
               "Forest plot of effect sizes for the mean of all studies, as well as subgroups of studies designated by "
@@ -384,10 +385,13 @@ TEST_F(ChartsForest, journal_layout_draws_the_prediction_interval_through_the_ov
         // Everything else is as drawn without it.
         std::erase(names, "Prediction Interval");
         EXPECT_EQ(names, element_names(without)) << c.type;
-        for (const auto& e : without.data)
-            for (const auto& same : with.data)
-                if (same->name == e->name)
+        for (const auto& e : without.data) {
+            for (const auto& same : with.data) {
+                if (same->name == e->name) {
                     EXPECT_EQ(same->export_to_list(), e->export_to_list()) << c.type << " " << e->name;
+                }
+            }
+        }
         EXPECT_EQ(with.figure_size.height, without.figure_size.height);
         // The sentence follows the one on the diamonds.
         const std::string caption = with.caption_text(ColorNameSpace::css4);
@@ -405,9 +409,9 @@ TEST_F(ChartsForest, prediction_interval_survives_layout_changes_and_keeps_its_s
     mean_data_tuple mean = row("Mean", 0, 0.4, 0.2, 0.6);
     mean.n = 2;
     // As an analysis hands it over: the standard layout first.
-    ChartData chart =
-        *analysis_forest_chart("basic analysis", "d", {mean, row("A", 2, 0.5, 0.1, 0.9), row("B", 3, 0.1, -0.3, 0.5)},
-                               0.1, std::nullopt, true, {}, {}, Interval{-0.5, 1.25});
+    ChartData chart = std::move(*analysis_forest_chart("basic analysis", "d",
+                                                       {mean, row("A", 2, 0.5, 0.1, 0.9), row("B", 3, 0.1, -0.3, 0.5)},
+                                                       0.1, std::nullopt, true, {}, {}, Interval{-0.5, 1.25}));
     EXPECT_FALSE(has_element(chart, "Prediction Interval"));
     ASSERT_TRUE(set_forest_style(chart, {ForestLayout::journal, 2, true}));
     ASSERT_TRUE(has_element(chart, "Prediction Interval"));
