@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/analysis/forest_chart.h"
 #include "core/charts/colors.h"
 #include "core/charts/forest_captions.h"
 #include "core/charts/forest_plot.h"
@@ -305,7 +306,8 @@ TEST_F(ChartsForest, journal_captions_describe_squares_diamonds_and_columns) {
                                                  0.01,
                                                  std::nullopt,
                                                  std::string("Taxon"),
-                                                 true},
+                                                 true,
+                                                 std::nullopt},
                                                 {ForestLayout::journal, 4, true});
     EXPECT_EQ(grouped.caption_text(ColorNameSpace::css4),
               "Forest plot of effect sizes for the mean of all studies, as well as subgroups of studies designated by "
@@ -321,6 +323,114 @@ TEST_F(ChartsForest, journal_captions_describe_squares_diamonds_and_columns) {
         if (e->kind() == ChartElementKind::forest_diamond) static_cast<ForestDiamondData&>(*e).color = "red";
     EXPECT_NE(restyled.caption_text(ColorNameSpace::css4).find("indicated by red diamonds with a black border"),
               std::string::npos);
+}
+
+std::vector<std::string> element_names(const ChartData& chart) {
+    std::vector<std::string> names;
+    for (const auto& e : chart.data) names.push_back(e->name);
+    return names;
+}
+
+const std::string prediction_sentence =
+    " The solid gray line through the overall diamond spans the 95% prediction interval of the effect in a new study.";
+
+// The journal layout draws the prediction interval of the overall mean as a line through its
+// diamond; without an overall row (cumulative steps, a plot of studies) and in the standard layout
+// nothing changes.
+TEST_F(ChartsForest, journal_layout_draws_the_prediction_interval_through_the_overall_diamond) {
+    mean_data_tuple mean = row("Mean", 0, 0.4, 0.2, 0.6);
+    mean.n = 3;
+    mean_data_tuple group = row("Birds", 2, 0.5, 0.1, 0.9);
+    group.n = 2;
+    struct Case {
+        const char* type;
+        std::vector<mean_data_tuple> rows;
+        std::optional<double> drawn_at;  // the overall row's height, where there is one
+    };
+    const Case cases[] = {
+        {"basic analysis", {mean, row("A", 2, 0.5, 0.1, 0.9), row("B", 3, 0.1, -0.3, 0.5)}, -3.0},
+        {"grouped analysis", {mean, group}, -2.0},
+        {"jackknife analysis", {mean, group}, -2.0},
+        {"cumulative analysis", {mean, group}, std::nullopt},
+        {"forest plot", {row("A", 1, 0.5, 0.1, 0.9), row("B", 2, 0.1, -0.3, 0.5)}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        ForestPlotSource source;
+        source.analysis_type = c.type;
+        source.effect_name = "d";
+        source.rows = c.rows;
+        const ChartData without = chart_forest_plot(source, {ForestLayout::journal, 2, true});
+        const ChartData standard_without = chart_forest_plot(source, {ForestLayout::standard, 2, true});
+        source.prediction = Interval{-0.35, 1.15};
+        const ChartData with = chart_forest_plot(source, {ForestLayout::journal, 2, true});
+        const ChartData standard_with = chart_forest_plot(source, {ForestLayout::standard, 2, true});
+
+        EXPECT_EQ(standard_with.export_to_list(), standard_without.export_to_list()) << c.type;
+        EXPECT_EQ(standard_with.caption_text(), standard_without.caption_text()) << c.type;
+        std::vector<std::string> names = element_names(with);
+        const std::string without_caption = without.caption_text(ColorNameSpace::css4);
+        if (!c.drawn_at) {
+            EXPECT_EQ(with.export_to_list(), without.export_to_list()) << c.type;
+            EXPECT_EQ(with.caption_text(ColorNameSpace::css4), without_caption) << c.type;
+            continue;
+        }
+        const auto& line = element_named<ForestCIData>(with, "Prediction Interval");
+        EXPECT_EQ(line.min_x.values, std::vector<double>{-0.35}) << c.type;
+        EXPECT_EQ(line.max_x.values, std::vector<double>{1.15}) << c.type;
+        EXPECT_EQ(line.y.values, std::vector<double>{*c.drawn_at}) << c.type;
+        EXPECT_EQ(element_named<ForestDiamondData>(with, "Summary Means").y.values.back(), *c.drawn_at) << c.type;
+        EXPECT_LT(line.zorder, element_named<ForestDiamondData>(with, "Summary Means").zorder)
+            << "the diamond covers the stretch of the confidence interval";
+        EXPECT_NE(line.color, element_named<ForestDiamondData>(with, "Summary Means").color);
+        // Everything else is as drawn without it.
+        std::erase(names, "Prediction Interval");
+        EXPECT_EQ(names, element_names(without)) << c.type;
+        for (const auto& e : without.data) {
+            for (const auto& same : with.data) {
+                if (same->name == e->name) {
+                    EXPECT_EQ(same->export_to_list(), e->export_to_list()) << c.type << " " << e->name;
+                }
+            }
+        }
+        EXPECT_EQ(with.figure_size.height, without.figure_size.height);
+        // The sentence follows the one on the diamonds.
+        const std::string caption = with.caption_text(ColorNameSpace::css4);
+        const std::size_t at = caption.find(prediction_sentence);
+        ASSERT_NE(at, std::string::npos) << c.type << ": " << caption;
+        EXPECT_EQ(caption.substr(0, at) + caption.substr(at + prediction_sentence.size()), without_caption);
+        EXPECT_TRUE(
+            caption.substr(0, at).ends_with("each spanning the 95% confidence interval based on the Normal "
+                                            "distribution."))
+            << caption;
+    }
+}
+
+TEST_F(ChartsForest, prediction_interval_survives_layout_changes_and_keeps_its_style) {
+    mean_data_tuple mean = row("Mean", 0, 0.4, 0.2, 0.6);
+    mean.n = 2;
+    // As an analysis hands it over: the standard layout first.
+    ChartData chart = std::move(*analysis_forest_chart("basic analysis", "d",
+                                                       {mean, row("A", 2, 0.5, 0.1, 0.9), row("B", 3, 0.1, -0.3, 0.5)},
+                                                       0.1, std::nullopt, true, {}, {}, Interval{-0.5, 1.25}));
+    EXPECT_FALSE(has_element(chart, "Prediction Interval"));
+    ASSERT_TRUE(set_forest_style(chart, {ForestLayout::journal, 2, true}));
+    ASSERT_TRUE(has_element(chart, "Prediction Interval"));
+    EXPECT_EQ(element_named<ForestCIData>(chart, "Prediction Interval").max_x.values, std::vector<double>{1.25});
+    for (auto& e : chart.data)
+        if (e->name == "Prediction Interval") static_cast<ForestCIData&>(*e).color = "red";
+    // Edit Figure's copy keeps the user's colour, and the caption names it with the 90% level.
+    const std::optional<ChartData> copy = forest_chart_in_style(chart, chart.forest_style);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(element_named<ForestCIData>(*copy, "Prediction Interval").color, "red");
+    EXPECT_NE(copy->caption_text(ColorNameSpace::css4)
+                  .find("The solid red line through the overall diamond spans the 90% prediction interval"),
+              std::string::npos)
+        << copy->caption_text(ColorNameSpace::css4);
+    ASSERT_TRUE(set_forest_style(chart, {ForestLayout::standard, 2, true}));
+    EXPECT_FALSE(has_element(chart, "Prediction Interval"));
+    EXPECT_EQ(chart.caption_text().find("prediction"), std::string::npos);
+    ASSERT_TRUE(set_forest_style(chart, {ForestLayout::journal, 3, false}));
+    EXPECT_EQ(element_named<ForestCIData>(chart, "Prediction Interval").min_x.values, std::vector<double>{-0.5});
 }
 
 // A long forest plot grows about 0.22 inch a row from the usual 6 inches, up to the 200-inch page.

@@ -59,8 +59,11 @@ TEST(GetText, TableHasEveryEntry) {
     // tests whose statistic is undefined for the data; the journal forest layout's sixteen
     // (element names, headers, caption pieces), the four reasons a file is not Newick and the
     // normal quantile caption of two studies; the figure window's twenty-two (Save Figure's size
-    // and resolution, Edit Figure's limits, text sizes, size and layout, the tree's zoom and scale).
-    EXPECT_EQ(detail::english_table().size(), 454u);
+    // and resolution, Edit Figure's limits, text sizes, size and layout, the tree's zoom and scale);
+    // the structure dialogs' eleven under random effects (the estimator's label and eight names,
+    // Knapp-Hartung, prediction interval) and the journal layout's prediction line and sentence;
+    // the report's seventeen on the between-study variance (names, choices, lines, the failure).
+    EXPECT_EQ(detail::english_table().size(), 467u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -118,6 +118,132 @@ TEST(AnalysisDialogs, structure_dialog_preselects_remembered_columns) {
     EXPECT_TRUE(o.random_effects);
 }
 
+// The texts of the labels, group boxes and check boxes of a dialog, as shown.
+QStringList shown_texts(const QDialog& dialog) {
+    QStringList out;
+    for (const QLabel* l : dialog.findChildren<QLabel*>()) out << l->text();
+    for (const QGroupBox* g : dialog.findChildren<QGroupBox*>()) out << g->title();
+    for (const QCheckBox* c : dialog.findChildren<QCheckBox*>()) out << c->text();
+    return out;
+}
+
+// The structure dialogs that offer the estimator choice under their random-effects box.
+std::vector<std::unique_ptr<MetaAnalysisSimpleStructureDialog>> estimator_dialogs(const VantricData& data) {
+    std::vector<std::unique_ptr<MetaAnalysisSimpleStructureDialog>> out;
+    out.push_back(std::make_unique<MetaAnalysisSimpleStructureDialog>(data, nullptr, nullptr));
+    out.push_back(std::make_unique<MetaAnalysisJackknifeDialog>(data, nullptr, nullptr));
+    out.push_back(std::make_unique<MetaAnalysisCumulativeStructureDialog>(data, nullptr, nullptr));
+    out.push_back(std::make_unique<MetaAnalysisGroupedStructureDialog>(data, nullptr, nullptr));
+    out.push_back(std::make_unique<MetaAnalysisLinearStructureDialog>(data, nullptr, nullptr));
+    out.push_back(std::make_unique<MetaAnalysisComplexStructureDialog>(data, nullptr, nullptr));
+    return out;
+}
+
+TEST(AnalysisDialogs, estimator_choices_are_usable_only_with_random_effects) {
+    test::gui_test_app();
+    auto data = table();
+    for (const auto& dialog : estimator_dialogs(*data)) {
+        const std::string title = dialog->windowTitle().toStdString();
+        auto& random = test::part<QCheckBox>(*dialog, "random_effects_box");
+        QWidget* parts[] = {&test::part<QComboBox>(*dialog, "tau2_method_box"),
+                            &test::part<QCheckBox>(*dialog, "knapp_hartung_box"),
+                            &test::part<QCheckBox>(*dialog, "prediction_interval_box"), dialog->tau2_method_label};
+        ASSERT_NE(dialog->tau2_method_label, nullptr) << title;
+        EXPECT_EQ(dialog->tau2_method_label->buddy(), dialog->tau2_method_box) << title;
+        for (bool ticked : {false, true, false}) {
+            random.setChecked(ticked);
+            for (const QWidget* part : parts) EXPECT_EQ(part->isEnabled(), ticked) << title;
+        }
+        const QStringList shown = shown_texts(*dialog);
+        for (const char* t :
+             {"Between-study variance estimator", "Knapp–Hartung adjustment (t with k − p df)", "Prediction interval"})
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(t))) << title << ": " << t;
+    }
+}
+
+TEST(AnalysisDialogs, estimator_entries_map_to_methods_and_the_default_names_none) {
+    test::gui_test_app();
+    auto data = table();
+    // Each entry's text with the method it must give; the moment estimator, the default, gives
+    // none, so that a run left alone reports as before.
+    struct Entry {
+        const char* text;
+        std::optional<Tau2Method> method;
+    };
+    const Entry entries[] = {
+        {"DerSimonian–Laird (moment)", std::nullopt}, {"Hedges (HE)", Tau2Method::HE},
+        {"Hunter–Schmidt (HS)", Tau2Method::HS},      {"Sidik–Jonkman (SJ)", Tau2Method::SJ},
+        {"Maximum likelihood (ML)", Tau2Method::ML},  {"Restricted maximum likelihood (REML)", Tau2Method::REML},
+        {"Empirical Bayes (EB)", Tau2Method::EB},     {"Paule–Mandel (PM)", Tau2Method::PM},
+    };
+    for (const auto& dialog : estimator_dialogs(*data)) {
+        const std::string title = dialog->windowTitle().toStdString();
+        auto& methods = test::part<QComboBox>(*dialog, "tau2_method_box");
+        auto& knapp_hartung = test::part<QCheckBox>(*dialog, "knapp_hartung_box");
+        auto& prediction = test::part<QCheckBox>(*dialog, "prediction_interval_box");
+        ASSERT_EQ(methods.count(), static_cast<int>(std::size(entries))) << title;
+        EXPECT_EQ(methods.currentIndex(), 0) << title;
+        EXPECT_FALSE(knapp_hartung.isChecked());
+        EXPECT_FALSE(prediction.isChecked());
+        test::part<QCheckBox>(*dialog, "random_effects_box").setChecked(true);
+        {
+            MetaAnalysisOptions o;
+            o.tau2_method = Tau2Method::PM;  // stale values from an earlier run are overwritten
+            o.knapp_hartung = o.prediction_interval = true;
+            dialog->set_options(o);
+            EXPECT_TRUE(o.random_effects);
+            EXPECT_FALSE(o.tau2_method.has_value()) << title;
+            EXPECT_FALSE(o.knapp_hartung);
+            EXPECT_FALSE(o.prediction_interval);
+        }
+        for (int i = 0; i < methods.count(); ++i) {
+            EXPECT_EQ(methods.itemText(i), QString::fromUtf8(entries[i].text)) << title << " " << i;
+            methods.setCurrentIndex(i);
+            knapp_hartung.setChecked(i % 2 == 1);
+            prediction.setChecked(i % 3 != 0);
+            MetaAnalysisOptions o;
+            dialog->set_options(o);
+            EXPECT_EQ(o.tau2_method, entries[i].method) << title << " " << entries[i].text;
+            EXPECT_EQ(o.knapp_hartung, i % 2 == 1) << title << " " << i;
+            EXPECT_EQ(o.prediction_interval, i % 3 != 0) << title << " " << i;
+        }
+        // Fixed effects: whatever the greyed-out parts still hold asks for nothing.
+        methods.setCurrentIndex(5);
+        knapp_hartung.setChecked(true);
+        prediction.setChecked(true);
+        test::part<QCheckBox>(*dialog, "random_effects_box").setChecked(false);
+        MetaAnalysisOptions o;
+        dialog->set_options(o);
+        EXPECT_FALSE(o.random_effects);
+        EXPECT_FALSE(o.tau2_method.has_value()) << title;
+        EXPECT_FALSE(o.knapp_hartung);
+        EXPECT_FALSE(o.prediction_interval);
+    }
+}
+
+TEST(AnalysisDialogs, structures_without_the_estimator_choice_leave_it_absent) {
+    test::gui_test_app();
+    auto data = table();
+    MetaAnalysisNestedStructureDialog nested(*data, nullptr, nullptr);
+    MetaAnalysisPhylogeneticStructureDialog phylogenetic(*data, nullptr, nullptr);
+    test::part<QCheckBox>(phylogenetic, "random_effects_box").setChecked(true);
+    for (const MetaAnalysisSimpleStructureDialog* dialog :
+         {static_cast<MetaAnalysisSimpleStructureDialog*>(&nested),
+          static_cast<MetaAnalysisSimpleStructureDialog*>(&phylogenetic)}) {
+        const std::string title = dialog->windowTitle().toStdString();
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("tau2_method_box")), nullptr) << title;
+        EXPECT_EQ(dialog->findChild<QCheckBox*>(QStringLiteral("knapp_hartung_box")), nullptr) << title;
+        EXPECT_EQ(dialog->findChild<QCheckBox*>(QStringLiteral("prediction_interval_box")), nullptr) << title;
+        MetaAnalysisOptions o;
+        o.tau2_method = Tau2Method::REML;
+        o.knapp_hartung = o.prediction_interval = true;
+        dialog->set_options(o);
+        EXPECT_FALSE(o.tau2_method.has_value()) << title;
+        EXPECT_FALSE(o.knapp_hartung) << title;
+        EXPECT_FALSE(o.prediction_interval) << title;
+    }
+}
+
 // Answers each dialog of the chain in turn; a step returning Rejected cancels there.
 struct Chain {
     std::vector<std::function<int(QDialog&)>> steps;
@@ -334,15 +460,6 @@ TEST(ModeratorDialogs, single_column_dialogs_write_their_column_and_model) {
         EXPECT_EQ(o.independent_variable, data->col(4));
         EXPECT_FALSE(o.random_effects);
     }
-}
-
-// The texts of the labels, group boxes and check boxes of a dialog, as shown.
-QStringList shown_texts(const QDialog& dialog) {
-    QStringList out;
-    for (const QLabel* l : dialog.findChildren<QLabel*>()) out << l->text();
-    for (const QGroupBox* g : dialog.findChildren<QGroupBox*>()) out << g->title();
-    for (const QCheckBox* c : dialog.findChildren<QCheckBox*>()) out << c->text();
-    return out;
 }
 
 TEST(ModeratorDialogs, titles_headings_and_help_topics) {

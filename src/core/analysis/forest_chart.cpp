@@ -7,7 +7,8 @@ namespace vantric {
 std::unique_ptr<ChartData> analysis_forest_chart(std::string_view analysis_type, const std::string& effect_label,
                                                  const std::vector<mean_data_tuple>& records, double alpha,
                                                  std::optional<int> bootstrap_n, bool norm_ci,
-                                                 const std::string& order_label, std::vector<double> weights) {
+                                                 const std::string& order_label, std::vector<double> weights,
+                                                 std::optional<Interval> prediction) {
     ForestPlotSource source;
     source.analysis_type = std::string(analysis_type);
     source.effect_name = effect_label;
@@ -16,6 +17,7 @@ std::unique_ptr<ChartData> analysis_forest_chart(std::string_view analysis_type,
     if (bootstrap_n) source.bootstrap_n = *bootstrap_n;
     if (!order_label.empty()) source.extra_name = order_label;
     source.normal_ci = norm_ci;
+    source.prediction = prediction;
     if (weights.size() == records.size()) {
         source.weights = std::move(weights);
         source.weight_kind = ForestWeights::analysis;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/charts/colors.h"
 #include "core/charts/forest_citation.h"
 #include "core/report/output_block.h"
 #include "core/text/format.h"
@@ -58,8 +59,13 @@ std::string ForestPlotBaseCaption::journal_study_caption(ColorNameSpace space) c
 
 std::string ForestPlotBaseCaption::journal_summary_caption(ColorNameSpace space) const {
     if (summaries == nullptr) return {};
-    return format_text(get_text("journal_summary_caption"), {summaries->style_text(space), 1.0 - alpha,
-                                                             get_text(normal_ci ? "normal_ci_dist" : "t_ci_dist")});
+    std::string text =
+        format_text(get_text("journal_summary_caption"),
+                    {summaries->style_text(space), 1.0 - alpha, get_text(normal_ci ? "normal_ci_dist" : "t_ci_dist")});
+    if (prediction != nullptr)
+        text += format_text(get_text("journal_prediction_caption"),
+                            {prediction->linestyle + " " + find_color_name(prediction->color, space), 1.0 - alpha});
+    return text;
 }
 
 std::string ForestPlotBaseCaption::journal_columns_caption() const {

@@ -28,6 +28,7 @@ public:
     const ForestDiamondData* summaries = nullptr;
     ForestWeights weight_kind = ForestWeights::none;
     bool weight_column = false;
+    const ForestCIData* prediction = nullptr;  // the line through the overall diamond
 
 protected:
     std::string base_forest_plot_caption(ColorNameSpace space) const;
@@ -35,6 +36,7 @@ protected:
     std::string extra_forest_plot_caption(ColorNameSpace space) const;
     // The journal layout's sentences on the squares, the diamonds and the columns.
     std::string journal_study_caption(ColorNameSpace space) const;
+    // With the prediction interval's sentence when the layout draws one.
     std::string journal_summary_caption(ColorNameSpace space) const;
     std::string journal_columns_caption() const;
     std::string summary_rows_caption(ColorNameSpace space) const;

@@ -27,6 +27,8 @@ constexpr double JOURNAL_SQUARE_AREA = 100.0;
 // Squares of studies with tiny weights stay visible: no square is smaller than this share of the
 // largest (2 points a side at the default size).
 constexpr double JOURNAL_MIN_RELATIVE_AREA = 0.04;
+// The prediction line is grey, apart from the black study lines and still plain in print.
+constexpr const char* JOURNAL_PREDICTION_COLOR = "gray";
 
 std::string typographic_minus(std::string text) {
     std::string out;
@@ -268,6 +270,15 @@ void build_journal(ChartData& chart, const ForestPlotSource& source, const Fores
         ForestDiamondData& diamonds =
             chart.add_diamonds(get_text("Summary Means"), sum_x, sum_lo, sum_hi, Series(sum_y, whole), 4);
         if (caption != nullptr) caption->summaries = &diamonds;
+    }
+    // Under the diamond, which covers the confidence interval's stretch of it: what shows are the
+    // two arms beyond the diamond's tips, out to the prediction limits.
+    if (overall && source.prediction && std::isfinite(source.prediction->lower) &&
+        std::isfinite(source.prediction->upper)) {
+        ForestCIData& prediction =
+            chart.add_ci(get_text("forest_prediction_element"), {source.prediction->lower}, {source.prediction->upper},
+                         Series({height[*overall]}, whole), 3, JOURNAL_PREDICTION_COLOR, "solid", 1.5);
+        if (caption != nullptr) caption->prediction = &prediction;
     }
     ScatterData* median_marks = nullptr;
     if (any_median)

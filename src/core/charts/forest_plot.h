@@ -3,7 +3,8 @@
 // and the Draw menu: one row per summary at height minus its order, a marker at the mean, a line
 // for its confidence interval, the row label at the left and a dotted line of no effect at zero.
 // The journal layout draws the same rows as a table: squares sized by weight, summary diamonds,
-// a header, an estimate column and a rule above the overall summary.
+// a header, an estimate column and a rule above the overall summary, and a line through the
+// overall diamond for the prediction interval when there is one.
 
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/charts/chart_data.h"
+#include "core/stats/distributions.h"
 #include "core/stats/result_records.h"
 
 namespace vantric {
@@ -26,6 +28,9 @@ struct ForestPlotSource {
     std::optional<long long> bootstrap_n;
     std::optional<std::string> extra_name;  // grouping column (grouped) or ordering column (cumulative)
     bool normal_ci = true;
+    // The prediction interval of the overall mean (the summary row of order 0), at 1 - alpha. Only
+    // the journal layout draws it, and only where that row is the overall mean.
+    std::optional<Interval> prediction;
 };
 
 // `analysis_type` is the caption type ("basic analysis", "grouped analysis", "nested analysis",

@@ -152,6 +152,19 @@ const TextTable& english_table() {
         {"Include Power/Sunset Coloration", "Include Power/Sunset Coloration"},
         {"Include Pseudo-Confidence Limits", "Include Pseudo-Confidence Limits"},
         {"Include Random Effects Variance?", "Include Random Effects Variance?"},
+        // The structure dialogs' choices under random effects: the estimator of the between-study
+        // variance and the two refinements.
+        {"dialog_tau2_estimator", "Between-study variance estimator"},
+        {"dialog_tau2_dl", "DerSimonian–Laird (moment)"},
+        {"dialog_tau2_he", "Hedges (HE)"},
+        {"dialog_tau2_hs", "Hunter–Schmidt (HS)"},
+        {"dialog_tau2_sj", "Sidik–Jonkman (SJ)"},
+        {"dialog_tau2_ml", "Maximum likelihood (ML)"},
+        {"dialog_tau2_reml", "Restricted maximum likelihood (REML)"},
+        {"dialog_tau2_eb", "Empirical Bayes (EB)"},
+        {"dialog_tau2_pm", "Paule–Mandel (PM)"},
+        {"dialog_knapp_hartung", "Knapp–Hartung adjustment (t with k − p df)"},
+        {"dialog_prediction_interval", "Prediction interval"},
         {"Independent Variable", "Independent Variable"},
         {"Independent Variables", "Independent Variables"},
         {"Indicate Polarity", "Indicate Polarity"},
@@ -543,6 +556,10 @@ const TextTable& english_table() {
         {"journal_columns_caption",
          " The column at the right gives each effect size with its {:0.0%} confidence interval."},
         {"journal_weight_column_caption", " Weights are given as percentages of the total weight of the studies."},
+        {"forest_prediction_element", "Prediction Interval"},
+        {"journal_prediction_caption",
+         " The {} line through the overall diamond spans the {:0.0%} prediction interval of the effect in a new "
+         "study."},
         // Why a file is not Newick, after error_not_newick: what the reader found and where.
         {"newick_missing_semicolon", "No \";\" ends the tree."},
         {"newick_comma_at_top", "A \",\" outside all parentheses at line {}, column {}."},

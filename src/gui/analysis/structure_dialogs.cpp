@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace vantric {
 
@@ -88,14 +89,56 @@ void MetaAnalysisSimpleStructureDialog::init_ui(const char* title) {
         random_effects_box = new QCheckBox(text("Include Random Effects Variance?"), frame.panel);
         random_effects_box->setObjectName(QStringLiteral("random_effects_box"));
         frame.panel_layout->addWidget(random_effects_box);
+        if (structure_choices(structure_).tau2_choices) add_tau2_controls(frame.panel, frame.panel_layout);
     }
     setWindowTitle(text(title));
+}
+
+void MetaAnalysisSimpleStructureDialog::add_tau2_controls(QWidget* panel, QVBoxLayout* layout) {
+    static constexpr std::array<const char*, TAU2_METHODS.size()> names = {
+        "dialog_tau2_dl", "dialog_tau2_he",   "dialog_tau2_hs", "dialog_tau2_sj",
+        "dialog_tau2_ml", "dialog_tau2_reml", "dialog_tau2_eb", "dialog_tau2_pm"};
+    tau2_method_label = new QLabel(text("dialog_tau2_estimator"), panel);
+    tau2_method_box = new QComboBox(panel);
+    tau2_method_box->setObjectName(QStringLiteral("tau2_method_box"));
+    for (const char* name : names) tau2_method_box->addItem(text(name));
+    tau2_method_label->setBuddy(tau2_method_box);
+    knapp_hartung_box = new QCheckBox(text("dialog_knapp_hartung"), panel);
+    knapp_hartung_box->setObjectName(QStringLiteral("knapp_hartung_box"));
+    prediction_interval_box = new QCheckBox(text("dialog_prediction_interval"), panel);
+    prediction_interval_box->setObjectName(QStringLiteral("prediction_interval_box"));
+    // Indented under the random-effects box, which they refine.
+    auto* indented = new QVBoxLayout();
+    indented->setContentsMargins(20, 0, 0, 0);
+    indented->addWidget(tau2_method_label);
+    indented->addWidget(tau2_method_box);
+    indented->addWidget(knapp_hartung_box);
+    indented->addWidget(prediction_interval_box);
+    layout->addLayout(indented);
+    const auto follow = [this](bool random) {
+        for (QWidget* w : std::initializer_list<QWidget*>{tau2_method_label, tau2_method_box, knapp_hartung_box,
+                                                          prediction_interval_box})
+            w->setEnabled(random);
+    };
+    follow(random_effects_box->isChecked());
+    connect(random_effects_box, &QCheckBox::toggled, this, follow);
 }
 
 void MetaAnalysisSimpleStructureDialog::set_options(MetaAnalysisOptions& options) const {
     options.effect_data = effect_choice.effect_column();
     options.effect_vars = effect_choice.variance_column();
     options.random_effects = random_effects_box && random_effects_box->isChecked();
+    options.tau2_method.reset();
+    options.knapp_hartung = false;
+    options.prediction_interval = false;
+    if (options.random_effects && tau2_method_box) {
+        // The moment estimator stays unnamed, so that a run left at the defaults reports as one
+        // made before the other estimators existed.
+        const int index = tau2_method_box->currentIndex();
+        if (index > 0 && index < static_cast<int>(TAU2_METHODS.size())) options.tau2_method = TAU2_METHODS[index];
+        options.knapp_hartung = knapp_hartung_box->isChecked();
+        options.prediction_interval = prediction_interval_box->isChecked();
+    }
     options.log_transformed = effect_choice.log_transform_box && effect_choice.log_transform_box->isChecked();
 }
 

@@ -3,6 +3,7 @@
 // variance columns, which structure columns, which model.
 
 #include "core/analysis/analysis_options.h"
+#include "core/stats/tau2.h"
 #include "gui/shell/buttons.h"
 #include "gui/shell/widgets.h"
 
@@ -10,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -45,7 +47,9 @@ public:
 };
 
 // The basic structure dialog, model of the others: effect choice and the random-effects box
-// (absent where the structure takes no random-effects model).
+// (absent where the structure takes no random-effects model). Under the box, where the structure
+// takes them, the between-study variance estimator and the Knapp-Hartung and prediction-interval
+// boxes, usable only while random effects are ticked.
 class MetaAnalysisSimpleStructureDialog : public AnalysisOptionsDialog {
     Q_OBJECT
 public:
@@ -53,8 +57,18 @@ public:
                                       const VantricCol* last_var, QWidget* parent = nullptr);
     void set_options(MetaAnalysisOptions& options) const override;
 
+    // The estimator box's entries, in order; the first is the default.
+    static constexpr std::array<Tau2Method, 8> TAU2_METHODS = {Tau2Method::DL, Tau2Method::HE, Tau2Method::HS,
+                                                               Tau2Method::SJ, Tau2Method::ML, Tau2Method::REML,
+                                                               Tau2Method::EB, Tau2Method::PM};
+
     EffectChoice effect_choice;
     QCheckBox* random_effects_box = nullptr;  // null for the nested structure
+    // Null where the structure takes no estimator choice (nested, phylogenetic).
+    QLabel* tau2_method_label = nullptr;
+    QComboBox* tau2_method_box = nullptr;
+    QCheckBox* knapp_hartung_box = nullptr;
+    QCheckBox* prediction_interval_box = nullptr;
 
 protected:
     // Builds the effect choice; init_ui lays out the frame, calling add_structure_controls
@@ -63,6 +77,8 @@ protected:
                                       const VantricCol* last_var, QWidget* parent, Structure structure,
                                       const char* help_topic);
     void init_ui(const char* title);
+    // The estimator choice and the two boxes under the random-effects box.
+    void add_tau2_controls(QWidget* panel, QVBoxLayout* layout);
     virtual void add_structure_controls(QVBoxLayout* /*layout*/) {}
     // The column selected in a box filled with every column label, or null.
     VantricCol* selected_column(const QComboBox* box) const;
