@@ -232,6 +232,23 @@ TEST_F(CliTau2, the_new_keys_appear_only_when_asked_for) {
     EXPECT_TRUE(dl["prediction"].isNull());
 }
 
+// The journal forest layout draws the global prediction interval and its caption says so; the
+// standard layout does not.
+TEST_F(CliTau2, journal_forest_plot_shows_the_prediction_interval) {
+    const std::string sentence = "prediction interval of the effect in a new study";
+    for (const char* structure : {"basic", "jackknife", "grouped"}) {
+        SCOPED_TRACE(structure);
+        std::vector<std::string> args{"--structure",   structure, "--random",
+                                      "--tau2-method", "reml",    "--prediction-interval"};
+        if (std::string(structure) == "grouped") args.insert(args.end(), {"--groups", "fungrp"});
+        std::vector<std::string> journal = args;
+        journal.insert(journal.end(), {"--forest-layout", "journal"});
+        EXPECT_NE(json_of(journal)["caption"].toString().toStdString().find(sentence), std::string::npos);
+        args.push_back("--graph");
+        EXPECT_EQ(json_of(args)["caption"].toString().toStdString().find(sentence), std::string::npos);
+    }
+}
+
 TEST_F(CliTau2, options_are_checked_like_the_dialogs) {
     struct Case {
         std::vector<std::string> args;

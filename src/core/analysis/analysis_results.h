@@ -73,6 +73,9 @@ struct AnalysisOutput {
     // between-study variance's own lines (of the global model; the last step of a cumulative run).
     std::optional<Tau2Summary> tau2;
 
+    // The prediction interval of the global mean, when one was asked for.
+    std::optional<Interval> prediction() const { return tau2 ? tau2->prediction : std::nullopt; }
+
     bool has(AnalysisMessage message) const;
 };
 

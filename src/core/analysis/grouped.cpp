@@ -246,7 +246,7 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
     result.citations = global_output_citations();
     if (options.create_graph)
         result.chart = analysis_forest_chart("grouped analysis", result.effect_label, result.forest_data, run.alpha,
-                                             boot, norm_ci, result.group_label);
+                                             boot, norm_ci, result.group_label, {}, result.prediction());
     return result;
 }
 
