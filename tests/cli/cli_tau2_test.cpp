@@ -233,7 +233,7 @@ TEST_F(CliTau2, the_new_keys_appear_only_when_asked_for) {
 }
 
 // The journal forest layout draws the global prediction interval and its caption says so; the
-// standard layout does not.
+// standard layout does not. Under Knapp-Hartung the caption names Student's t.
 TEST_F(CliTau2, journal_forest_plot_shows_the_prediction_interval) {
     const std::string sentence = "prediction interval of the effect in a new study";
     for (const char* structure : {"basic", "jackknife", "grouped"}) {
@@ -244,6 +244,10 @@ TEST_F(CliTau2, journal_forest_plot_shows_the_prediction_interval) {
         std::vector<std::string> journal = args;
         journal.insert(journal.end(), {"--forest-layout", "journal"});
         EXPECT_NE(json_of(journal)["caption"].toString().toStdString().find(sentence), std::string::npos);
+        // Knapp-Hartung's intervals are Student's t, and the caption says so.
+        journal.push_back("--knapp-hartung");
+        EXPECT_NE(json_of(journal)["caption"].toString().toStdString().find("interval based on Student's t"),
+                  std::string::npos);
         args.push_back("--graph");
         EXPECT_EQ(json_of(args)["caption"].toString().toStdString().find(sentence), std::string::npos);
     }

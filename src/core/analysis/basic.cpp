@@ -81,9 +81,9 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
     for (std::string& key : result.failsafe.citations()) result.citations.push_back(std::move(key));
 
     if (options.create_graph)
-        result.chart =
-            analysis_forest_chart("basic analysis", result.effect_label, result.forest_data, run.alpha,
-                                  options.bootstrap_mean, norm_ci, {}, std::move(plot_weights), result.prediction());
+        result.chart = analysis_forest_chart("basic analysis", result.effect_label, result.forest_data, run.alpha,
+                                             options.bootstrap_mean, normal_mean_intervals(options, norm_ci), {},
+                                             std::move(plot_weights), result.prediction());
     return result;
 }
 

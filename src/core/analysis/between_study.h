@@ -39,6 +39,12 @@ struct MeanInterval {
 MeanInterval model_mean_interval(double mean, double var, int n, double alpha, bool norm_ci, bool knapp_hartung,
                                  double kh_factor, int kh_df);
 
+// Whether the means' intervals are normal ones, for a chart's caption: Knapp-Hartung's are
+// Student's t whatever the run's interval setting.
+inline bool normal_mean_intervals(const MetaAnalysisOptions& options, bool norm_ci) {
+    return norm_ci && !(options.random_effects && options.knapp_hartung);
+}
+
 // Knapp-Hartung rows of a predictor table: standard errors times sqrt(factor), Student's t with
 // `df` degrees of freedom for the probability.
 void knapp_hartung_predictors(std::vector<predictor_test_tuple>& rows, double factor, int df);

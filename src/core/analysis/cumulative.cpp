@@ -267,8 +267,9 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     counter.finish();
 
     if (options.create_graph)
-        result.chart = analysis_forest_chart("cumulative analysis", result.effect_label, result.step_means, run.alpha,
-                                             boot, norm_ci, options.cumulative_order->label());
+        result.chart =
+            analysis_forest_chart("cumulative analysis", result.effect_label, result.step_means, run.alpha, boot,
+                                  normal_mean_intervals(options, norm_ci), options.cumulative_order->label());
     return result;
 }
 

@@ -245,8 +245,9 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
     result.values = std::move(values);
     result.citations = global_output_citations();
     if (options.create_graph)
-        result.chart = analysis_forest_chart("grouped analysis", result.effect_label, result.forest_data, run.alpha,
-                                             boot, norm_ci, result.group_label, {}, result.prediction());
+        result.chart =
+            analysis_forest_chart("grouped analysis", result.effect_label, result.forest_data, run.alpha, boot,
+                                  normal_mean_intervals(options, norm_ci), result.group_label, {}, result.prediction());
     return result;
 }
 

@@ -132,7 +132,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
         records.push_back(mean_record("Mean", 0, global, global_limits));
         records.insert(records.end(), result.leave_one_out_means.begin(), result.leave_one_out_means.end());
         result.chart = analysis_forest_chart("jackknife analysis", result.effect_label, records, run.alpha, boot,
-                                             norm_ci, {}, {}, result.prediction());
+                                             normal_mean_intervals(options, norm_ci), {}, {}, result.prediction());
     }
     return result;
 }
