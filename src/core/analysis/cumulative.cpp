@@ -185,8 +185,6 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         counter.start(get_text("Cumulative Meta-Analysis"), get_text("Conducting Cumulative Analysis"), n - 1);
     std::vector<double> random_w(options.random_effects ? count : 0);
     const RandomEffectsModel model = random_effects_model(options);
-    const bool generic = model.generic();
-    SummaryScratch scratch;
 
     JoinedStudies joined(count);
     // Weighted running mean and sum of squares (West's update), so each step adds one study.
@@ -216,20 +214,16 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         s.q = s.fixed.q;
         // With no between-study variance the random-effects weights are the fixed ones, and the
         // running sums above already hold the step; otherwise every weight changes.
-        if (generic) {
-            // Another estimator or Knapp-Hartung: the step is summarised from its own studies.
-            const StudySummary g =
-                summarize_studies(std::span<const double>(e.data(), k + 1), std::span<const double>(v.data(), k + 1),
-                                  true, false, run.alpha, norm_ci, scratch, model);
-            s.pooled_var = g.pooled_var;
-            s.mean = g.mean;
-            s.var = g.var;
-            s.q = g.q;
-            s.ci = g.ci;
-            s.tau2_converged = g.tau2_converged;
-            if (!g.tau2_converged && !result.has(AnalysisMessage::tau2_not_converged))
+        // Another estimator: the step's own estimate from its own studies.
+        if (model.other_estimator() && std::isfinite(s.pooled_var)) {
+            const ChosenTau2 chosen = chosen_tau2(model, s.pooled_var, std::span<const double>(e.data(), k + 1),
+                                                  std::span<const double>(v.data(), k + 1));
+            s.pooled_var = chosen.tau2;
+            s.tau2_converged = chosen.converged;
+            if (!chosen.converged && !result.has(AnalysisMessage::tau2_not_converged))
                 result.messages.push_back(AnalysisMessage::tau2_not_converged);
-        } else if (options.random_effects && s.pooled_var > 0.0) {
+        }
+        if (options.random_effects && s.pooled_var > 0.0) {
             const RandomStep r = random_effects_step(e.data(), v.data(), random_w.data(), k + 1, s.pooled_var);
             s.mean = r.mean;
             s.var = r.var;
@@ -245,7 +239,11 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         if (!s.heterogeneity_defined() && !result.has(AnalysisMessage::heterogeneity_undefined))
             result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         s.p = q_probability(s.q, s.df);
-        if (!generic) s.ci = mean_confidence_interval(s.mean, s.var, s.n, run.alpha, norm_ci);
+        // Knapp-Hartung for the step's mean alone: the weighted residual variance is Q / (n - 1).
+        const MeanInterval interval =
+            model_mean_interval(s.mean, s.var, s.n, run.alpha, norm_ci, model.knapp_hartung, s.q / s.df, s.df);
+        s.var = interval.var;
+        s.ci = interval.ci;
         if (k + 1 == count && heterogeneity_extras(options))
             set_tau2_summary(
                 result,

@@ -57,12 +57,9 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     const bool set_progress = options.random_effects && !boot && n >= STEP_PROGRESS_MIN_STUDIES;
     if (set_progress) counter.start(get_text("Jackknife Meta-Analysis"), get_text("Conducting Jackknife Analysis"), n);
 
-    LeaveOneOut loo(studies.e, studies.v, options.random_effects, run.alpha, norm_ci);
+    LeaveOneOut loo(studies.e, studies.v, options.random_effects, run.alpha, norm_ci, model);
     std::vector<double> sub_e, sub_v;
-    // Another estimator or Knapp-Hartung: every set is summarised from its own studies (the
-    // leave-one-out updates know only the moment estimator).
-    const bool generic = model.generic();
-    if (boot || generic) {
+    if (boot) {
         sub_e.resize(static_cast<std::size_t>(n) - 1);
         sub_v.resize(static_cast<std::size_t>(n) - 1);
     }
@@ -70,21 +67,9 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     result.leave_one_out_heterogeneity.reserve(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
         const auto jj = static_cast<std::size_t>(j);
-        StudySummary s;
-        if (generic) {
-            std::size_t m = 0;
-            for (std::size_t i = 0; i < studies.e.size(); ++i) {
-                if (i == jj) continue;
-                sub_e[m] = studies.e[i];
-                sub_v[m] = studies.v[i];
-                ++m;
-            }
-            s = summarize_studies(sub_e, sub_v, options.random_effects, true, run.alpha, norm_ci, scratch, model);
-            if (!s.tau2_converged && !result.has(AnalysisMessage::tau2_not_converged))
-                result.messages.push_back(AnalysisMessage::tau2_not_converged);
-        } else {
-            s = loo.without(jj);
-        }
+        const StudySummary s = loo.without(jj);
+        if (!s.tau2_converged && !result.has(AnalysisMessage::tau2_not_converged))
+            result.messages.push_back(AnalysisMessage::tau2_not_converged);
         if (!s.heterogeneity_defined() && !result.has(AnalysisMessage::heterogeneity_undefined))
             result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         BootstrapLimits limits;

@@ -7,14 +7,26 @@
 
 #include <Eigen/Core>
 
+#include "core/analysis/between_study.h"
 #include "core/stats/pooled_variance.h"
 #include "core/stats/weighted_stats.h"
 
 namespace vantric {
 
 LeaveOneOut::LeaveOneOut(std::span<const double> e, std::span<const double> v, bool random_effects, double alpha,
-                         bool norm_ci)
-    : e_(e), v_(v), random_effects_(random_effects), alpha_(alpha), norm_ci_(norm_ci), n_(e.size()) {
+                         bool norm_ci, const RandomEffectsModel& model)
+    : e_(e),
+      v_(v),
+      random_effects_(random_effects),
+      model_(random_effects ? model : RandomEffectsModel{}),
+      alpha_(alpha),
+      norm_ci_(norm_ci),
+      n_(e.size()) {
+    if (model_.other_estimator() && n_ > 2) {
+        set_e_.resize(static_cast<Eigen::Index>(n_ - 1));
+        set_v_.resize(static_cast<Eigen::Index>(n_ - 1));
+        set_x_ = Eigen::MatrixXd::Ones(static_cast<Eigen::Index>(n_ - 1), 1);
+    }
     for (std::size_t i = 0; i < n_; ++i) {
         const double w = 1.0 / v[i];
         sum_w_ += w;
@@ -148,6 +160,18 @@ StudySummary LeaveOneOut::without(std::size_t j) {
     s.mean = s.fixed.mean;
     s.var = s.fixed.var;
     s.q = s.fixed.q;
+    if (model_.other_estimator() && s.df > 0 && std::isfinite(s.pooled_var)) {
+        Eigen::Index m = 0;
+        for (std::size_t i = 0; i < n_; ++i) {
+            if (i == j) continue;
+            set_e_[m] = e_[i];
+            set_v_[m] = v_[i];
+            ++m;
+        }
+        const ChosenTau2 chosen = chosen_tau2(model_, s.pooled_var, set_e_, set_v_, set_x_);
+        s.pooled_var = chosen.tau2;
+        s.tau2_converged = chosen.converged;
+    }
     if (random_effects_ && s.pooled_var > 0.0) s.median = random_pass(p, s.pooled_var, s);
     if (random_effects_ && std::isnan(s.pooled_var)) {
         // Q overflowed, so there are no random-effects weights: as for the whole set, nothing
@@ -155,7 +179,11 @@ StudySummary LeaveOneOut::without(std::size_t j) {
         s.mean = s.var = s.q = s.median = std::numeric_limits<double>::quiet_NaN();
     }
     s.p = q_probability(s.q, s.df);
-    s.ci = mean_confidence_interval(s.mean, s.var, s.n, alpha_, norm_ci_ || s.df < 1);
+    // Knapp-Hartung for the set's mean alone: the weighted residual variance is Q / (n - 1).
+    const MeanInterval interval = model_mean_interval(s.mean, s.var, s.n, alpha_, norm_ci_, model_.knapp_hartung,
+                                                      s.df > 0 ? s.q / s.df : 1.0, s.df);
+    s.var = interval.var;
+    s.ci = interval.ci;
     return s;
 }
 

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include <Eigen/Dense>
+
 #include "core/analysis/study_summary.h"
 
 namespace vantric {
@@ -13,7 +15,10 @@ namespace vantric {
 class LeaveOneOut {
 public:
     // At least two studies.
-    LeaveOneOut(std::span<const double> e, std::span<const double> v, bool random_effects, double alpha, bool norm_ci);
+    // `model`: another estimator of each set's tau² than the moment one, and Knapp-Hartung
+    // intervals; the sets' means, Qs and medians still come from the shared sorted arrays.
+    LeaveOneOut(std::span<const double> e, std::span<const double> v, bool random_effects, double alpha, bool norm_ci,
+                const RandomEffectsModel& model = {});
     // The summary of every study but `j` (table position), as summarize_studies would give it.
     StudySummary without(std::size_t j);
 
@@ -26,6 +31,7 @@ private:
     std::span<const double> e_;
     std::span<const double> v_;
     bool random_effects_;
+    RandomEffectsModel model_;
     double alpha_;
     bool norm_ci_;
     std::size_t n_;
@@ -35,6 +41,9 @@ private:
     std::vector<double> sorted_e_, sorted_v_, sorted_w_, prefix_w_;
     std::vector<std::size_t> rank_;  // table position -> sorted position
     std::vector<double> random_w_;   // random-effects weights of one set, in sorted order
+    // One set's effects and variances and its intercept-only design, for another estimator.
+    Eigen::VectorXd set_e_, set_v_;
+    Eigen::MatrixXd set_x_;
     static constexpr std::size_t MEDIAN_BLOCK = 64;
 };
 

@@ -37,7 +37,35 @@ struct WeightedFit {
 
 enum class FitNeeds : std::uint8_t { q, traces };
 
+// The same for a design of one column (the mean alone, in the basic analysis and in every
+// leave-one-out set and cumulative step): every matrix is a number, so two passes over the studies
+// give everything without the temporaries of the general case.
+WeightedFit weighted_fit_one_column(const Eigen::VectorXd& y, const Eigen::VectorXd& x, const Eigen::VectorXd& w,
+                                    FitNeeds needs) {
+    WeightedFit f;
+    const Eigen::ArrayXd wx = w.array() * x.array();
+    const double a = (wx * x.array()).sum();  // X'WX
+    if (!(a > 0.0) || !std::isfinite(a)) return f;
+    const double b = (wx * y.array()).sum() / a;
+    f.b = Eigen::VectorXd::Constant(1, b);
+    const Eigen::ArrayXd wr = w.array() * (y.array() - x.array() * b);
+    f.q = (wr * (y.array() - x.array() * b)).sum();
+    f.qq = wr.square().sum();
+    f.sum_w = w.sum();
+    f.valid = std::isfinite(f.q);
+    if (needs == FitNeeds::q) return f;
+    f.sum_w2 = w.squaredNorm();
+    f.log_det_a = std::log(a);
+    const double m2 = wx.square().sum() / a;                // A^-1 X'W²X
+    const double m3 = (wx.square() * w.array()).sum() / a;  // A^-1 X'W³X
+    f.trace_p = f.sum_w - m2;
+    f.trace_pp = f.sum_w2 - 2.0 * m3 + m2 * m2;
+    f.valid = f.valid && std::isfinite(f.trace_p) && std::isfinite(f.trace_pp) && std::isfinite(f.log_det_a);
+    return f;
+}
+
 WeightedFit weighted_fit(const Eigen::VectorXd& y, const Eigen::MatrixXd& x, const Eigen::VectorXd& w, FitNeeds needs) {
+    if (x.cols() == 1) return weighted_fit_one_column(y, x.col(0), w, needs);
     WeightedFit f;
     const Eigen::MatrixXd wx = w.asDiagonal() * x;
     const Eigen::MatrixXd a = x.transpose() * wx;
