@@ -113,8 +113,12 @@ int run_analyze(const std::vector<std::string>& argv) {
     if (args.has("tau2-method")) {
         const std::string code = args.required("tau2-method");
         options.tau2_method = tau2_method_from_code(code);
-        if (!options.tau2_method)
-            throw UsageError("--tau2-method: unknown estimator \"" + code + "\" (dl, he, hs, sj, ml, reml, eb, pm)");
+        if (!options.tau2_method) {
+            std::string codes;
+            for (const Tau2Method m : TAU2_METHODS)
+                codes += (codes.empty() ? "" : ", ") + std::string(tau2_method_code(m));
+            throw UsageError("--tau2-method: unknown estimator \"" + code + "\" (" + codes + ")");
+        }
     }
     options.knapp_hartung = args.has("knapp-hartung");
     options.prediction_interval = args.has("prediction-interval");

@@ -49,6 +49,11 @@ MeanInterval model_mean_interval(double mean, double var, int n, double alpha, b
     return {var, mean_confidence_interval(mean, var, n, alpha, norm_ci || n < 2)};
 }
 
+MeanInterval set_mean_interval(double mean, double var, double q, int n, double alpha, bool norm_ci,
+                               bool knapp_hartung) {
+    return model_mean_interval(mean, var, n, alpha, norm_ci, knapp_hartung, n > 1 ? q / (n - 1) : 1.0, n - 1);
+}
+
 void knapp_hartung_predictors(std::vector<predictor_test_tuple>& rows, double factor, int df) {
     if (df <= 0 || !std::isfinite(factor)) return;
     const double scale = std::sqrt(factor);

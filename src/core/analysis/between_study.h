@@ -39,6 +39,11 @@ struct MeanInterval {
 MeanInterval model_mean_interval(double mean, double var, int n, double alpha, bool norm_ci, bool knapp_hartung,
                                  double kh_factor, int kh_df);
 
+// The same for the mean of a set of studies alone (no moderators) whose Q under the model's weights
+// is `q`: Knapp-Hartung's factor is then Q / (n - 1), on n - 1 degrees of freedom.
+MeanInterval set_mean_interval(double mean, double var, double q, int n, double alpha, bool norm_ci,
+                               bool knapp_hartung);
+
 // Whether the means' intervals are normal ones, for a chart's caption: Knapp-Hartung's are
 // Student's t whatever the run's interval setting.
 inline bool normal_mean_intervals(const MetaAnalysisOptions& options, bool norm_ci) {

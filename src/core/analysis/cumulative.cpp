@@ -212,8 +212,6 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         s.mean = s.fixed.mean;
         s.var = s.fixed.var;
         s.q = s.fixed.q;
-        // With no between-study variance the random-effects weights are the fixed ones, and the
-        // running sums above already hold the step; otherwise every weight changes.
         // Another estimator: the step's own estimate from its own studies.
         if (model.other_estimator() && std::isfinite(s.pooled_var)) {
             const ChosenTau2 chosen = chosen_tau2(model, s.pooled_var, std::span<const double>(e.data(), k + 1),
@@ -223,6 +221,8 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
             if (!chosen.converged && !result.has(AnalysisMessage::tau2_not_converged))
                 result.messages.push_back(AnalysisMessage::tau2_not_converged);
         }
+        // With no between-study variance the random-effects weights are the fixed ones, and the
+        // running sums above already hold the step; otherwise every weight changes.
         if (options.random_effects && s.pooled_var > 0.0) {
             const RandomStep r = random_effects_step(e.data(), v.data(), random_w.data(), k + 1, s.pooled_var);
             s.mean = r.mean;
@@ -239,9 +239,8 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
         if (!s.heterogeneity_defined() && !result.has(AnalysisMessage::heterogeneity_undefined))
             result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         s.p = q_probability(s.q, s.df);
-        // Knapp-Hartung for the step's mean alone: the weighted residual variance is Q / (n - 1).
         const MeanInterval interval =
-            model_mean_interval(s.mean, s.var, s.n, run.alpha, norm_ci, model.knapp_hartung, s.q / s.df, s.df);
+            set_mean_interval(s.mean, s.var, s.q, s.n, run.alpha, norm_ci, model.knapp_hartung);
         s.var = interval.var;
         s.ci = interval.ci;
         if (k + 1 == count && heterogeneity_extras(options))

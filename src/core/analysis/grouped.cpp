@@ -172,24 +172,23 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
 
     // Knapp and Hartung (2003): the group means' variances scale by the weighted residual variance
     // of the group model, Q_E / (n - g); the global mean's by Q_T / (n - 1).
-    const bool knapp_hartung = re_model.knapp_hartung;
-    const int gi = static_cast<int>(g);
-    double kh_groups = 1.0;
-    if (knapp_hartung && n > gi) {
-        double qe_model = 0.0;
-        for (std::size_t j = 0; j < g; ++j) qe_model += mean_effect_var_and_q(span_of(e, j), span_of(w, j)).q;
-        kh_groups = qe_model / (n - gi);
-    }
-
-    group_ma_values values;
+    std::vector<MeanEffectVarQ> group_sums(g);
     double qe = 0.0;
     for (std::size_t j = 0; j < g; ++j) {
+        group_sums[j] = mean_effect_var_and_q(span_of(e, j), span_of(w, j));
+        qe += group_sums[j].q;
+    }
+    const bool knapp_hartung = re_model.knapp_hartung;
+    const int gi = static_cast<int>(g);
+    const double kh_groups = n > gi ? qe / (n - gi) : 1.0;
+
+    group_ma_values values;
+    for (std::size_t j = 0; j < g; ++j) {
         const std::span<const double> ej = span_of(e, j), wj = span_of(w, j);
-        MeanEffectVarQ s = mean_effect_var_and_q(ej, wj);
+        const MeanEffectVarQ& s = group_sums[j];
         const int nj = groups[j].n;
         const MeanInterval interval =
             model_mean_interval(s.mean, s.var, nj, run.alpha, norm_ci, knapp_hartung, kh_groups, n - gi);
-        qe += s.q;
         const std::string label = groups[j].name + " (within)";
         values.group_het_values.push_back({label, s.q, nj - 1, q_probability(s.q, nj - 1), std::nullopt});
         const I2Result i2 = calc_i2(s.q, nj, run.alpha);
@@ -210,7 +209,7 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
         global_limits =
             bootstrap_means(boot, e, v, global.mean, tau2, options.random_effects, run.alpha, rng, counter, workspace);
     const MeanInterval global_interval =
-        model_mean_interval(global.mean, global.var, n, run.alpha, norm_ci, knapp_hartung, global.q / (n - 1), n - 1);
+        set_mean_interval(global.mean, global.var, global.q, n, run.alpha, norm_ci, knapp_hartung);
     const mean_data_tuple global_record = mean_record("Global", 0, n, with_var(global, global_interval.var),
                                                       global_median, sum_v / n, global_interval.ci, global_limits);
     if (extras)

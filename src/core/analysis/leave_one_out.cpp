@@ -179,9 +179,7 @@ StudySummary LeaveOneOut::without(std::size_t j) {
         s.mean = s.var = s.q = s.median = std::numeric_limits<double>::quiet_NaN();
     }
     s.p = q_probability(s.q, s.df);
-    // Knapp-Hartung for the set's mean alone: the weighted residual variance is Q / (n - 1).
-    const MeanInterval interval = model_mean_interval(s.mean, s.var, s.n, alpha_, norm_ci_, model_.knapp_hartung,
-                                                      s.df > 0 ? s.q / s.df : 1.0, s.df);
+    const MeanInterval interval = set_mean_interval(s.mean, s.var, s.q, s.n, alpha_, norm_ci_, model_.knapp_hartung);
     s.var = interval.var;
     s.ci = interval.ci;
     return s;

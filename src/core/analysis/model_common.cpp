@@ -19,8 +19,7 @@ void set_global_results(LinearModelResult& result, const GlobalModelInputs& in, 
     const bool norm_ci = run.interval == IntervalDistribution::normal;
     // Knapp-Hartung rescales by the random-effects Q of the mean alone, which is what the weights
     // `w` give here.
-    const MeanInterval interval =
-        model_mean_interval(s.mean, s.var, n, run.alpha, norm_ci, in.knapp_hartung, s.q / (n - 1), n - 1);
+    const MeanInterval interval = set_mean_interval(s.mean, s.var, s.q, n, run.alpha, norm_ci, in.knapp_hartung);
     const Interval ci = interval.ci;
     BootstrapLimits limits;
     if (result.bootstrap_mean) {

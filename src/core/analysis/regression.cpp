@@ -109,11 +109,12 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
     // estimator would divide rounding noise by rounding noise, so tau² stays 0.
     const RandomEffectsModel re_model = random_effects_model(options);
     const bool extras = heterogeneity_extras(options);
-    const auto rows = static_cast<Eigen::Index>(n);
-    Eigen::MatrixXd design(rows, result.slope_defined ? 2 : 1);
+    Eigen::MatrixXd design;
     Eigen::VectorXd y, v_vec;
     ChosenTau2 chosen{pooled_var, true};
     if (re_model.other_estimator() || extras) {
+        const auto rows = static_cast<Eigen::Index>(n);
+        design.resize(rows, result.slope_defined ? 2 : 1);
         design.col(0).setOnes();
         if (result.slope_defined) design.col(1) = Eigen::Map<const Eigen::VectorXd>(x.data(), rows);
         y = Eigen::Map<const Eigen::VectorXd>(e.data(), rows);

@@ -50,10 +50,8 @@ StudySummary summarize_studies(std::span<const double> e, std::span<const double
     // why, never as "inf" with a probability of 0.
     if (!std::isfinite(s.q)) s.q = std::numeric_limits<double>::quiet_NaN();
     s.p = std::isnan(s.q) ? s.q : q_probability(s.q, s.df);
-    // Knapp-Hartung for the mean alone: the weighted residual variance is Q / (n - 1).
-    const bool knapp_hartung = random_effects && model.knapp_hartung;
     const MeanInterval interval =
-        model_mean_interval(s.mean, s.var, s.n, alpha, norm_ci, knapp_hartung, s.df > 0 ? s.q / s.df : 1.0, s.df);
+        set_mean_interval(s.mean, s.var, s.q, s.n, alpha, norm_ci, random_effects && model.knapp_hartung);
     s.var = interval.var;
     s.ci = interval.ci;
     return s;

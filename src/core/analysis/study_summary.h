@@ -46,8 +46,6 @@ struct RandomEffectsModel {
     bool knapp_hartung = false;
 
     bool other_estimator() const { return method && *method != Tau2Method::DL; }
-    // Anything the moment estimator's fast paths do not give.
-    bool generic() const { return other_estimator() || knapp_hartung; }
 };
 
 // `model_median`: the median with the model's weights (basic, jackknife) rather than always the

@@ -319,8 +319,7 @@ std::string_view tau2_method_code(Tau2Method method) {
 }
 
 std::optional<Tau2Method> tau2_method_from_code(std::string_view code) {
-    for (const Tau2Method m : {Tau2Method::DL, Tau2Method::HE, Tau2Method::HS, Tau2Method::SJ, Tau2Method::ML,
-                               Tau2Method::REML, Tau2Method::EB, Tau2Method::PM})
+    for (const Tau2Method m : TAU2_METHODS)
         if (tau2_method_code(m) == code) return m;
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 // The between-study variance estimators by name and the plain records their results come in,
 // apart from the estimators themselves so that result records need not see the matrix library.
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +18,12 @@ enum class Tau2Method {
     EB,    // empirical Bayes, Morris (1983)
     PM,    // Paule and Mandel (1982): generalized Q equal to its degrees of freedom
 };
+
+// Every estimator, in the order the dialogs and the command line's help list them; the first is
+// the default.
+inline constexpr std::array<Tau2Method, 8> TAU2_METHODS = {Tau2Method::DL, Tau2Method::HE, Tau2Method::HS,
+                                                           Tau2Method::SJ, Tau2Method::ML, Tau2Method::REML,
+                                                           Tau2Method::EB, Tau2Method::PM};
 
 // Command-line codes, "dl" .. "pm", lower case.
 std::string_view tau2_method_code(Tau2Method method);

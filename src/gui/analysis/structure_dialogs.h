@@ -3,7 +3,6 @@
 // variance columns, which structure columns, which model.
 
 #include "core/analysis/analysis_options.h"
-#include "core/stats/tau2.h"
 #include "gui/shell/buttons.h"
 #include "gui/shell/widgets.h"
 
@@ -56,11 +55,6 @@ public:
     MetaAnalysisSimpleStructureDialog(const VantricData& data, const VantricCol* last_effect,
                                       const VantricCol* last_var, QWidget* parent = nullptr);
     void set_options(MetaAnalysisOptions& options) const override;
-
-    // The estimator box's entries, in order; the first is the default.
-    static constexpr std::array<Tau2Method, 8> TAU2_METHODS = {Tau2Method::DL, Tau2Method::HE, Tau2Method::HS,
-                                                               Tau2Method::SJ, Tau2Method::ML, Tau2Method::REML,
-                                                               Tau2Method::EB, Tau2Method::PM};
 
     EffectChoice effect_choice;
     QCheckBox* random_effects_box = nullptr;  // null for the nested structure
