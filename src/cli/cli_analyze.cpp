@@ -1,16 +1,20 @@
 // The analyze command: a structure dialog's choices from the command line, and the analysis's
-// result records as JSON.
+// result records as JSON. The options, their applicability and their checks are the structure rows'
+// (core/analysis/analysis_descriptors.h).
 #include "cli/cli_commands.h"
 
 #include "cli/cli_common.h"
 #include "core/analysis/dispatch.h"
-#include "core/analysis/nested.h"
 #include "core/charts/chart_data.h"
 #include "core/phylogeny/phylogeny_import.h"
 #include "core/report/json_writer.h"
 #include "core/text/text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <functional>
+#include <map>
 
 namespace vantric::cli {
 
@@ -18,58 +22,130 @@ namespace {
 
 const std::string DIALOG = "the Analysis dialog";
 
-// The options that name a structure's own choices, and whether a structure takes each.
-struct StructureOption {
-    const char* name;
-    bool StructureChoices::*takes;
-};
-const StructureOption STRUCTURE_OPTIONS[] = {
-    {"groups", &StructureChoices::groups},
-    {"order", &StructureChoices::cumulative_order},
-    {"predictor", &StructureChoices::independent_variable},
-    {"categorical", &StructureChoices::predictors},
-    {"continuous", &StructureChoices::predictors},
-    {"nested", &StructureChoices::nested_vars},
-    {"tree", &StructureChoices::tip_names},
-    {"tips", &StructureChoices::tip_names},
-    {"randomize-phylogeny", &StructureChoices::randomize_phylogeny},
-    {"randomize", &StructureChoices::randomize_model},
-    {"random", &StructureChoices::random_effects},
-    {"tau2-method", &StructureChoices::tau2_choices},
-    {"knapp-hartung", &StructureChoices::tau2_choices},
-    {"prediction-interval", &StructureChoices::tau2_choices},
-    {"bootstrap", &StructureChoices::bootstrap},
-    {"graph", &StructureChoices::graph},
-};
-
 std::vector<OptionSpec> analyze_options() {
-    return join({{{"structure"},
-                  {"effect"},
-                  {"variance"},
-                  {"log", false},
-                  {"random", false},
-                  {"tau2-method"},
-                  {"knapp-hartung", false},
-                  {"prediction-interval", false},
-                  {"groups"},
-                  {"order"},
-                  {"predictor"},
-                  {"categorical", true, true},
-                  {"continuous", true, true},
-                  {"nested", true, true},
-                  {"tree"},
-                  {"tips"},
-                  {"randomize-phylogeny"},
-                  {"bootstrap"},
-                  {"randomize"},
-                  {"dovrin"},
-                  {"rosenthal"},
-                  {"orwin"},
-                  {"graph", false}},
-                 data_options(),
-                 settings_options(),
-                 output_options(),
-                 chart_options()});
+    std::vector<OptionSpec> own{{"structure"}, {"effect"}, {"variance"}, {"log", false}};
+    for (const ColumnSlot* slot : all_column_slots()) own.push_back({std::string(slot->option), true, slot->is_list()});
+    own.push_back({"tree"});
+    for (const OptionDescriptor& d : analysis_option_descriptors())
+        own.push_back({std::string(d.cli_name), d.kind != OptionDescriptor::Kind::flag});
+    return join({own, data_options(), settings_options(), output_options(), chart_options()});
+}
+
+// A whole number as typed; one beyond what the record holds is kept at the nearest end, so that the
+// range check names the range rather than the type.
+int whole_number(const std::string& text, const std::string& option) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    const bool negative = first != last && *first == '-';
+    if (first != last && *first == '+') ++first;
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(first, last, n);
+    const bool overflow = ec == std::errc::result_out_of_range;
+    if (text.empty() || end != last || (ec != std::errc() && !overflow))
+        throw UsageError("--" + option + " needs a whole number, not \"" + text + "\"");
+    if (overflow) return negative ? INT_MIN : INT_MAX;
+    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+}
+
+// Looks a column up by the name the option gave.
+using ColumnLookup = std::function<VantricCol*(const std::string& name, const std::string& option)>;
+
+// The record the arguments describe. Every given option is written, whether or not the structure
+// takes it: check_choices says what does not fit.
+MetaAnalysisOptions options_from(const ParsedArgs& args, const AnalysisDescriptor& row, const ColumnLookup& column) {
+    MetaAnalysisOptions options;
+    options.structure = row.structure;
+    options.log_transformed = args.has("log");
+    if (const auto name = args.get("effect")) options.effect_data = column(*name, "effect");
+    if (const auto name = args.get("variance")) options.effect_vars = column(*name, "variance");
+    for (const ColumnSlot* slot : all_column_slots()) {
+        const std::string option(slot->option);
+        if (slot->is_list()) {
+            for (const std::string& name : args.all(option)) (options.*slot->columns).push_back(column(name, option));
+        } else if (const auto name = args.get(option)) {
+            options.*slot->column = column(*name, option);
+        }
+    }
+    options.random_effects = args.has("random");
+    if (const auto code = args.get("tau2-method")) {
+        options.tau2_method = tau2_method_from_code(*code);
+        if (!options.tau2_method) {
+            std::string codes;
+            for (const Tau2Method m : TAU2_METHODS)
+                codes += (codes.empty() ? "" : ", ") + std::string(tau2_method_code(m));
+            throw UsageError("--tau2-method: unknown estimator \"" + *code + "\" (" + codes + ")");
+        }
+    }
+    options.knapp_hartung = args.has("knapp-hartung");
+    options.prediction_interval = args.has("prediction-interval");
+    const auto count = [&](const char* name) -> std::optional<int> {
+        if (const auto text = args.get(name)) return whole_number(*text, name);
+        return std::nullopt;
+    };
+    options.bootstrap_mean = count("bootstrap");
+    options.randomize_model = count("randomize");
+    options.randomize_phylogeny = count("randomize-phylogeny");
+    options.dovrin_failsafe = args.get_double("dovrin");
+    options.rosenthal_failsafe = args.get_double("rosenthal");
+    options.orwin_failsafe = args.get_double("orwin");
+    // A layout or axis limits are asked of a chart: they draw one, as --figure does, where the
+    // structure draws one at all.
+    const bool figure = wants_chart(args) || args.has("forest-layout") || args.has("x-limits");
+    options.create_graph = args.has("graph") || (figure && row.takes(AnalysisOption::graph));
+    return options;
+}
+
+// The first problem with the choices, in the command line's words.
+[[noreturn]] void refuse(const ChoiceProblem& problem, const ParsedArgs& args, const AnalysisDescriptor& row) {
+    const std::string structure = "--structure " + std::string(row.name);
+    if (problem.code == "no_effect_column") throw UsageError("missing required option --effect");
+    if (problem.code == "no_variance_column") throw UsageError("missing required option --variance");
+    if (problem.code == "no_phylogeny" || problem.code == "phylogeny_not_taken" ||
+        (problem.slot && problem.code == "missing_column" && row.needs_tree && problem.slot->option == "tips")) {
+        if (problem.code == "phylogeny_not_taken") throw UsageError("--tree does not apply to " + structure);
+        throw UsageError(structure + " needs --tree and --tips");
+    }
+    if (problem.slot) {
+        const std::string option = "--" + std::string(problem.slot->option);
+        if (problem.code == "missing_column") throw UsageError(structure + " needs " + option);
+        if (problem.code == "column_not_taken") throw UsageError(option + " does not apply to " + structure);
+        throw UsageError(problem.text);  // the dialogs' own messages (nesting, effect as predictor)
+    }
+    if (problem.option) {
+        const OptionDescriptor& d = option_descriptor(*problem.option);
+        const std::string option = "--" + std::string(d.cli_name);
+        const std::string typed = args.get(std::string(d.cli_name)).value_or("");
+        if (problem.code == "option_not_taken") {
+            std::vector<std::string> takers;
+            for (const AnalysisDescriptor& other : analysis_descriptors())
+                if (other.takes(d.option)) takers.emplace_back(other.name);
+            std::string only;
+            if (takers.size() == 1) only = " (it comes with --structure " + takers.front() + " only)";
+            throw UsageError(option + " does not apply to " + structure + only);
+        }
+        if (problem.code == "needs_random_effects") throw UsageError(option + " needs --random");
+        if (d.kind == OptionDescriptor::Kind::integer && problem.code == "out_of_range") {
+            if (whole_number(typed, std::string(d.cli_name)) < d.int_range.min)
+                throw UsageError(option + " must be at least " + std::to_string(d.int_range.min) + ", not \"" + typed +
+                                 "\"");
+            throw UsageError(option + " is too large: the largest accepted value is " +
+                             std::to_string(d.int_range.max) + " (the most " + DIALOG + " accepts), not \"" + typed +
+                             "\"");
+        }
+        if (problem.code == "out_of_range")
+            throw UsageError(option + " must lie from " + range_text(d.real_range) + " (as in " + DIALOG + "), not \"" +
+                             typed + "\"");
+        if (problem.code == "too_many_decimals")
+            throw UsageError(option + " takes at most " + std::to_string(d.real_range.decimals) + " decimals (as in " +
+                             DIALOG + "), not \"" + typed + "\"");
+    }
+    throw UsageError(problem.text);
+}
+
+void check(const MetaAnalysisOptions& options, const ParsedArgs& args, const AnalysisDescriptor& row) {
+    const ChoiceContext context{.has_phylogeny = args.has("tree"), .phylogeny_chosen = args.has("tree")};
+    const std::vector<ChoiceProblem> problems = check_choices(options, context);
+    if (!problems.empty()) refuse(problems.front(), args, row);
 }
 
 }  // namespace
@@ -80,85 +156,28 @@ int run_analyze(const std::vector<std::string>& argv) {
     check_output_options(args);
     check_chart_options(args);
     const std::string structure_name = args.required("structure");
-    const std::optional<Structure> structure = structure_from_name(structure_name);
-    if (!structure) throw UsageError("--structure: unknown structure \"" + structure_name + "\"");
-    if (!analysis_available(*structure))
-        throw UsageError("--structure " + structure_name + ": structure not available yet");
-    const StructureChoices& takes = structure_choices(*structure);
-    if (takes.cumulative_order && !args.has("order")) throw UsageError("--structure cumulative needs --order");
-    if (takes.independent_variable && !args.has("predictor"))
-        throw UsageError("--structure regression needs --predictor");
-    if (takes.groups && !args.has("groups")) throw UsageError("--structure grouped needs --groups");
-    if (takes.tip_names && (!args.has("tree") || !args.has("tips")))
-        throw UsageError("--structure " + structure_name + " needs --tree and --tips");
-    // The nested dialog's checks, with its messages: the count first (it needs no table).
-    if (takes.nested_vars && args.all("nested").size() < 2) throw UsageError(get_text("nest_structure_error"));
-    for (const StructureOption& option : STRUCTURE_OPTIONS)
-        if (args.has(option.name) && !(takes.*option.takes))
-            throw UsageError("--" + std::string(option.name) + " does not apply to --structure " + structure_name);
-    // Only the basic analysis calculates fail-safe numbers; elsewhere they would vanish silently.
-    if (!takes.failsafe)
-        for (const char* option : {"dovrin", "rosenthal", "orwin"})
-            if (args.has(option))
-                throw UsageError("--" + std::string(option) + " does not apply to --structure " + structure_name +
-                                 " (fail-safe numbers come with --structure basic only)");
+    const AnalysisDescriptor* row = analysis_descriptor(structure_name);
+    if (!row) throw UsageError("--structure: unknown structure \"" + structure_name + "\"");
 
-    // The estimator and the two adjustments belong to the random-effects model.
-    for (const char* option : {"tau2-method", "knapp-hartung", "prediction-interval"})
-        if (args.has(option) && !args.has("random")) throw UsageError("--" + std::string(option) + " needs --random");
-
-    MetaAnalysisOptions options;
-    options.structure = *structure;
-    options.random_effects = args.has("random");
-    if (args.has("tau2-method")) {
-        const std::string code = args.required("tau2-method");
-        options.tau2_method = tau2_method_from_code(code);
-        if (!options.tau2_method) {
-            std::string codes;
-            for (const Tau2Method m : TAU2_METHODS)
-                codes += (codes.empty() ? "" : ", ") + std::string(tau2_method_code(m));
-            throw UsageError("--tau2-method: unknown estimator \"" + code + "\" (" + codes + ")");
-        }
+    // The choices are checked before the table is read, so a usage error never waits for a file:
+    // each column name stands for a column of its own (one name, one column), then again on the
+    // table's own columns (a name and a position may name one column).
+    {
+        VantricData names;
+        std::map<std::string, VantricCol*> by_name;
+        const ColumnLookup stand_in = [&](const std::string& name, const std::string&) {
+            VantricCol*& col = by_name[name];
+            if (!col) col = names.add_col(name);
+            return col;
+        };
+        check(options_from(args, *row, stand_in), args, *row);
     }
-    options.knapp_hartung = args.has("knapp-hartung");
-    options.prediction_interval = args.has("prediction-interval");
-    options.log_transformed = args.has("log");
-    options.bootstrap_mean = args.get_int("bootstrap", RESAMPLING_ITERATIONS, DIALOG);
-    options.randomize_model = args.get_int("randomize", RESAMPLING_ITERATIONS, DIALOG);
-    options.randomize_phylogeny = args.get_int("randomize-phylogeny", RESAMPLING_ITERATIONS, DIALOG);
-    options.dovrin_failsafe = args.get_real("dovrin", FAILSAFE_ALPHA, DIALOG);
-    options.rosenthal_failsafe = args.get_real("rosenthal", FAILSAFE_ALPHA, DIALOG);
-    options.orwin_failsafe = args.get_real("orwin", ORWIN_MINIMAL_EFFECT, DIALOG);
-    // A layout or axis limits are asked of a chart: they draw one, as --figure does.
-    options.create_graph = args.has("graph") || wants_chart(args) || args.has("forest-layout") || args.has("x-limits");
-
-    // Missing options are usage errors even when the file cannot be read.
-    args.required("effect");
-    args.required("variance");
     LoadedData loaded = load_data(args);
     VantricData& data = *loaded.data;
-    options.tip_names = column_option(data, args, "tips", false);
-    options.effect_data = column_option(data, args, "effect", true);
-    options.effect_vars = column_option(data, args, "variance", true);
-    options.cumulative_order = column_option(data, args, "order", false);
-    options.groups = column_option(data, args, "groups", false);
-    for (const std::string& name : args.all("nested")) options.nested_vars.push_back(find_column(data, name, "nested"));
-    if (takes.nested_vars) {
-        const std::vector<const VantricCol*> nested(options.nested_vars.begin(), options.nested_vars.end());
-        if (const std::optional<std::string> key = nested_choice_error(options.effect_data, nested))
-            throw UsageError(get_text(*key));
-    }
-    options.independent_variable = column_option(data, args, "predictor", false);
-    for (const std::string& name : args.all("categorical"))
-        options.categorical_vars.push_back(find_column(data, name, "categorical"));
-    for (const std::string& name : args.all("continuous"))
-        options.continuous_vars.push_back(find_column(data, name, "continuous"));
-    // The structure dialogs refuse the effect column as a predictor with this message.
-    const auto is_effect = [&](const VantricCol* c) { return c == options.effect_data; };
-    if (is_effect(options.independent_variable) ||
-        std::any_of(options.categorical_vars.begin(), options.categorical_vars.end(), is_effect) ||
-        std::any_of(options.continuous_vars.begin(), options.continuous_vars.end(), is_effect))
-        throw UsageError(get_text("effect_size_ind_error"));
+    MetaAnalysisOptions options = options_from(args, *row, [&](const std::string& name, const std::string& option) {
+        return find_column(data, name, option);
+    });
+    check(options, args, *row);
 
     // The tree as the Phylogeny tab loads it; a file that is not Newick says why and where.
     std::unique_ptr<Node> tree;

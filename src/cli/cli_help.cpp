@@ -2,7 +2,10 @@
 #include "cli/cli_commands.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
+#include "core/analysis/analysis_descriptors.h"
 #include "core/calculator/calculation.h"
 #include "core/charts/draw_plots.h"
 #include "core/effects/effect_measures.h"
@@ -91,6 +94,91 @@ std::string measures_help() {
     return text;
 }
 
+// `text` broken into lines of at most `width` characters after an indent of `indent` spaces; the
+// first line follows `lead` (padded to the indent, or on a line of its own when longer).
+std::string wrapped(const std::string& lead, std::string_view text, std::size_t indent, std::size_t width = 90) {
+    std::string out = lead;
+    if (out.size() + 1 > indent) {
+        out += "\n";
+        out += std::string(indent, ' ');
+    } else {
+        out.resize(indent, ' ');
+    }
+    std::size_t column = indent;
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (!first && column + 1 + word.size() > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            first = true;
+        }
+        if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first = false;
+        start = end + 1;
+    }
+    return out + "\n";
+}
+
+// "basic, jackknife, cumulative": the structures that take a choice.
+std::string structures_taking(const std::function<bool(const AnalysisDescriptor&)>& takes) {
+    std::string names;
+    std::size_t count = 0;
+    for (const AnalysisDescriptor& d : analysis_descriptors())
+        if (takes(d)) {
+            names += (names.empty() ? "" : ", ") + std::string(d.name);
+            ++count;
+        }
+    return count == analysis_descriptors().size() ? std::string() : names;
+}
+
+// The analyze command's options, from the structure rows.
+std::string analyze_help() {
+    std::string text = "Usage: vantric-cli analyze --data FILE --structure S --effect COL --variance COL [options]\n\n";
+    text += "  --structure S\n";
+    for (const AnalysisDescriptor& d : analysis_descriptors())
+        text += wrapped("      " + std::string(d.name), d.summary, 20);
+    text += wrapped("  --effect COL --variance COL", "effect sizes and their variances", 32);
+    text += wrapped("  --log", "the effects are log-transformed (back-transformed means in the report)", 32);
+    text += "\nThe columns a structure reads:\n";
+    for (const ColumnSlot* slot : all_column_slots()) {
+        const std::string takers =
+            structures_taking([&](const AnalysisDescriptor& d) { return d.slot(slot->option) != nullptr; });
+        text += wrapped("  --" + std::string(slot->option) + " " + std::string(slot->value_name),
+                        takers + ": " + std::string(slot->help), 32);
+    }
+    text += wrapped("  --tree FILE", structures_taking([](const AnalysisDescriptor& d) {
+                                         return d.needs_tree;
+                                     }) + ": the Newick tree whose tips the --tips column names",
+                    32);
+    text += "\nChoices (a structure refuses one it does not take):\n";
+    for (const OptionDescriptor& o : analysis_option_descriptors()) {
+        std::string lead = "  --" + std::string(o.cli_name);
+        if (!o.value_name.empty()) lead += " " + std::string(o.value_name);
+        std::string what = structures_taking([&](const AnalysisDescriptor& d) { return d.takes(o.option); });
+        if (o.needs_random_effects) what = "with --random" + (what.empty() ? std::string() : " (" + what + ")");
+        std::string help(o.help);
+        if (o.option == AnalysisOption::graph) {
+            help += ":";
+            for (const AnalysisDescriptor& d : analysis_descriptors())
+                if (d.takes(o.option)) help += " " + std::string(d.name) + " " + std::string(d.graph_help) + ";";
+            help.pop_back();
+        }
+        if (o.kind == OptionDescriptor::Kind::integer) help += " (" + range_text(o.int_range) + ")";
+        if (o.kind == OptionDescriptor::Kind::real) help += " (" + range_text(o.real_range) + ")";
+        text += wrapped(lead, (what.empty() ? std::string() : what + ": ") + help, 32);
+    }
+    return text;
+}
+
 std::string overview() {
     return R"(Usage: vantric-cli COMMAND [OPTIONS]
        vantric-cli --help | --version
@@ -129,48 +217,7 @@ Example (run from the repository root; the table with the two new columns goes t
 trials_d.txt):
 )" + EFFECT_SIZES_STEP;
     if (command == "analyze")
-        return std::string(R"(Usage: vantric-cli analyze --data FILE --structure S --effect COL --variance COL [options]
-
-  --structure basic | jackknife | cumulative | grouped | nested | regression | glm |
-              phylogenetic
-  --effect COL --variance COL   effect sizes and their variances
-  --log        the effects are log-transformed (back-transformed means in the report)
-  --random     random effects
-  --tau2-method dl|he|hs|sj|ml|reml|eb|pm
-               with --random (basic, jackknife, cumulative, grouped, regression, glm):
-               the between-study variance estimator (default dl, the moment estimator);
-               adds tau2 with its Q-profile limits, i2_tau, h2 and prediction to the JSON
-  --knapp-hartung               with --random: intervals and tests of the mean and the
-               coefficients from Student's t with k - p df on rescaled variances
-  --prediction-interval         with --random: the prediction interval of the mean
-  --order COL  cumulative: the column that orders the studies
-  --groups COL grouped: the column whose values name the groups
-  --nested COL nested: a grouping column; give it once per level, top level first, at
-               least twice (no --random: the nested analysis has fixed effects only)
-  --predictor COL               regression: the continuous predictor
-  --continuous COL  --categorical COL
-              glm, phylogenetic: predictors, each option repeatable, kept in the order
-              given (categories are effect-coded, their levels sorted as text)
-  --tree FILE --tips COL        phylogenetic: the Newick tree and the column naming each
-              study's tip (matched as the cell reads: 12 matches a tip "12", 12.0 does not;
-              rows naming no tip are invalid)
-  --randomize-phylogeny N       phylogenetic: the iterations the report announces for a
-              test of the phylogenetic structure; no randomization is run (nor for
-              --randomize, whose column in the heterogeneity table stays empty) ()" +
-                           range_text(RESAMPLING_ITERATIONS) + R"()
-  --bootstrap N                 bootstrap confidence limits with N iterations ()") +
-               range_text(RESAMPLING_ITERATIONS) + R"()
-  --randomize N                 grouped, nested, regression, glm: randomization test of the
-                                model heterogeneity with N replicates ()" +
-               range_text(RESAMPLING_ITERATIONS) + R"()
-  --dovrin ALPHA  --rosenthal ALPHA  --orwin MIN   fail-safe numbers (basic only;
-               ALPHA )" +
-               range_text(FAILSAFE_ALPHA) + ", MIN " + range_text(ORWIN_MINIMAL_EFFECT) + R"()
-  --graph      draw the analysis's chart (a forest plot; regression: effects against the
-              predictor with the fitted line)
-
-)" + CHART_HELP +
-               "\n" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
+        return analyze_help() + "\n" + CHART_HELP + "\n" + DATA_HELP + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
                R"(
 Example (run from the repository root): Hedges' d for every study, saved with the
 table, then a random-effects analysis with bootstrap limits, a report, JSON and a forest plot:

@@ -187,25 +187,26 @@ TEST(AnalysisDispatch, report_opens_with_heading_and_choices_and_ends_with_refer
     EXPECT_EQ(blocks[1][0], "Structure: None");
     EXPECT_EQ(blocks[3][0], "\u2192 Standard confidence intervals around means based on Normal distribution");
     EXPECT_NE(joined(blocks).find("<h4>References</h4>"), std::string::npos);
-    ASSERT_TRUE(std::holds_alternative<SimpleMetaAnalysisResult>(r.analysis));
-    EXPECT_TRUE(std::get<SimpleMetaAnalysisResult>(r.analysis).values);
+    ASSERT_TRUE(r.get<SimpleMetaAnalysisResult>());
+    EXPECT_TRUE(r.get<SimpleMetaAnalysisResult>()->values);
 }
 
-TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_a_run_without_structure_says_so) {
+TEST(AnalysisDispatch, cumulative_cites_only_chalmers_and_a_run_without_structure_runs_nothing) {
     auto data = three_studies();
     MetaAnalysisOptions o = testing::options_for(*data, CUMULATIVE_MA);
     for (int i : {0, 2, 5}) data->add_value(i, 2, static_cast<long long>(i));
     const MetaAnalysisResult r = do_meta_analysis(*data, o, {});
     EXPECT_EQ(r.citations, (std::vector<std::string>{"Chalmers_1991"}));
-    EXPECT_TRUE(std::holds_alternative<CumulativeMetaAnalysisResult>(r.analysis));
+    EXPECT_TRUE(r.get<CumulativeMetaAnalysisResult>());
+    EXPECT_FALSE(r.get<SimpleMetaAnalysisResult>());
 
-    // A record without a structure runs nothing and says so.
+    // A record without a structure runs nothing: the heading and the references only.
     MetaAnalysisOptions g = testing::options_for(*data, PHYLOGENETIC_MA);
     g.structure.reset();
     const MetaAnalysisResult none = do_meta_analysis(*data, g, {});
-    EXPECT_FALSE(none.available);
+    EXPECT_FALSE(none.output());
     EXPECT_FALSE(none.chart());
-    EXPECT_NE(report_text(none).find("not available"), std::string::npos);
+    EXPECT_EQ(blocks_of(none).size(), 2u);
 }
 
 TEST(AnalysisBasic, overflowed_q_is_reported_undefined_never_zero) {
@@ -240,7 +241,7 @@ TEST(AnalysisDispatch, json_carries_numbers_not_report_text) {
     basic.failsafe.dovrin = DovrinFailsafe{0.05, true, true, std::nullopt, 12.5, std::nullopt};
     basic.messages = {AnalysisMessage::jackknife_single_study};
     basic.interval = IntervalDistribution::student_t;
-    r.analysis = std::move(basic);
+    r.analysis = AnalysisResultHolder::hold(std::move(basic));
     JsonWriter json;
     to_json(json, r);
     const std::string text = json.str();

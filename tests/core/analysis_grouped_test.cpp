@@ -473,18 +473,5 @@ TEST(AnalysisNested, randomization_counts_each_level) {
     for (const auto& row : re.values->model_het_values) EXPECT_EQ(row.p_rand->count, 100) << row.source;
 }
 
-TEST(AnalysisNested, choice_checks_name_their_messages) {
-    auto data = group_table({{1, 0.5, "A", "A1"}});
-    const VantricCol* effect = data->col(0);
-    const VantricCol* one[] = {data->col(2)};
-    const VantricCol* with_effect[] = {data->col(2), data->col(0)};
-    const VantricCol* effect_only[] = {data->col(0)};
-    const VantricCol* fine[] = {data->col(2), data->col(3)};
-    EXPECT_EQ(nested_choice_error(effect, one), "nest_structure_error");
-    EXPECT_EQ(nested_choice_error(effect, effect_only), "nest_structure_error");  // counted first
-    EXPECT_EQ(nested_choice_error(effect, with_effect), "effect_size_ind_error");
-    EXPECT_EQ(nested_choice_error(effect, fine), std::nullopt);
-}
-
 }  // namespace
 }  // namespace vantric

@@ -275,7 +275,7 @@ TEST(Glm, identical_categorical_columns_stop_with_the_singular_block_after_the_s
     auto data = model_table(GROUP_E, GROUP_V, {g, g2});
     for (const bool random : {false, true}) {
         const MetaAnalysisResult run = do_meta_analysis(*data, glm_options(*data, 0, random));
-        const auto& r = std::get<ComplexMetaAnalysisResult>(run.analysis);
+        const auto& r = *run.get<ComplexMetaAnalysisResult>();
         EXPECT_EQ(r.failure, ModelFailure::singular);
         EXPECT_EQ(message_texts(r), std::vector<std::string>{AE_SINGULAR});  // what the JSON lists
         const std::vector<OutputBlock> blocks = report(run, ReportSettings{4});

@@ -212,7 +212,7 @@ TEST(Phylogenetic, warning_follows_the_excluded_studies_even_when_a_check_stops_
         SCOPED_TRACE(c.name);
         auto data = phylo_table(c.studies, {"g"});
         const MetaAnalysisResult run = do_meta_analysis(*data, phylo_options(*data, 0), {}, tree.get());
-        const auto& r = std::get<PhylogeneticMetaAnalysisResult>(run.analysis);
+        const auto& r = *run.get<PhylogeneticMetaAnalysisResult>();
         const std::vector<OutputBlock> blocks = report(r, ReportSettings{4});
         ASSERT_GE(blocks.size(), 2u);
         EXPECT_EQ(blocks[blocks.size() - 2], OutputBlock{PHYLOGENETIC_WARNING});
@@ -244,7 +244,7 @@ TEST(Phylogenetic, report_has_model_tables_with_predictors_and_global_results_wi
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("Global Results"), std::string::npos);
     // The randomization column is there and empty: the model row ends with its chi-square p.
-    const auto& r = std::get<PhylogeneticMetaAnalysisResult>(run.analysis);
+    const auto& r = *run.get<PhylogeneticMetaAnalysisResult>();
     EXPECT_FALSE(r.values.model_het_values->p_rand);
     std::string model_line;
     for (const OutputBlock& block : report(r, ReportSettings{4}))
@@ -300,7 +300,7 @@ TEST(Phylogenetic, singular_design_or_covariance_and_undefined_depth_stop_with_t
         auto data = phylo_table(studies, c.predictors);
         for (const bool random : {false, true}) {
             const MetaAnalysisResult run = do_meta_analysis(*data, phylo_options(*data, 0, random), {}, tree.get());
-            const auto& r = std::get<PhylogeneticMetaAnalysisResult>(run.analysis);
+            const auto& r = *run.get<PhylogeneticMetaAnalysisResult>();
             EXPECT_NE(r.failure, ModelFailure::none);
             EXPECT_EQ(message_texts(r), std::vector<std::string>{c.text});
             const std::vector<OutputBlock> blocks = report(run, ReportSettings{4});

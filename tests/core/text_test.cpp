@@ -50,7 +50,7 @@ TEST(GetText, ScopedLanguageAppliesToItsThreadAndIsRestored) {
 
 TEST(GetText, TableHasEveryEntry) {
     // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
-    // separator warning of Save Data, five notes of the analyses, the cumulative and jackknife
+    // separator warning of Save Data, four notes of the analyses, the cumulative and jackknife
     // progress labels, the save prompt before loading new data, the note on a missing order
     // column, the one on an overflowed Q, the one on a regression predictor without spread, the
     // GLM's coefficient words "intercept" and "mean", the import's eight (encoding, ragged
@@ -62,8 +62,9 @@ TEST(GetText, TableHasEveryEntry) {
     // and resolution, Edit Figure's limits, text sizes, size and layout, the tree's zoom and scale);
     // the structure dialogs' eleven under random effects (the estimator's label and eight names,
     // Knapp-Hartung, prediction interval) and the journal layout's prediction line and sentence;
-    // the report's seventeen on the between-study variance (names, choices, lines, the failure).
-    EXPECT_EQ(detail::english_table().size(), 467u);
+    // the report's seventeen on the between-study variance (names, choices, lines, the failure);
+    // the choice checks' eleven problems.
+    EXPECT_EQ(detail::english_table().size(), 477u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

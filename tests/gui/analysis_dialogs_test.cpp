@@ -1,6 +1,6 @@
 #include "gui_test_app.h"
 
-#include "core/analysis/structures.h"
+#include "core/analysis/analysis_descriptors.h"
 #include "core/data/table.h"
 #include "gui/analysis/extra_dialogs.h"
 #include "gui/analysis/meta_analysis.h"
@@ -37,14 +37,11 @@ std::unique_ptr<VantricData> table() {
     return data;
 }
 
-TEST(AnalysisDialogs, structure_choice_follows_available_analyses_and_needs_a_tree_for_phylogenetic) {
+TEST(AnalysisDialogs, structure_choice_needs_a_tree_for_phylogenetic) {
     test::gui_test_app();
     MetaAnalysisOptions options;
     MetaAnalysisStructureDialog dialog(options, nullptr);
-    // The buttons switch on as the engines land, so the expectation follows the build.
-    for (std::size_t i = 0; i < 7; ++i)
-        EXPECT_EQ(dialog.buttons[i]->isEnabled(), analysis_available(MetaAnalysisStructureDialog::BUTTON_STRUCTURES[i]))
-            << i;
+    for (std::size_t i = 0; i < 7; ++i) EXPECT_TRUE(dialog.buttons[i]->isEnabled()) << i;
     EXPECT_FALSE(dialog.buttons[7]->isEnabled());
     EXPECT_EQ(dialog.buttons[1]->text(), "Jackknife Meta-Analysis");
     EXPECT_EQ(dialog.buttons[4]->text(), "Nested Group Meta-Analysis");
@@ -292,7 +289,7 @@ TEST(AnalysisDialogs, meta_analysis_runs_the_chosen_analysis) {
     ASSERT_TRUE(run.has_value());
     EXPECT_EQ(run->effect_data, data->col(1));
     EXPECT_EQ(run->effect_vars, data->col(2));
-    const auto* basic = std::get_if<SimpleMetaAnalysisResult>(&run->result.analysis);
+    const auto* basic = run->result.get<SimpleMetaAnalysisResult>();
     ASSERT_TRUE(basic && basic->values);
     EXPECT_NEAR(basic->values->mean_data.mean, 0.5, 1e-14);  // mean of .1 .5 .9, equal weights
     EXPECT_TRUE(run->result.chart());

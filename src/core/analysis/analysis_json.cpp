@@ -1,8 +1,8 @@
 // The JSON view of an analysis run, as `vantric-cli analyze --json` writes it.
 #include <algorithm>
-#include <type_traits>
 
 #include "core/analysis/analysis_report.h"
+#include "core/analysis/analysis_tables.h"
 #include "core/analysis/dispatch.h"
 #include "core/analysis/mean_json.h"
 #include "core/report/tables.h"
@@ -92,19 +92,10 @@ void write_tau2(JsonWriter& json, const Tau2Summary& t) {
     }
 }
 
-// The records behind the report's tables, in report order, from whichever analysis ran.
-struct Tables {
-    const mean_data_tuple* global = nullptr;
-    std::optional<double> pooled_var;
-    std::vector<const mean_data_tuple*> means;
-    std::vector<const heterogeneity_test_tuple*> heterogeneity;
-    std::vector<const i2_values*> i2;
-    const FailsafeResult* failsafe = nullptr;
-    std::vector<const predictor_test_tuple*> predictors;
-};
+}  // namespace
 
-Tables tables_of(const SimpleMetaAnalysisResult& r) {
-    Tables t;
+AnalysisTables json_tables(const SimpleMetaAnalysisResult& r) {
+    AnalysisTables t;
     if (r.values) {
         t.global = &r.values->mean_data;
         t.pooled_var = r.values->pooled_var;
@@ -116,8 +107,8 @@ Tables tables_of(const SimpleMetaAnalysisResult& r) {
     return t;
 }
 
-Tables tables_of(const JackknifeMetaAnalysisResult& r) {
-    Tables t;
+AnalysisTables json_tables(const JackknifeMetaAnalysisResult& r) {
+    AnalysisTables t;
     for (const auto& h : r.leave_one_out_heterogeneity) t.heterogeneity.push_back(&h);
     for (const auto& m : r.leave_one_out_means) t.means.push_back(&m);
     if (r.global_heterogeneity) t.heterogeneity.push_back(&*r.global_heterogeneity);
@@ -130,8 +121,8 @@ Tables tables_of(const JackknifeMetaAnalysisResult& r) {
     return t;
 }
 
-Tables tables_of(const CumulativeMetaAnalysisResult& r) {
-    Tables t;
+AnalysisTables json_tables(const CumulativeMetaAnalysisResult& r) {
+    AnalysisTables t;
     for (const auto& h : r.step_heterogeneity) t.heterogeneity.push_back(&h);
     for (const auto& m : r.step_means) t.means.push_back(&m);
     // The last step holds every valid study: it is the overall mean.
@@ -140,8 +131,10 @@ Tables tables_of(const CumulativeMetaAnalysisResult& r) {
 }
 
 // Regression and GLM: the model, error and total rows, then the global section's total.
-Tables tables_of(const LinearModelResult& r) {
-    Tables t;
+namespace {
+
+AnalysisTables linear_model_tables(const LinearModelResult& r) {
+    AnalysisTables t;
     if (r.values.global_values) {
         t.global = &r.values.global_values->mean_data;
         t.pooled_var = r.values.global_values->pooled_var;
@@ -158,18 +151,30 @@ Tables tables_of(const LinearModelResult& r) {
     return t;
 }
 
+}  // namespace
+
+AnalysisTables json_tables(const RegressionMetaAnalysisResult& r) {
+    return linear_model_tables(r);
+}
+
+AnalysisTables json_tables(const ComplexMetaAnalysisResult& r) {
+    return linear_model_tables(r);
+}
+
 // The heterogeneity rows as for the GLM; the pooled variance is reported even with predictors,
 // when there is no global section to carry it.
-Tables tables_of(const PhylogeneticMetaAnalysisResult& r) {
-    Tables t = tables_of(static_cast<const LinearModelResult&>(r));
+AnalysisTables json_tables(const PhylogeneticMetaAnalysisResult& r) {
+    AnalysisTables t = linear_model_tables(r);
     t.pooled_var = r.pooled_var;
     return t;
 }
 
+namespace {
+
 // Group rows then the global row; within rows, the model rows, then the global section's total.
 template <class GroupResult>
-Tables group_tables(const GroupResult& r) {
-    Tables t;
+AnalysisTables group_tables(const GroupResult& r) {
+    AnalysisTables t;
     if (!r.values) return t;
     const group_ma_values& v = *r.values;
     t.global = &v.global_values.mean_data;
@@ -187,23 +192,19 @@ Tables group_tables(const GroupResult& r) {
     return t;
 }
 
-Tables tables_of(const GroupedMetaAnalysisResult& r) {
-    return group_tables(r);
-}
-
-Tables tables_of(const NestedMetaAnalysisResult& r) {
-    return group_tables(r);
-}
-
-Tables tables_of(const std::monostate&) {
-    return {};
-}
-
 }  // namespace
+
+AnalysisTables json_tables(const GroupedMetaAnalysisResult& r) {
+    return group_tables(r);
+}
+
+AnalysisTables json_tables(const NestedMetaAnalysisResult& r) {
+    return group_tables(r);
+}
 
 void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     const AnalysisOutput* output = result.output();
-    const Tables tables = std::visit([](const auto& r) { return tables_of(r); }, result.analysis);
+    const AnalysisTables tables = result.analysis.tables();
     std::vector<std::string> citations = result.citations;
     std::sort(citations.begin(), citations.end());
     citations.erase(std::unique(citations.begin(), citations.end()), citations.end());

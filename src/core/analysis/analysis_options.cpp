@@ -1,5 +1,6 @@
 #include "core/analysis/analysis_options.h"
 
+#include "core/analysis/analysis_descriptors.h"
 #include "core/data/table.h"
 #include "core/report/references.h"
 #include "core/text/format.h"
@@ -49,34 +50,6 @@ std::string value_line(std::string_view key, const std::string& value) {
 std::string iterations_line(std::string_view key, int count) {
     // Counts without digit grouping: "100000 iterations".
     return format_text(ARROW + "{}: {} {}", {get_text(key), integer_text(count), get_text("iterations")});
-}
-
-struct StructureLine {
-    std::string first;
-    std::vector<std::string> keys;
-};
-
-StructureLine structure_line(const Choices& o) {
-    const auto named = [](std::string_view name) {
-        return format_text("{}: {}", {get_text("Structure"), get_text(name)});
-    };
-    switch (*o.structure) {
-        case SIMPLE_MA: return {named("None"), {"Hedges_Olkin_1985"}};
-        case GROUPED_MA:
-            if (o.random_effects) return {named("Grouped"), {"Hedges_Olkin_1985", "Gurevitch_Heges_1993"}};
-            return {named("Grouped"), {"Hedges_Olkin_1985"}};
-        case REGRESSION_MA:
-            if (o.random_effects)
-                return {named("Linear Regression"), {"Hedges_Olkin_1985", "Greenland_1987", "Dovrin_et_2000"}};
-            return {named("Linear Regression"), {"Hedges_Olkin_1985", "Greenland_1987"}};
-        case CUMULATIVE_MA: return {get_text("Cumulative Meta-Analysis"), {"Chalmers_1991"}};
-        case COMPLEX_MA: return {named("Complex/GLM"), {"Hedges_Olkin_1985", "Dovrin_et_2000"}};
-        case NESTED_MA: return {named("Nested Groups"), {"Dovrin_2013"}};
-        case JACKKNIFE: return {get_text("Jackknife Meta-Analysis"), {}};
-        case PHYLOGENETIC_MA:
-            return {get_text("Phylogenetic GLM Meta-Analysis"), {"Lajeunesse_2009", "Lajeunesse_et_2013"}};
-    }
-    return {};
 }
 
 }  // namespace
@@ -151,27 +124,26 @@ ChoicesReport report_choices(const Choices& o) {
     if (!o.structure) return report;
     const Structure s = *o.structure;
 
-    const StructureLine structure = structure_line(o);
-    OutputBlock first{structure.first};
-    if (!structure.keys.empty()) first.push_back(citation_line(structure.keys));
+    const AnalysisDescriptor& row = analysis_descriptor(s);
+    const std::vector<std::string_view>& keys = o.random_effects ? row.random_citations : row.citations;
+    OutputBlock first{row.named ? format_text("{}: {}", {get_text("Structure"), get_text(row.structure_text)})
+                                : get_text(row.structure_text)};
+    report.citations.assign(keys.begin(), keys.end());
+    if (!keys.empty()) first.push_back(citation_line(report.citations));
     report.blocks.push_back(first);
-    report.citations = structure.keys;
 
     OutputBlock data{value_line("Effect Sizes", html_escape(o.effect_data)),
                      value_line("Effect Size Variances", html_escape(o.effect_vars))};
-    if (s == GROUPED_MA) data.push_back(value_line("Groups", html_escape(o.groups)));
-    if (s == CUMULATIVE_MA) data.push_back(value_line("Cumulative Order", html_escape(o.cumulative_order)));
-    if (s == REGRESSION_MA) data.push_back(value_line("Independent Variable", html_escape(o.independent_variable)));
-    if (s == COMPLEX_MA || s == PHYLOGENETIC_MA) {
-        if (!o.categorical_vars.empty())
-            data.push_back(value_line("Categorical Independent Variables(s)", escaped_list(o.categorical_vars)));
-        if (!o.continuous_vars.empty())
-            data.push_back(value_line("Continuous Independent Variables(s)", escaped_list(o.continuous_vars)));
+    // The structure's columns in the row's order; an empty list of predictors has no line.
+    for (const ColumnSlot& slot : row.columns) {
+        if (slot.is_list()) {
+            if (!(o.*slot.labels).empty() || slot.min_count > 0)
+                data.push_back(value_line(slot.choices_text, escaped_list(o.*slot.labels)));
+        } else {
+            data.push_back(value_line(slot.choices_text, html_escape(o.*slot.label)));
+        }
     }
-    if (s == NESTED_MA) data.push_back(value_line("Nested Variables (top to bottom)", escaped_list(o.nested_vars)));
-    if (s == PHYLOGENETIC_MA) data.push_back(value_line("Phylogeny Tip Names", html_escape(o.tip_names)));
-    std::string model = "Fixed Effects Model";
-    if (o.random_effects) model = s == GROUPED_MA ? "Random (Mixed) Effects Model" : "Random Effects Model";
+    const std::string model = o.random_effects ? std::string(row.random_model_text) : "Fixed Effects Model";
     data.push_back(format_text(ARROW + "{}", {get_text(model)}));
     report.blocks.push_back(data);
 

@@ -1,19 +1,20 @@
 #pragma once
 // One analysis run from end to end: the choices, the chosen analysis and its citations; the report
 // ("Analysis" heading, report of choices, the analysis's blocks, the reference list) and the
-// command line's JSON are views of the result.
+// command line's JSON are views of the result. Which engine runs is the structure's row's
+// (analysis_descriptors.h).
 
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "core/analysis/analysis_descriptors.h"
 #include "core/analysis/analysis_options.h"
+#include "core/analysis/analysis_result_holder.h"
 #include "core/analysis/analysis_results.h"
 #include "core/analysis/grouped.h"
 #include "core/analysis/model_results.h"
 #include "core/analysis/nested.h"
-#include "core/analysis/structures.h"
 #include "core/data/table.h"
 #include "core/report/json_writer.h"
 #include "core/report/report_settings.h"
@@ -24,16 +25,16 @@ class Node;
 
 struct MetaAnalysisResult {
     Choices choices;
-    // False when the chosen structure's analysis is not part of this build; the report says so.
-    bool available = true;
-    std::variant<std::monostate, SimpleMetaAnalysisResult, JackknifeMetaAnalysisResult, CumulativeMetaAnalysisResult,
-                 RegressionMetaAnalysisResult, ComplexMetaAnalysisResult, GroupedMetaAnalysisResult,
-                 NestedMetaAnalysisResult, PhylogeneticMetaAnalysisResult>
-        analysis;
+    AnalysisResultHolder analysis;       // empty when no structure was chosen
     std::vector<std::string> citations;  // the choices' keys, then the analysis's (may repeat)
 
     // The analysis's shared fields; null when no analysis ran.
-    const AnalysisOutput* output() const;
+    const AnalysisOutput* output() const { return analysis.output(); }
+    // The result as its own type; null when another analysis (or none) ran.
+    template <class Result>
+    const Result* get() const {
+        return analysis.get<Result>();
+    }
     // The analysis's chart; null when it drew none.
     const ChartData* chart() const;
     ChartData* chart();  // to restyle it (the command line's layout and axis choices)
@@ -41,6 +42,7 @@ struct MetaAnalysisResult {
 };
 
 // `phylogeny` is for the phylogenetic analysis (null: no study names a tip, so too few are valid).
+// The choices are run as they are: callers check them first (check_choices).
 MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options,
                                     const AnalysisRun& run = {}, const Node* phylogeny = nullptr);
 

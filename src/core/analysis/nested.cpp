@@ -97,13 +97,6 @@ bool check_data_for_nested(AnalysisOutput& out, int n, const NestedGroups& top_l
     return out.problems.empty();
 }
 
-std::optional<std::string> nested_choice_error(const VantricCol* effect, std::span<const VantricCol* const> nested) {
-    if (nested.size() < 2) return std::string("nest_structure_error");
-    if (effect && std::find(nested.begin(), nested.end(), effect) != nested.end())
-        return std::string("effect_size_ind_error");
-    return std::nullopt;
-}
-
 NestedLevelQ::NestedLevelQ(const NestedGroups& top_level, int levels, std::span<const double> w)
     : w_(w), levels_(levels) {
     const auto add = [&](const auto& self, const NestedGroup& g, int parent) -> void {
@@ -261,7 +254,7 @@ NestedMetaAnalysisResult nested_meta_analysis(const VantricData& data, const Met
     const int levels = grouped.levels;
 
     if (levels < 1) {
-        // Callers check the choice first (nested_choice_error); without a column there are no groups.
+        // Callers check the choices first (check_choices); without a column there are no groups.
         result.problems.push_back({StructureProblem::Kind::too_few_groups, {}, std::string()});
         return result;
     }

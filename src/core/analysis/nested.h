@@ -67,11 +67,6 @@ NestedGroups find_next_nested_level(int index, const NestedLayout& layout, const
 bool check_data_for_nested(AnalysisOutput& out, int n, const NestedGroups& top_level,
                            std::span<const std::string> level_labels);
 
-// The dialog's check of a nesting choice, shared with the command line: the text key of the
-// warning ("nest_structure_error" for fewer than two columns, "effect_size_ind_error" for the
-// effect column among them), or nothing when the choice is sound.
-std::optional<std::string> nested_choice_error(const VantricCol* effect, std::span<const VantricCol* const> nested);
-
 // The between-groups Q of every level for one arrangement of the effects (in the depth-first
 // arrangement), with each position's weight and the observed global mean as the top groups'
 // parent mean. Built once from the tree; a call re-sums group means in its own workspace.

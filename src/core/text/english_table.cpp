@@ -461,7 +461,18 @@ const TextTable& english_table() {
          "The chosen field separator occurs inside a label or text, so those lines of the saved file will have extra "
          "fields. Do you want to choose another separator?"},
         // Notes of our own that the analyses write into the report.
-        {"analysis_not_available", "This analysis is not available in this version of the program."},
+        // Problems with an analysis's choices (the dialogs' and the command line's one check).
+        {"choice_no_structure", "No analysis was chosen."},
+        {"choice_no_effect_column", "No effect-size column was chosen."},
+        {"choice_no_variance_column", "No effect-size variance column was chosen."},
+        {"choice_no_phylogeny", "The {} needs a loaded phylogeny."},
+        {"choice_phylogeny_not_taken", "The {} does not read a phylogeny."},
+        {"choice_missing_column", "No column was chosen for \"{}\"."},
+        {"choice_too_few_columns", "\"{}\" needs at least {} columns."},
+        {"choice_not_taken", "\"{}\" is not a choice of the {}."},
+        {"choice_needs_random_effects", "\"{}\" needs the random-effects model."},
+        {"choice_out_of_range", "\"{}\" must lie from {}."},
+        {"choice_too_many_decimals", "\"{}\" takes at most {} decimals."},
         {"cumulative_mixed_order",
          "The order column holds both numbers and texts: studies ordered by a number come first, in numeric order, "
          "then those ordered by a text."},

@@ -1,6 +1,6 @@
 #include "gui/analysis/extra_dialogs.h"
 
-#include "core/analysis/structures.h"
+#include "core/analysis/analysis_descriptors.h"
 #include "core/settings/value_ranges.h"
 #include "core/text/text.h"
 
@@ -25,12 +25,12 @@ MetaAnalysisExtraDialog::MetaAnalysisExtraDialog(QWidget* parent, Structure stru
     : AnalysisOptionsDialog(parent, QString::fromLatin1(help_topic)), structure_(structure) {}
 
 void MetaAnalysisExtraDialog::init_ui(const char* window_title, const char* graph_text) {
-    const StructureChoices& takes = structure_choices(structure_);
+    const AnalysisDescriptor& row = analysis_descriptor(structure_);
     const DialogFrame frame = add_dialog_frame(this, text("Additional Options"));
-    resampling = add_resampling_options_to_dialog(this, takes.randomize_model);
+    resampling = add_resampling_options_to_dialog(this, row.takes(AnalysisOption::randomize_model));
     frame.panel_layout->addWidget(resampling.group);
     add_extra_controls(frame.panel_layout);
-    if (takes.graph && graph_text) {
+    if (row.takes(AnalysisOption::graph) && graph_text) {
         graph_box = new QCheckBox(text(graph_text), frame.panel);
         graph_box->setObjectName(QStringLiteral("graph_box"));
         frame.panel_layout->addWidget(graph_box);

@@ -1,7 +1,7 @@
 #include "gui/analysis/structure_dialogs.h"
 
+#include "core/analysis/analysis_descriptors.h"
 #include "core/analysis/dispatch.h"
-#include "core/analysis/structures.h"
 #include "core/data/table.h"
 #include "core/text/text.h"
 #include "gui/analysis/dialog_pieces.h"
@@ -45,7 +45,7 @@ void MetaAnalysisStructureDialog::init_ui(const Node* tree) {
         const Structure structure = BUTTON_STRUCTURES[i];
         buttons[i] = new QPushButton(text(names[i]), frame.panel);
         buttons[i]->setAutoDefault(false);
-        bool enabled = analysis_available(structure);
+        bool enabled = true;
         if (structure == PHYLOGENETIC_MA && tree == nullptr) enabled = false;
         buttons[i]->setEnabled(enabled);
         connect(buttons[i], &QPushButton::clicked, this, [this, structure] {
@@ -85,11 +85,12 @@ void MetaAnalysisSimpleStructureDialog::init_ui(const char* title) {
     frame.panel_layout->addWidget(effect_choice.variance_label);
     frame.panel_layout->addWidget(effect_choice.variance_box);
     add_structure_controls(frame.panel_layout);
-    if (structure_choices(structure_).random_effects) {
+    if (analysis_descriptor(structure_).takes(AnalysisOption::random_effects)) {
         random_effects_box = new QCheckBox(text("Include Random Effects Variance?"), frame.panel);
         random_effects_box->setObjectName(QStringLiteral("random_effects_box"));
         frame.panel_layout->addWidget(random_effects_box);
-        if (structure_choices(structure_).tau2_choices) add_tau2_controls(frame.panel, frame.panel_layout);
+        if (analysis_descriptor(structure_).takes(AnalysisOption::tau2_method))
+            add_tau2_controls(frame.panel, frame.panel_layout);
     }
     setWindowTitle(text(title));
 }

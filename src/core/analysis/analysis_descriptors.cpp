@@ -1,0 +1,570 @@
+#include "core/analysis/analysis_descriptors.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/analysis/analysis_report.h"
+#include "core/analysis/basic.h"
+#include "core/analysis/cumulative.h"
+#include "core/analysis/glm.h"
+#include "core/analysis/grouped.h"
+#include "core/analysis/jackknife.h"
+#include "core/analysis/model_report.h"
+#include "core/analysis/nested.h"
+#include "core/analysis/phylogenetic.h"
+#include "core/analysis/regression.h"
+#include "core/text/format.h"
+#include "core/text/text.h"
+
+namespace vantric {
+
+namespace {
+
+using O = MetaAnalysisOptions;
+using C = Choices;
+using A = AnalysisOption;
+
+// ---- the columns ----
+
+ColumnSlot order_slot() {
+    return {.option = "order",
+            .value_name = "COL",
+            .dialog_text = "Cumulative Order",
+            .choices_text = "Cumulative Order",
+            .help = "the column that orders the studies",
+            .column = &O::cumulative_order,
+            .label = &C::cumulative_order,
+            .min_count = 1};
+}
+
+ColumnSlot groups_slot() {
+    return {.option = "groups",
+            .value_name = "COL",
+            .dialog_text = "Groups",
+            .choices_text = "Groups",
+            .help = "the column whose values name the groups",
+            .column = &O::groups,
+            .label = &C::groups,
+            .min_count = 1};
+}
+
+ColumnSlot nested_slot() {
+    return {.option = "nested",
+            .value_name = "COL",
+            .dialog_text = "Nested Variables",
+            .choices_text = "Nested Variables (top to bottom)",
+            .help = "a grouping column; give it once per level, top level first, at least twice",
+            .columns = &O::nested_vars,
+            .labels = &C::nested_vars,
+            .min_count = 2,
+            .excludes_effect = true,
+            .list_group = "nesting",
+            .list_group_title = "Independent Variables",
+            .hint = "drag_nesting"};
+}
+
+ColumnSlot predictor_slot() {
+    return {.option = "predictor",
+            .value_name = "COL",
+            .dialog_text = "Independent Variable",
+            .choices_text = "Independent Variable",
+            .help = "the continuous predictor",
+            .column = &O::independent_variable,
+            .label = &C::independent_variable,
+            .min_count = 1,
+            .excludes_effect = true};
+}
+
+// The GLM's lists sit in a box titled "Independent Variables"; the phylogenetic dialog's box has
+// no title.
+ColumnSlot categorical_slot(std::string_view title) {
+    return {.option = "categorical",
+            .value_name = "COL",
+            .dialog_text = "Categorical Variables",
+            .choices_text = "Categorical Independent Variables(s)",
+            .help =
+                "categorical predictors, repeatable, kept in the order given (effect-coded, their "
+                "levels sorted as text)",
+            .columns = &O::categorical_vars,
+            .labels = &C::categorical_vars,
+            .excludes_effect = true,
+            .list_group = "predictors",
+            .list_group_title = title,
+            .hint = "Drag and drop variables to indicate desired structure"};
+}
+
+ColumnSlot continuous_slot(std::string_view title) {
+    return {.option = "continuous",
+            .value_name = "COL",
+            .dialog_text = "Continuous Variables",
+            .choices_text = "Continuous Independent Variables(s)",
+            .help = "continuous predictors, repeatable, kept in the order given",
+            .columns = &O::continuous_vars,
+            .labels = &C::continuous_vars,
+            .excludes_effect = true,
+            .list_group = "predictors",
+            .list_group_title = title,
+            .hint = "Drag and drop variables to indicate desired structure"};
+}
+
+ColumnSlot tips_slot() {
+    return {.option = "tips",
+            .value_name = "COL",
+            .dialog_text = "Phylogeny Tip Names",
+            .choices_text = "Phylogeny Tip Names",
+            .help =
+                "the column naming each study's tip in the --tree (matched as the cell reads: 12 "
+                "matches a tip \"12\", 12.0 does not; rows naming no tip are invalid)",
+            .column = &O::tip_names,
+            .label = &C::tip_names,
+            .min_count = 1};
+}
+
+// ---- the engines ----
+
+template <class Result>
+AnalysisResultHolder held(Result result) {
+    return AnalysisResultHolder::hold(std::move(result));
+}
+
+AnalysisResultHolder run_basic(const VantricData& d, const O& o, const AnalysisRun& r, const Node*) {
+    return held(simple_meta_analysis(d, o, r));
+}
+AnalysisResultHolder run_jackknife(const VantricData& d, const O& o, const AnalysisRun& r, const Node*) {
+    return held(jackknife_meta_analysis(d, o, r));
+}
+AnalysisResultHolder run_cumulative(const VantricData& d, const O& o, const AnalysisRun& r, const Node*) {
+    return held(cumulative_meta_analysis(d, o, r));
+}
+AnalysisResultHolder run_grouped(const VantricData& d, const O& o, const AnalysisRun& r, const Node*) {
+    return held(grouped_meta_analysis(d, o, r));
+}
+AnalysisResultHolder run_nested(const VantricData& d, const O& o, const AnalysisRun& r, const Node*) {
+    return held(nested_meta_analysis(d, o, r));
+}
+AnalysisResultHolder run_regression(const VantricData& d, const O& o, const AnalysisRun& r, const Node*) {
+    return held(regression_meta_analysis(d, o, r));
+}
+AnalysisResultHolder run_glm(const VantricData& d, const O& o, const AnalysisRun& r, const Node*) {
+    return held(complex_meta_analysis(d, o, r));
+}
+AnalysisResultHolder run_phylogenetic(const VantricData& d, const O& o, const AnalysisRun& r, const Node* tree) {
+    return held(phylogenetic_meta_analysis(d, o, tree, r));
+}
+
+// The random-effects model and its refinements, where the structure takes all of them.
+const std::vector<A> MODEL = {A::random_effects, A::tau2_method, A::knapp_hartung, A::prediction_interval};
+
+std::vector<A> with(std::vector<A> first, std::initializer_list<A> more) {
+    first.insert(first.end(), more);
+    return first;
+}
+
+std::vector<AnalysisDescriptor> make_rows() {
+    std::vector<AnalysisDescriptor> rows;
+    rows.push_back(
+        {.structure = SIMPLE_MA,
+         .name = "basic",
+         .title = "Basic Meta-Analysis",
+         .help_topic = "basic_analysis",
+         .summary = "one mean of all studies, with fail-safe numbers",
+         .options = with(MODEL, {A::bootstrap, A::dovrin_failsafe, A::rosenthal_failsafe, A::orwin_failsafe, A::graph}),
+         .graph_text = "Graph Effect Sizes and Mean (Forest Plot)",
+         .graph_help = "a forest plot",
+         .structure_text = "None",
+         .citations = {"Hedges_Olkin_1985"},
+         .random_citations = {"Hedges_Olkin_1985"},
+         .run = run_basic});
+    rows.push_back({.structure = JACKKNIFE,
+                    .name = "jackknife",
+                    .title = "Jackknife Meta-Analysis",
+                    .help_topic = "jackknife_analysis",
+                    .summary = "the mean without each study in turn",
+                    .options = with(MODEL, {A::bootstrap, A::graph}),
+                    .graph_text = "Graph Jackknife Means (Forest Plot)",
+                    .graph_help = "a forest plot",
+                    .structure_text = "Jackknife Meta-Analysis",
+                    .named = false,
+                    .run = run_jackknife});
+    rows.push_back({.structure = CUMULATIVE_MA,
+                    .name = "cumulative",
+                    .title = "Cumulative Meta-Analysis",
+                    .help_topic = "cumulative_analysis",
+                    .summary = "the mean as the studies are added in order",
+                    .columns = {order_slot()},
+                    .options = with(MODEL, {A::bootstrap, A::graph}),
+                    .graph_text = "Graph Cumulative Mean Effect (Forest Plot)",
+                    .graph_help = "a forest plot",
+                    .structure_text = "Cumulative Meta-Analysis",
+                    .named = false,
+                    .citations = {"Chalmers_1991"},
+                    .random_citations = {"Chalmers_1991"},
+                    .run = run_cumulative});
+    rows.push_back({.structure = GROUPED_MA,
+                    .name = "grouped",
+                    .title = "Grouped Meta-Analysis",
+                    .help_topic = "grouped_analysis",
+                    .summary = "a mean per group and the test of the grouping",
+                    .columns = {groups_slot()},
+                    .options = with(MODEL, {A::bootstrap, A::randomize_model, A::graph}),
+                    .graph_text = "Graph Mean Effect Sizes (Forest Plot)",
+                    .graph_help = "a forest plot",
+                    .structure_text = "Grouped",
+                    .citations = {"Hedges_Olkin_1985"},
+                    .random_citations = {"Hedges_Olkin_1985", "Gurevitch_Heges_1993"},
+                    .random_model_text = "Random (Mixed) Effects Model",
+                    .run = run_grouped});
+    // Fixed effects only: its dialog offers no random-effects model.
+    rows.push_back({.structure = NESTED_MA,
+                    .name = "nested",
+                    .title = "Nested Group Analysis",
+                    .help_topic = "nested_analysis",
+                    .summary = "groups nested in groups (fixed effects only)",
+                    .columns = {nested_slot()},
+                    .options = {A::bootstrap, A::randomize_model, A::graph},
+                    .graph_text = "Graph Mean Effect Sizes (Forest Plot)",
+                    .graph_help = "a forest plot",
+                    .structure_text = "Nested Groups",
+                    .citations = {"Dovrin_2013"},
+                    .random_citations = {"Dovrin_2013"},
+                    .run = run_nested});
+    rows.push_back({.structure = REGRESSION_MA,
+                    .name = "regression",
+                    .title = "Linear Meta-Regression Analysis",
+                    .help_topic = "linear_analysis",
+                    .summary = "the effects against one continuous predictor",
+                    .columns = {predictor_slot()},
+                    .options = with(MODEL, {A::bootstrap, A::randomize_model, A::graph}),
+                    .graph_text = "Graph Regression",
+                    .graph_help = "the effects against the predictor with the fitted line",
+                    .structure_text = "Linear Regression",
+                    .citations = {"Hedges_Olkin_1985", "Greenland_1987"},
+                    .random_citations = {"Hedges_Olkin_1985", "Greenland_1987", "Dovrin_et_2000"},
+                    .run = run_regression});
+    rows.push_back({.structure = COMPLEX_MA,
+                    .name = "glm",
+                    .title = "Complex/GLM Meta-Analysis",
+                    .help_topic = "glm_analysis",
+                    .summary = "a general linear model of categorical and continuous predictors",
+                    .columns = {categorical_slot("Independent Variables"), continuous_slot("Independent Variables")},
+                    .options = with(MODEL, {A::bootstrap, A::randomize_model}),
+                    .structure_text = "Complex/GLM",
+                    .citations = {"Hedges_Olkin_1985", "Dovrin_et_2000"},
+                    .random_citations = {"Hedges_Olkin_1985", "Dovrin_et_2000"},
+                    .run = run_glm});
+    // The randomization counts are announced in the report of choices; no test is run.
+    rows.push_back({.structure = PHYLOGENETIC_MA,
+                    .name = "phylogenetic",
+                    .title = "Phylogenetic GLM Meta-Analysis",
+                    .help_topic = "phylogenetic_glm",
+                    .summary = "the GLM with the phylogeny's correlation among species (needs a tree)",
+                    .columns = {categorical_slot(""), continuous_slot(""), tips_slot()},
+                    .options = {A::random_effects, A::randomize_model, A::randomize_phylogeny},
+                    .needs_tree = true,
+                    .side_by_side = true,
+                    .structure_text = "Phylogenetic GLM Meta-Analysis",
+                    .named = false,
+                    .citations = {"Lajeunesse_2009", "Lajeunesse_et_2013"},
+                    .random_citations = {"Lajeunesse_2009", "Lajeunesse_et_2013"},
+                    .run = run_phylogenetic});
+    return rows;
+}
+
+std::vector<OptionDescriptor> make_options() {
+    using K = OptionDescriptor::Kind;
+    return {
+        {.option = A::random_effects,
+         .kind = K::flag,
+         .cli_name = "random",
+         .structure_dialog = true,
+         .dialog_text = "Include Random Effects Variance?",
+         .help = "random effects"},
+        {.option = A::tau2_method,
+         .kind = K::method,
+         .cli_name = "tau2-method",
+         .value_name = "dl|he|hs|sj|ml|reml|eb|pm",
+         .structure_dialog = true,
+         .dialog_text = "dialog_tau2_estimator",
+         .needs_random_effects = true,
+         .help = "the between-study variance estimator (default dl, the moment estimator); adds tau2 "
+                 "with its Q-profile limits, i2_tau, h2 and prediction to the JSON"},
+        {.option = A::knapp_hartung,
+         .kind = K::flag,
+         .cli_name = "knapp-hartung",
+         .structure_dialog = true,
+         .dialog_text = "dialog_knapp_hartung",
+         .needs_random_effects = true,
+         .help = "intervals and tests of the mean and the coefficients from Student's t with k - p df on "
+                 "rescaled variances"},
+        {.option = A::prediction_interval,
+         .kind = K::flag,
+         .cli_name = "prediction-interval",
+         .structure_dialog = true,
+         .dialog_text = "dialog_prediction_interval",
+         .needs_random_effects = true,
+         .help = "the prediction interval of the mean"},
+        {.option = A::bootstrap,
+         .kind = K::integer,
+         .cli_name = "bootstrap",
+         .value_name = "N",
+         .dialog_text = "Bootstrap Mean Effect Size(s)",
+         .number_label = "Number of Iterations",
+         .start = "999",
+         .dialog_group = "Resampling Procedures",
+         .int_range = RESAMPLING_ITERATIONS,
+         .help = "bootstrap confidence limits with N iterations"},
+        {.option = A::randomize_model,
+         .kind = K::integer,
+         .cli_name = "randomize",
+         .value_name = "N",
+         .dialog_text = "Randomization Test for Model Structure",
+         .number_label = "Number of Iterations",
+         .start = "999",
+         .dialog_group = "Resampling Procedures",
+         .int_range = RESAMPLING_ITERATIONS,
+         .help = "randomization test of the model heterogeneity with N replicates (phylogenetic: only "
+                 "announced in the report; its column in the heterogeneity table stays empty)"},
+        {.option = A::randomize_phylogeny,
+         .kind = K::integer,
+         .cli_name = "randomize-phylogeny",
+         .value_name = "N",
+         .dialog_text = "Randomization Test for Phylogenetic Structure",
+         .number_label = "Number of Iterations",
+         .start = "999",
+         .dialog_group = "Resampling Procedures",
+         .int_range = RESAMPLING_ITERATIONS,
+         .help = "the iterations the report announces for a test of the phylogenetic structure; no "
+                 "randomization is run"},
+        // The fail-safe check boxes and the two "alpha" labels are the methods' published names,
+        // in English in every language.
+        {.option = A::dovrin_failsafe,
+         .kind = K::real,
+         .cli_name = "dovrin",
+         .value_name = "ALPHA",
+         .dialog_text = "Dovrin Failsafe Calculation",
+         .translated = false,
+         .number_label = "alpha",
+         .number_label_translated = false,
+         .start = "0.05",
+         .dialog_group = "Failsafe Tests",
+         .real_range = FAILSAFE_ALPHA,
+         .help = "Dovrin's weighted fail-safe number at this alpha"},
+        {.option = A::rosenthal_failsafe,
+         .kind = K::real,
+         .cli_name = "rosenthal",
+         .value_name = "ALPHA",
+         .dialog_text = "Rosenthal Failsafe Calculation",
+         .translated = false,
+         .number_label = "alpha",
+         .number_label_translated = false,
+         .start = "0.05",
+         .dialog_group = "Failsafe Tests",
+         .real_range = FAILSAFE_ALPHA,
+         .help = "Rosenthal's fail-safe number at this alpha"},
+        {.option = A::orwin_failsafe,
+         .kind = K::real,
+         .cli_name = "orwin",
+         .value_name = "MIN",
+         .dialog_text = "Orwin Failsafe Calculation",
+         .translated = false,
+         .number_label = "minimal effect size",
+         .start = "0.20",
+         .dialog_group = "Failsafe Tests",
+         .real_range = ORWIN_MINIMAL_EFFECT,
+         .help = "Orwin's fail-safe number for this minimal effect size"},
+        {.option = A::graph, .kind = K::flag, .cli_name = "graph", .help = "draw the analysis's chart"},
+    };
+}
+
+bool holds(const std::vector<VantricCol*>& columns, const VantricCol* column) {
+    return column && std::find(columns.begin(), columns.end(), column) != columns.end();
+}
+
+// Whether the record carries a choice for `option` (a ticked box, a number, a method).
+bool chosen(const MetaAnalysisOptions& o, AnalysisOption option) {
+    switch (option) {
+        case A::random_effects: return o.random_effects;
+        case A::tau2_method: return o.tau2_method.has_value();
+        case A::knapp_hartung: return o.knapp_hartung;
+        case A::prediction_interval: return o.prediction_interval;
+        case A::bootstrap: return o.bootstrap_mean.has_value();
+        case A::randomize_model: return o.randomize_model.has_value();
+        case A::randomize_phylogeny: return o.randomize_phylogeny.has_value();
+        case A::dovrin_failsafe: return o.dovrin_failsafe.has_value();
+        case A::rosenthal_failsafe: return o.rosenthal_failsafe.has_value();
+        case A::orwin_failsafe: return o.orwin_failsafe.has_value();
+        case A::graph: return o.create_graph;
+    }
+    return false;
+}
+
+std::optional<double> number_of(const MetaAnalysisOptions& o, AnalysisOption option) {
+    const auto as_double = [](const auto& v) -> std::optional<double> {
+        if (!v) return std::nullopt;
+        return static_cast<double>(*v);
+    };
+    switch (option) {
+        case A::bootstrap: return as_double(o.bootstrap_mean);
+        case A::randomize_model: return as_double(o.randomize_model);
+        case A::randomize_phylogeny: return as_double(o.randomize_phylogeny);
+        case A::dovrin_failsafe: return o.dovrin_failsafe;
+        case A::rosenthal_failsafe: return o.rosenthal_failsafe;
+        case A::orwin_failsafe: return o.orwin_failsafe;
+        default: return std::nullopt;
+    }
+}
+
+bool slot_filled(const MetaAnalysisOptions& o, const ColumnSlot& slot) {
+    return slot.is_list() ? !(o.*slot.columns).empty() : o.*slot.column != nullptr;
+}
+
+std::string dialog_text_of(const OptionDescriptor& d) {
+    if (d.dialog_text.empty()) return std::string(d.cli_name);
+    return d.translated ? get_text(d.dialog_text) : std::string(d.dialog_text);
+}
+
+}  // namespace
+
+bool AnalysisDescriptor::takes(AnalysisOption option) const {
+    return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+const ColumnSlot* AnalysisDescriptor::slot(std::string_view option) const {
+    for (const ColumnSlot& s : columns)
+        if (s.option == option) return &s;
+    return nullptr;
+}
+
+const std::vector<AnalysisDescriptor>& analysis_descriptors() {
+    static const std::vector<AnalysisDescriptor> rows = make_rows();
+    return rows;
+}
+
+const AnalysisDescriptor& analysis_descriptor(Structure structure) {
+    const auto& rows = analysis_descriptors();
+    return *std::find_if(rows.begin(), rows.end(),
+                         [&](const AnalysisDescriptor& d) { return d.structure == structure; });
+}
+
+const AnalysisDescriptor* analysis_descriptor(std::string_view name) {
+    for (const AnalysisDescriptor& d : analysis_descriptors())
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+const std::vector<OptionDescriptor>& analysis_option_descriptors() {
+    static const std::vector<OptionDescriptor> options = make_options();
+    return options;
+}
+
+const OptionDescriptor& option_descriptor(AnalysisOption option) {
+    const auto& all = analysis_option_descriptors();
+    return *std::find_if(all.begin(), all.end(), [&](const OptionDescriptor& d) { return d.option == option; });
+}
+
+std::vector<Structure> all_structures() {
+    std::vector<Structure> out;
+    for (const AnalysisDescriptor& d : analysis_descriptors()) out.push_back(d.structure);
+    return out;
+}
+
+std::string_view structure_name(Structure structure) {
+    return analysis_descriptor(structure).name;
+}
+
+std::optional<Structure> structure_from_name(std::string_view name) {
+    if (const AnalysisDescriptor* d = analysis_descriptor(name)) return d->structure;
+    return std::nullopt;
+}
+
+std::vector<const ColumnSlot*> all_column_slots() {
+    std::vector<const ColumnSlot*> out;
+    for (const AnalysisDescriptor& d : analysis_descriptors())
+        for (const ColumnSlot& s : d.columns)
+            if (std::none_of(out.begin(), out.end(), [&](const ColumnSlot* o) { return o->option == s.option; }))
+                out.push_back(&s);
+    return out;
+}
+
+std::vector<ChoiceProblem> check_choices(const MetaAnalysisOptions& o, const ChoiceContext& context) {
+    std::vector<ChoiceProblem> problems;
+    const auto add = [&](std::string code, std::string text, const ColumnSlot* slot = nullptr,
+                         std::optional<AnalysisOption> option = std::nullopt) {
+        problems.push_back({std::move(code), std::move(text), slot, option});
+    };
+    if (!o.structure) {
+        add("no_structure", get_text("choice_no_structure"));
+        return problems;
+    }
+    const AnalysisDescriptor& row = analysis_descriptor(*o.structure);
+    const std::string title = get_text(row.title);
+
+    if (!o.effect_data) add("no_effect_column", get_text("choice_no_effect_column"));
+    if (!o.effect_vars) add("no_variance_column", get_text("choice_no_variance_column"));
+    if (row.needs_tree && !context.has_phylogeny)
+        add("no_phylogeny", format_text(get_text("choice_no_phylogeny"), {title}));
+    if (!row.needs_tree && context.phylogeny_chosen)
+        add("phylogeny_not_taken", format_text(get_text("choice_phylogeny_not_taken"), {title}));
+
+    // The columns the structure needs: the counts first, so a single nesting level is a nesting
+    // problem even when it is the effect column.
+    for (const ColumnSlot& slot : row.columns) {
+        if (slot.is_list()) {
+            if ((o.*slot.columns).size() < slot.min_count)
+                add("too_few_columns",
+                    slot.option == "nested"
+                        ? get_text("nest_structure_error")
+                        : format_text(get_text("choice_too_few_columns"),
+                                      {get_text(slot.dialog_text), static_cast<int>(slot.min_count)}),
+                    &slot);
+        } else if (slot.min_count > 0 && !(o.*slot.column)) {
+            add("missing_column", format_text(get_text("choice_missing_column"), {get_text(slot.dialog_text)}), &slot);
+        }
+    }
+    // The effect column cannot also be a predictor or a nesting level: one warning for all.
+    for (const ColumnSlot& slot : row.columns) {
+        if (!slot.excludes_effect || !o.effect_data) continue;
+        const bool used = slot.is_list() ? holds(o.*slot.columns, o.effect_data) : o.*slot.column == o.effect_data;
+        if (used) {
+            add("effect_as_predictor", get_text("effect_size_ind_error"), &slot);
+            break;
+        }
+    }
+    // Columns of other structures.
+    for (const ColumnSlot* slot : all_column_slots())
+        if (!row.slot(slot->option) && slot_filled(o, *slot))
+            add("column_not_taken", format_text(get_text("choice_not_taken"), {get_text(slot->dialog_text), title}),
+                slot);
+
+    for (const OptionDescriptor& d : analysis_option_descriptors()) {
+        if (!chosen(o, d.option)) continue;
+        if (!row.takes(d.option)) {
+            add("option_not_taken", format_text(get_text("choice_not_taken"), {dialog_text_of(d), title}), nullptr,
+                d.option);
+            continue;
+        }
+        if (d.needs_random_effects && !o.random_effects)
+            add("needs_random_effects", format_text(get_text("choice_needs_random_effects"), {dialog_text_of(d)}),
+                nullptr, d.option);
+        const std::optional<double> value = number_of(o, d.option);
+        if (!value) continue;
+        const bool integer = d.kind == OptionDescriptor::Kind::integer;
+        const bool inside =
+            integer ? d.int_range.contains(static_cast<long long>(*value)) : d.real_range.contains(*value);
+        const std::string range = integer ? range_text(d.int_range) : range_text(d.real_range);
+        if (!inside) {
+            add("out_of_range", format_text(get_text("choice_out_of_range"), {dialog_text_of(d), range}), nullptr,
+                d.option);
+        } else if (!integer) {
+            // The box takes no more decimals than this; a finer value is one the window cannot enter.
+            const double scaled = *value * std::pow(10.0, d.real_range.decimals);
+            if (std::fabs(scaled - std::nearbyint(scaled)) > 1e-6 * std::max(1.0, std::fabs(scaled)))
+                add("too_many_decimals",
+                    format_text(get_text("choice_too_many_decimals"), {dialog_text_of(d), d.real_range.decimals}),
+                    nullptr, d.option);
+        }
+    }
+    return problems;
+}
+
+}  // namespace vantric

@@ -1,0 +1,42 @@
+#pragma once
+// The records behind an analysis report's tables, in report order, as the JSON view lists them.
+// Each result type has its `json_tables` beside its JSON view.
+
+#include <optional>
+#include <vector>
+
+#include "core/analysis/analysis_results.h"
+#include "core/analysis/failsafe.h"
+#include "core/stats/result_records.h"
+
+namespace vantric {
+
+struct AnalysisTables {
+    const mean_data_tuple* global = nullptr;
+    std::optional<double> pooled_var;
+    std::vector<const mean_data_tuple*> means;
+    std::vector<const heterogeneity_test_tuple*> heterogeneity;
+    std::vector<const i2_values*> i2;
+    const FailsafeResult* failsafe = nullptr;
+    std::vector<const predictor_test_tuple*> predictors;
+};
+
+struct SimpleMetaAnalysisResult;
+struct JackknifeMetaAnalysisResult;
+struct CumulativeMetaAnalysisResult;
+struct RegressionMetaAnalysisResult;
+struct ComplexMetaAnalysisResult;
+struct PhylogeneticMetaAnalysisResult;
+struct GroupedMetaAnalysisResult;
+struct NestedMetaAnalysisResult;
+
+AnalysisTables json_tables(const SimpleMetaAnalysisResult& result);
+AnalysisTables json_tables(const JackknifeMetaAnalysisResult& result);
+AnalysisTables json_tables(const CumulativeMetaAnalysisResult& result);
+AnalysisTables json_tables(const RegressionMetaAnalysisResult& result);
+AnalysisTables json_tables(const ComplexMetaAnalysisResult& result);
+AnalysisTables json_tables(const PhylogeneticMetaAnalysisResult& result);
+AnalysisTables json_tables(const GroupedMetaAnalysisResult& result);
+AnalysisTables json_tables(const NestedMetaAnalysisResult& result);
+
+}  // namespace vantric
