@@ -66,7 +66,13 @@ MetaAnalysisOptions options_from(const ParsedArgs& args, const AnalysisDescripto
             options.*slot->column = column(*name, option);
         }
     }
-    options.random_effects = args.has("random");
+    for (const OptionDescriptor& d : analysis_option_descriptors()) {
+        const std::string name(d.cli_name);
+        if (d.flag) options.*d.flag = args.has(name);
+        if (d.count)
+            if (const auto text = args.get(name)) options.*d.count = whole_number(*text, name);
+        if (d.number) options.*d.number = args.get_double(name);
+    }
     if (const auto code = args.get("tau2-method")) {
         options.tau2_method = tau2_method_from_code(*code);
         if (!options.tau2_method) {
@@ -76,18 +82,6 @@ MetaAnalysisOptions options_from(const ParsedArgs& args, const AnalysisDescripto
             throw UsageError("--tau2-method: unknown estimator \"" + *code + "\" (" + codes + ")");
         }
     }
-    options.knapp_hartung = args.has("knapp-hartung");
-    options.prediction_interval = args.has("prediction-interval");
-    const auto count = [&](const char* name) -> std::optional<int> {
-        if (const auto text = args.get(name)) return whole_number(*text, name);
-        return std::nullopt;
-    };
-    options.bootstrap_mean = count("bootstrap");
-    options.randomize_model = count("randomize");
-    options.randomize_phylogeny = count("randomize-phylogeny");
-    options.dovrin_failsafe = args.get_double("dovrin");
-    options.rosenthal_failsafe = args.get_double("rosenthal");
-    options.orwin_failsafe = args.get_double("orwin");
     // A layout or axis limits are asked of a chart: they draw one, as --figure does, where the
     // structure draws one at all.
     const bool figure = wants_chart(args) || args.has("forest-layout") || args.has("x-limits");

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/analysis/analysis_descriptors.h"
+#include "core/analysis/analysis_result_holder.h"
 #include "core/data/table.h"
+#include "core/report/json_writer.h"
 #include "core/text/text.h"
 
 namespace vantric {
@@ -181,6 +183,52 @@ TEST(AnalysisDescriptors, rows_follow_the_choice_dialogs_order_and_name_each_opt
     std::vector<std::string> sorted = cli;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
+
+// A result of an analysis the holder has never heard of, as a new structure would add one.
+struct NewResult : AnalysisOutput {
+    double sigma2 = 0.25;
+};
+std::vector<OutputBlock> report(const NewResult& r, const ReportSettings&) {
+    return {{"sigma2 " + std::to_string(r.n)}};
+}
+AnalysisTables json_tables(const NewResult&) {
+    return {};
+}
+void write_json_extras(JsonWriter& json, const NewResult& r) {
+    json.key("sigma2").value(r.sigma2);
+}
+
+struct PlainResult : AnalysisOutput {};
+std::vector<OutputBlock> report(const PlainResult&, const ReportSettings&) {
+    return {};
+}
+AnalysisTables json_tables(const PlainResult&) {
+    return {};
+}
+
+TEST(AnalysisResultHolder, reaches_the_views_declared_beside_a_result_type) {
+    NewResult fresh;
+    fresh.n = 7;
+    const AnalysisResultHolder held = AnalysisResultHolder::hold(std::move(fresh));
+    ASSERT_TRUE(held.get<NewResult>());
+    EXPECT_FALSE(held.get<PlainResult>());
+    EXPECT_EQ(held.output()->n, 7);
+    EXPECT_EQ(held.report_blocks({}), (std::vector<OutputBlock>{{"sigma2 7"}}));
+    JsonWriter extras;
+    extras.begin_object();
+    held.write_extra_keys(extras);
+    extras.end_object();
+    EXPECT_EQ(extras.str(), "{\"sigma2\": 0.25}\n");
+
+    // Without keys of its own a result adds none; an empty holder is no analysis at all.
+    JsonWriter none;
+    none.begin_object();
+    AnalysisResultHolder::hold(PlainResult{}).write_extra_keys(none);
+    AnalysisResultHolder().write_extra_keys(none);
+    none.end_object();
+    EXPECT_EQ(none.str(), "{}\n");
+    EXPECT_FALSE(AnalysisResultHolder().output());
 }
 
 }  // namespace

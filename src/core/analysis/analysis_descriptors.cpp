@@ -278,7 +278,8 @@ std::vector<OptionDescriptor> make_options() {
          .cli_name = "random",
          .structure_dialog = true,
          .dialog_text = "Include Random Effects Variance?",
-         .help = "random effects"},
+         .help = "random effects",
+         .flag = &O::random_effects},
         {.option = A::tau2_method,
          .kind = K::method,
          .cli_name = "tau2-method",
@@ -295,14 +296,16 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_text = "dialog_knapp_hartung",
          .needs_random_effects = true,
          .help = "intervals and tests of the mean and the coefficients from Student's t with k - p df on "
-                 "rescaled variances"},
+                 "rescaled variances",
+         .flag = &O::knapp_hartung},
         {.option = A::prediction_interval,
          .kind = K::flag,
          .cli_name = "prediction-interval",
          .structure_dialog = true,
          .dialog_text = "dialog_prediction_interval",
          .needs_random_effects = true,
-         .help = "the prediction interval of the mean"},
+         .help = "the prediction interval of the mean",
+         .flag = &O::prediction_interval},
         {.option = A::bootstrap,
          .kind = K::integer,
          .cli_name = "bootstrap",
@@ -312,7 +315,8 @@ std::vector<OptionDescriptor> make_options() {
          .start = "999",
          .dialog_group = "Resampling Procedures",
          .int_range = RESAMPLING_ITERATIONS,
-         .help = "bootstrap confidence limits with N iterations"},
+         .help = "bootstrap confidence limits with N iterations",
+         .count = &O::bootstrap_mean},
         {.option = A::randomize_model,
          .kind = K::integer,
          .cli_name = "randomize",
@@ -323,7 +327,8 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_group = "Resampling Procedures",
          .int_range = RESAMPLING_ITERATIONS,
          .help = "randomization test of the model heterogeneity with N replicates (phylogenetic: only "
-                 "announced in the report; its column in the heterogeneity table stays empty)"},
+                 "announced in the report; its column in the heterogeneity table stays empty)",
+         .count = &O::randomize_model},
         {.option = A::randomize_phylogeny,
          .kind = K::integer,
          .cli_name = "randomize-phylogeny",
@@ -334,7 +339,8 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_group = "Resampling Procedures",
          .int_range = RESAMPLING_ITERATIONS,
          .help = "the iterations the report announces for a test of the phylogenetic structure; no "
-                 "randomization is run"},
+                 "randomization is run",
+         .count = &O::randomize_phylogeny},
         // The fail-safe check boxes and the two "alpha" labels are the methods' published names,
         // in English in every language.
         {.option = A::dovrin_failsafe,
@@ -348,7 +354,8 @@ std::vector<OptionDescriptor> make_options() {
          .start = "0.05",
          .dialog_group = "Failsafe Tests",
          .real_range = FAILSAFE_ALPHA,
-         .help = "Dovrin's weighted fail-safe number at this alpha"},
+         .help = "Dovrin's weighted fail-safe number at this alpha",
+         .number = &O::dovrin_failsafe},
         {.option = A::rosenthal_failsafe,
          .kind = K::real,
          .cli_name = "rosenthal",
@@ -360,7 +367,8 @@ std::vector<OptionDescriptor> make_options() {
          .start = "0.05",
          .dialog_group = "Failsafe Tests",
          .real_range = FAILSAFE_ALPHA,
-         .help = "Rosenthal's fail-safe number at this alpha"},
+         .help = "Rosenthal's fail-safe number at this alpha",
+         .number = &O::rosenthal_failsafe},
         {.option = A::orwin_failsafe,
          .kind = K::real,
          .cli_name = "orwin",
@@ -371,47 +379,18 @@ std::vector<OptionDescriptor> make_options() {
          .start = "0.20",
          .dialog_group = "Failsafe Tests",
          .real_range = ORWIN_MINIMAL_EFFECT,
-         .help = "Orwin's fail-safe number for this minimal effect size"},
-        {.option = A::graph, .kind = K::flag, .cli_name = "graph", .help = "draw the analysis's chart"},
+         .help = "Orwin's fail-safe number for this minimal effect size",
+         .number = &O::orwin_failsafe},
+        {.option = A::graph,
+         .kind = K::flag,
+         .cli_name = "graph",
+         .help = "draw the analysis's chart",
+         .flag = &O::create_graph},
     };
 }
 
 bool holds(const std::vector<VantricCol*>& columns, const VantricCol* column) {
     return column && std::find(columns.begin(), columns.end(), column) != columns.end();
-}
-
-// Whether the record carries a choice for `option` (a ticked box, a number, a method).
-bool chosen(const MetaAnalysisOptions& o, AnalysisOption option) {
-    switch (option) {
-        case A::random_effects: return o.random_effects;
-        case A::tau2_method: return o.tau2_method.has_value();
-        case A::knapp_hartung: return o.knapp_hartung;
-        case A::prediction_interval: return o.prediction_interval;
-        case A::bootstrap: return o.bootstrap_mean.has_value();
-        case A::randomize_model: return o.randomize_model.has_value();
-        case A::randomize_phylogeny: return o.randomize_phylogeny.has_value();
-        case A::dovrin_failsafe: return o.dovrin_failsafe.has_value();
-        case A::rosenthal_failsafe: return o.rosenthal_failsafe.has_value();
-        case A::orwin_failsafe: return o.orwin_failsafe.has_value();
-        case A::graph: return o.create_graph;
-    }
-    return false;
-}
-
-std::optional<double> number_of(const MetaAnalysisOptions& o, AnalysisOption option) {
-    const auto as_double = [](const auto& v) -> std::optional<double> {
-        if (!v) return std::nullopt;
-        return static_cast<double>(*v);
-    };
-    switch (option) {
-        case A::bootstrap: return as_double(o.bootstrap_mean);
-        case A::randomize_model: return as_double(o.randomize_model);
-        case A::randomize_phylogeny: return as_double(o.randomize_phylogeny);
-        case A::dovrin_failsafe: return o.dovrin_failsafe;
-        case A::rosenthal_failsafe: return o.rosenthal_failsafe;
-        case A::orwin_failsafe: return o.orwin_failsafe;
-        default: return std::nullopt;
-    }
 }
 
 bool slot_filled(const MetaAnalysisOptions& o, const ColumnSlot& slot) {
@@ -424,6 +403,18 @@ std::string dialog_text_of(const OptionDescriptor& d) {
 }
 
 }  // namespace
+
+bool OptionDescriptor::chosen(const MetaAnalysisOptions& o) const {
+    if (kind == Kind::method) return o.tau2_method.has_value();
+    if (flag) return o.*flag;
+    return value(o).has_value();
+}
+
+std::optional<double> OptionDescriptor::value(const MetaAnalysisOptions& o) const {
+    if (count && o.*count) return static_cast<double>(*(o.*count));
+    if (number) return o.*number;
+    return std::nullopt;
+}
 
 bool AnalysisDescriptor::takes(AnalysisOption option) const {
     return std::find(options.begin(), options.end(), option) != options.end();
@@ -537,7 +528,7 @@ std::vector<ChoiceProblem> check_choices(const MetaAnalysisOptions& o, const Cho
                 slot);
 
     for (const OptionDescriptor& d : analysis_option_descriptors()) {
-        if (!chosen(o, d.option)) continue;
+        if (!d.chosen(o)) continue;
         if (!row.takes(d.option)) {
             add("option_not_taken", format_text(get_text("choice_not_taken"), {dialog_text_of(d), title}), nullptr,
                 d.option);
@@ -546,7 +537,7 @@ std::vector<ChoiceProblem> check_choices(const MetaAnalysisOptions& o, const Cho
         if (d.needs_random_effects && !o.random_effects)
             add("needs_random_effects", format_text(get_text("choice_needs_random_effects"), {dialog_text_of(d)}),
                 nullptr, d.option);
-        const std::optional<double> value = number_of(o, d.option);
+        const std::optional<double> value = d.value(o);
         if (!value) continue;
         const bool integer = d.kind == OptionDescriptor::Kind::integer;
         const bool inside =

@@ -77,6 +77,15 @@ struct OptionDescriptor {
     RealRange real_range{};
     bool needs_random_effects = false;  // refines the random-effects model
     std::string_view help{};            // --help's description
+    // Where the record holds it, by kind (the estimator, of kind method, has its own field).
+    bool MetaAnalysisOptions::*flag = nullptr;
+    std::optional<int> MetaAnalysisOptions::*count = nullptr;
+    std::optional<double> MetaAnalysisOptions::*number = nullptr;
+
+    // Whether the record carries this choice (a ticked box, a number, a method).
+    bool chosen(const MetaAnalysisOptions& options) const;
+    // The number it holds, for the integer and real kinds.
+    std::optional<double> value(const MetaAnalysisOptions& options) const;
 };
 
 // The options every structure may take, in the order the dialogs and --help show them.

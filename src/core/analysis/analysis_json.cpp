@@ -251,6 +251,7 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     }
     json.end_array();
     write_failsafe(json, tables.failsafe);
+    result.analysis.write_extra_keys(json);
     // As the draw command gives it: the caption of the chart as it stands (its layout included).
     json.key("caption");
     if (const ChartData* chart = result.chart())

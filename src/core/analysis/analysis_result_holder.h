@@ -1,7 +1,8 @@
 #pragma once
 // Whichever analysis ran, held without the dispatcher listing every result type: the holder keeps
 // the result and reaches its two views (`report(result, settings)` and `json_tables(result)`,
-// found beside the result type) through one small interface.
+// found beside the result type) through one small interface. A result whose JSON has keys of its
+// own beyond the shared tables also declares `write_json_extras(JsonWriter&, const Result&)`.
 
 #include <memory>
 #include <type_traits>
@@ -10,6 +11,7 @@
 
 #include "core/analysis/analysis_results.h"
 #include "core/analysis/analysis_tables.h"
+#include "core/report/json_writer.h"
 #include "core/report/output_block.h"
 #include "core/report/report_settings.h"
 
@@ -44,6 +46,10 @@ public:
         return impl_ ? impl_->blocks(settings) : std::vector<OutputBlock>{};
     }
     AnalysisTables tables() const { return impl_ ? impl_->tables() : AnalysisTables{}; }
+    // The result's own JSON keys, if it has any.
+    void write_extra_keys(JsonWriter& json) const {
+        if (impl_) impl_->json_extras(json);
+    }
 
 private:
     struct Concept {
@@ -51,6 +57,7 @@ private:
         virtual AnalysisOutput& shared() = 0;
         virtual std::vector<OutputBlock> blocks(const ReportSettings& settings) const = 0;
         virtual AnalysisTables tables() const = 0;
+        virtual void json_extras(JsonWriter& json) const = 0;
     };
     template <class Result>
     struct Model final : Concept {
@@ -60,6 +67,9 @@ private:
             return report(value, settings);
         }
         AnalysisTables tables() const override { return json_tables(value); }
+        void json_extras(JsonWriter& json) const override {
+            if constexpr (requires { write_json_extras(json, value); }) write_json_extras(json, value);
+        }
         Result value;
     };
     std::unique_ptr<Concept> impl_;
