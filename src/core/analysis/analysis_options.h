@@ -96,9 +96,4 @@ struct ChoicesReport {
     std::vector<std::string> citations;
 };
 
-// The report of choices. Empty when no structure was chosen. Column labels are HTML-escaped.
-ChoicesReport report_choices(const Choices& choices);
-ChoicesReport report_choices(const MetaAnalysisOptions& options,
-                             IntervalDistribution interval = IntervalDistribution::normal);
-
 }  // namespace vantric

@@ -12,6 +12,7 @@
 #include "core/analysis/analysis_options.h"
 #include "core/analysis/analysis_result_holder.h"
 #include "core/analysis/analysis_results.h"
+#include "core/analysis/choices_report.h"
 #include "core/analysis/grouped.h"
 #include "core/analysis/model_results.h"
 #include "core/analysis/nested.h"
