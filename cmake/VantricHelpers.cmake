@@ -11,15 +11,48 @@ function(vantric_set_warnings target)
   endif()
 endfunction()
 
+# vantric_layer_include_dir(variable layer)
+# Sets `variable` to a folder in the build tree that holds one entry, a link named `layer` to
+# src/<layer>. A target given that folder finds "<layer>/..." and no other layer's headers; as each
+# library hands its folder on to what links it, a target sees the headers of its own layer and of
+# the layers it links, no more: core cannot include "render/..." or "gui/...", render cannot include
+# "gui/...", and nothing but the command line finds "cli/...". (Qt's headers follow the same rule
+# through the Qt targets a layer links: core links none.) Where the file system has no symbolic
+# links the folder is src/ itself and the layering test (cmake/check_layering.cmake) is the guard.
+function(vantric_layer_include_dir variable layer)
+  set(folder "${PROJECT_BINARY_DIR}/include_roots/${layer}")
+  set(target "${PROJECT_SOURCE_DIR}/src/${layer}")
+  set(link "${folder}/${layer}")
+  if(IS_SYMLINK "${link}")
+    file(READ_SYMLINK "${link}" current)
+    if(NOT current STREQUAL target)
+      file(REMOVE "${link}")
+    endif()
+  endif()
+  if(NOT IS_SYMLINK "${link}")
+    file(MAKE_DIRECTORY "${folder}")
+    file(CREATE_LINK "${target}" "${link}" RESULT status SYMBOLIC)
+    if(NOT status EQUAL 0)
+      message(STATUS "No symbolic link for the ${layer} include folder (${status}): every target sees all of src/")
+      set(${variable} "${PROJECT_SOURCE_DIR}/src" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  set(${variable} "${folder}" PARENT_SCOPE)
+endfunction()
+
 # vantric_add_library(name FOLDER dir [QT] [DEPS libs...])
-# Collects every .cpp/.h under FOLDER, so a new file in a subsystem folder needs no list edit.
+# Collects every .cpp/.h under FOLDER, so a new file in a subsystem folder needs no list edit. FOLDER
+# is a layer's folder (src/core, src/render, src/gui), whose include folder the library gets.
 function(vantric_add_library name)
   cmake_parse_arguments(ARG "" "FOLDER;ALIAS" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${ARG_FOLDER}/*.cpp" "${ARG_FOLDER}/*.h" "${ARG_FOLDER}/*.qrc")
   add_library(${name} STATIC ${sources})
   target_compile_features(${name} PUBLIC cxx_std_20)
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  get_filename_component(layer "${ARG_FOLDER}" NAME)
+  vantric_layer_include_dir(include_dir ${layer})
+  target_include_directories(${name} PUBLIC "${include_dir}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   vantric_set_warnings(${name})
   if(ARG_ALIAS)

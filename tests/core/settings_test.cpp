@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <string>
 
 #include <unistd.h>
 
+#include "core/settings/color_names.h"
 #include "core/settings/config.h"
 #include "core/settings/constants.h"
 
@@ -97,6 +102,43 @@ TEST(Config, ColourTest) {
         {"light pink", false},
     };
     for (const auto& [text, ok] : cases) EXPECT_EQ(is_color_text(text), ok) << text;
+}
+
+// The names of each vocabulary are those of its table in resources/data/ (lower case, as the
+// tables spell them), no more: not in upper case, not cut short by a letter, not with a blank or
+// the "xkcd:" prefix the settings text puts before a survey name.
+TEST(ColorNames, EachVocabularyHoldsTheNamesOfItsTableExactly) {
+    const auto names_in = [](const char* file) {
+        std::ifstream in(std::string(VANTRIC_SOURCE_DIR) + "/resources/data/" + file);
+        std::set<std::string> names;
+        std::string line;
+        std::getline(in, line);  // "name<TAB>hex"
+        while (std::getline(in, line)) names.insert(line.substr(0, line.find('\t')));
+        return names;
+    };
+    const std::set<std::string> css4 = names_in("css4_colors.tsv");
+    const std::set<std::string> xkcd = names_in("xkcd_colors.tsv");
+    ASSERT_GT(css4.size(), 100u);
+    ASSERT_GT(xkcd.size(), 900u);
+    const auto check = [&](const std::string& text) {
+        EXPECT_EQ(is_css4_color_name(text), css4.count(text) == 1) << '"' << text << '"';
+        EXPECT_EQ(is_xkcd_color_name(text), xkcd.count(text) == 1) << '"' << text << '"';
+    };
+    for (const std::set<std::string>* names : {&css4, &xkcd}) {
+        for (const std::string& name : *names) {
+            check(name);  // "red" is in both, "lightpink" in one
+            std::string upper = name;
+            std::transform(upper.begin(), upper.end(), upper.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            EXPECT_FALSE(is_css4_color_name(upper) || is_xkcd_color_name(upper)) << upper;
+            check(name.substr(0, name.size() - 1));  // "aquamarin"; "robin's egg blu"
+            check(name + " ");
+            check("xkcd:" + name);
+        }
+    }
+    // Before, after and between the names in either order.
+    for (const char* text : {"", " ", "a", "aaa", "zzzz", "~", "!", "red/", "light-pink", "Red", "darkGray"})
+        check(text);
 }
 
 TEST(Config, ReadingTheFileText) {

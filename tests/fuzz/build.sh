@@ -42,6 +42,15 @@ for s in $sources; do
   fi
 done
 for p in "${pids[@]}"; do wait "$p"; done
+# The colour tables that the settings' colour names read are generated, as the build generates them
+# (the script leaves an unchanged file's time alone).
+cmake -DDATA_DIR="$root/resources/data" -DOUTPUT="$out/color_tables_data.cpp" \
+      -P "$root/src/core/charts/generate_color_tables.cmake"
+tables="$out/obj/color_tables_data.o"
+objects+=("$tables")
+if [ ! -f "$tables" ] || [ "$out/color_tables_data.cpp" -nt "$tables" ] || [ -n "$newest_header" ]; then
+  "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$out/color_tables_data.cpp" -o "$tables"
+fi
 touch "$out/obj"
 
 for harness in "$here"/fuzz_*.cpp; do

@@ -1,6 +1,6 @@
 #pragma once
-// Membership tests for the named-colour vocabularies the settings accept. The chart code keeps
-// its own tables with the colour values.
+// Membership tests for the named-colour vocabularies the settings accept: the names of the tables
+// generated from resources/data/*.tsv, whose colour values the charts use (core/charts/colors.h).
 
 #include <string_view>
 

@@ -18,18 +18,14 @@
 #include <algorithm>
 #include <string>
 
-#include "core/text/text.h"
 #include "gui/calculator/ostrell_about.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 namespace vantric {
 
 namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 QString qt(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -73,7 +69,7 @@ void Ostrell::init_ui() {
         edits_[static_cast<std::size_t>(i)] = edit;
     }
     inputs->addStretch();
-    compute_button_ = new QPushButton(get_icon("gear_icon"), text("Compute"));
+    compute_button_ = new QPushButton(get_icon("gear_icon"), ui_text("Compute"));
     connect(compute_button_, &QPushButton::clicked, this, &Ostrell::compute);
     inputs->addWidget(compute_button_);
     row->addLayout(inputs);
@@ -87,27 +83,27 @@ void Ostrell::init_ui() {
     add_toolbar();
     resize(800, 400);
     setWindowIcon(get_icon("calculator_icon"));
-    setWindowTitle(text("Statistical Calculator"));
+    setWindowTitle(ui_text("Statistical Calculator"));
 
     connect(function_list_, &QListWidget::currentRowChanged, this, &Ostrell::select_function);
     function_list_->setCurrentRow(0);
 }
 
 void Ostrell::add_toolbar() {
-    auto* toolbar = addToolBar(text("Statistical Calculator"));
+    auto* toolbar = addToolBar(ui_text("Statistical Calculator"));
     toolbar->setFloatable(false);
     toolbar->setMovable(false);
 
-    auto* exit_action = toolbar->addAction(get_icon("exit_icon"), text("Exit"));
+    auto* exit_action = toolbar->addAction(get_icon("exit_icon"), ui_text("Exit"));
     exit_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     // The same request as the main window's Exit: every window closes, asking its own questions.
     connect(exit_action, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
     toolbar->addSeparator();
-    auto* decimals_action = toolbar->addAction(get_icon("decimal_icon"), text("Decimal Places"));
+    auto* decimals_action = toolbar->addAction(get_icon("decimal_icon"), ui_text("Decimal Places"));
     decimals_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+D")));
     connect(decimals_action, &QAction::triggered, this, &Ostrell::set_decimal_places);
     toolbar->addSeparator();
-    auto* help_action = toolbar->addAction(get_icon("help_icon"), text("Help"));
+    auto* help_action = toolbar->addAction(get_icon("help_icon"), ui_text("Help"));
     help_action->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
     connect(help_action, &QAction::triggered, this, &Ostrell::show_help);
     auto* about_action = toolbar->addAction(get_icon("vantric_icon"), QStringLiteral("About"));
@@ -139,7 +135,7 @@ void Ostrell::compute() {
     for (QLineEdit* edit : edits_) texts.push_back(edit->text().toStdString());
     const CalculationResult result = do_calculation(function, texts);
     if (!result.value) {
-        report_critical(this, text("Error"), qt(error_message(result)));
+        report_critical(this, ui_text("Error"), qt(error_message(result)));
         return;
     }
 

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 
 #include "core/settings/constants.h"
-#include "core/text/text.h"
 #include "gui/shell/buttons.h"
 #include "gui/shell/icons.h"
+#include "gui/shell/text_lookup.h"
 
 namespace vantric {
 
@@ -21,7 +21,7 @@ OstrellAbout::OstrellAbout(QWidget* parent) : QDialog(parent) {
     auto* title = new QLabel(QStringLiteral("Vantric"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px"));
     layout->addWidget(title);
-    auto* subtitle = new QLabel(QString::fromStdString(get_text("Statistical Calculator")));
+    auto* subtitle = new QLabel(ui_text("Statistical Calculator"));
     subtitle->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px"));
     layout->addWidget(subtitle);
     layout->addWidget(new QLabel(QString::fromStdString(version_number())));

@@ -3,7 +3,7 @@
 #include "core/charts/draw_plots.h"
 #include "core/charts/histogram_chart.h"
 #include "core/data/table.h"
-#include "core/text/text.h"
+#include "gui/shell/text_lookup.h"
 #include "gui/shell/workspace.h"
 
 #include <QCheckBox>
@@ -18,10 +18,6 @@ namespace vantric {
 
 namespace {
 
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
-
 QComboBox* column_box(const VantricData& data, QWidget* parent, const char* object_name) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(object_name));
@@ -30,7 +26,7 @@ QComboBox* column_box(const VantricData& data, QWidget* parent, const char* obje
 }
 
 QRadioButton* radio(const char* key, QWidget* parent, const char* object_name) {
-    auto* button = new QRadioButton(text(key), parent);
+    auto* button = new QRadioButton(ui_text(key), parent);
     button->setObjectName(QString::fromLatin1(object_name));
     return button;
 }
@@ -41,9 +37,9 @@ DrawDialog::DrawDialog(const VantricData& data, QWidget* parent, const char* hel
     : HelpDialog(parent, QString::fromLatin1(help_topic)), data_(data) {}
 
 void DrawDialog::init_frame(const char* title) {
-    const DialogFrame frame = add_dialog_frame(this, text(title));
+    const DialogFrame frame = add_dialog_frame(this, ui_text(title));
     panel_layout_ = frame.panel_layout;
-    setWindowTitle(text(title));
+    setWindowTitle(ui_text(title));
 }
 
 VantricCol* DrawDialog::selected_column(const QComboBox* box) const {
@@ -58,9 +54,9 @@ MetaAnalysisDrawScatterDialog::MetaAnalysisDrawScatterDialog(const VantricData& 
     init_frame("Scatter Plot");
     x_box = column_box(data, this, "x_box");
     y_box = column_box(data, this, "y_box");
-    panel_layout_->addWidget(new QLabel(text("Data for X-axis"), this));
+    panel_layout_->addWidget(new QLabel(ui_text("Data for X-axis"), this));
     panel_layout_->addWidget(x_box);
-    panel_layout_->addWidget(new QLabel(text("Data for Y-axis"), this));
+    panel_layout_->addWidget(new QLabel(ui_text("Data for Y-axis"), this));
     panel_layout_->addWidget(y_box);
 }
 
@@ -113,13 +109,13 @@ MetaAnalysisDrawHistogramDialog::MetaAnalysisDrawHistogramDialog(const VantricDa
     panel_layout_->addWidget(effect_choice.effect_size_box);
 
     bins =
-        std::make_unique<CheckedNumber>(nullptr, text("Number of Bins"), QStringLiteral("10"),
+        std::make_unique<CheckedNumber>(nullptr, ui_text("Number of Bins"), QStringLiteral("10"),
                                         CheckedNumber::Kind::integer, HISTOGRAM_BINS.min, HISTOGRAM_BINS.max, 0, this);
     bins->box->setObjectName(QStringLiteral("bins_box"));
     panel_layout_->addWidget(bins->label);
     panel_layout_->addWidget(bins->box);
 
-    weighting_group = new QGroupBox(text("Weighting"), this);
+    weighting_group = new QGroupBox(ui_text("Weighting"), this);
     weighting_group->setObjectName(QStringLiteral("weighting_group"));
     auto* group_layout = new QVBoxLayout(weighting_group);
     no_weighting_button = radio("No Weighting", weighting_group, "no_weighting_button");

@@ -12,20 +12,16 @@
 
 #include "core/charts/forest_plot.h"
 #include "core/settings/value_ranges.h"
-#include "core/text/text.h"
 #include "gui/charts/color_button.h"
 #include "gui/charts/figure_edit_controls.h"
 #include "gui/charts/figure_size_box.h"
 #include "gui/shell/message_boxes.h"
 #include "gui/shell/number_box.h"
+#include "gui/shell/text_lookup.h"
 #include "render/chart_renderer.h"
 
 namespace vantric {
 namespace {
-
-QString tr_text(std::string_view key) {
-    return QString::fromStdString(get_text(key));
-}
 
 // Any finite number an axis may end at; exponents are taken ("1e-9").
 constexpr RealRange AXIS_LIMIT_RANGE{-1e300, 1e300, 0};
@@ -41,12 +37,12 @@ void place(FigureEditPanel* panel, int column, QWidget* label, QWidget* control)
 FigureEditPanel* scatter_panel(ScatterData& s) {
     FigureEditPanel* panel = add_figure_edit_panel(s);
     // With no fill the fill button shows the edge colour, ready for when fill is switched back on.
-    const ChartColorControls fill = add_chart_color_button(tr_text("Color"), s.color, s.edgecolors);
-    const ChartComboControls shape = add_chart_marker_style(tr_text("Shape"), s.marker);
+    const ChartColorControls fill = add_chart_color_button(ui_text("Color"), s.color, s.edgecolors);
+    const ChartComboControls shape = add_chart_marker_style(ui_text("Shape"), s.marker);
     const ChartNumberControls size = add_chart_marker_size(QStringLiteral("Size"), s.size);
-    const ChartColorControls edge = add_chart_color_button(tr_text("Edge Color"), s.edgecolors);
-    const ChartNumberControls edge_width = add_chart_line_width(tr_text("Edge Width"), s.linewidths);
-    const ChartComboControls edge_style = add_chart_line_style(tr_text("Edge Style"), s.linestyle);
+    const ChartColorControls edge = add_chart_color_button(ui_text("Edge Color"), s.edgecolors);
+    const ChartNumberControls edge_width = add_chart_line_width(ui_text("Edge Width"), s.linewidths);
+    const ChartComboControls edge_style = add_chart_line_style(ui_text("Edge Style"), s.linestyle);
     place(panel, 0, fill.label, fill.button);
     panel->grid()->addWidget(fill.no_fill, 2, 0);
     place(panel, 1, shape.label, shape.box);
@@ -68,9 +64,9 @@ FigureEditPanel* scatter_panel(ScatterData& s) {
 
 FigureEditPanel* histogram_panel(HistogramData& h) {
     FigureEditPanel* panel = add_figure_edit_panel(h);
-    const ChartColorControls bar = add_chart_color_button(tr_text("Bar Color"), h.color);
-    const ChartLineControls edge = add_chart_line_edits(tr_text("Edge Color"), h.edgecolor, tr_text("Edge Width"),
-                                                        h.linewidth, tr_text("Edge Style"), h.linestyle);
+    const ChartColorControls bar = add_chart_color_button(ui_text("Bar Color"), h.color);
+    const ChartLineControls edge = add_chart_line_edits(ui_text("Edge Color"), h.edgecolor, ui_text("Edge Width"),
+                                                        h.linewidth, ui_text("Edge Style"), h.linestyle);
     place(panel, 0, bar.label, bar.button);
     place(panel, 1, edge.color.label, edge.color.button);
     place(panel, 2, edge.width.label, edge.width.box);
@@ -89,7 +85,7 @@ template <class Element>
 FigureEditPanel* line_panel(Element& e, std::function<void()> after = {}) {
     FigureEditPanel* panel = add_figure_edit_panel(e);
     const ChartLineControls line =
-        add_chart_line_edits(tr_text("Color"), e.color, tr_text("Width"), e.linewidth, tr_text("Style"), e.linestyle);
+        add_chart_line_edits(ui_text("Color"), e.color, ui_text("Width"), e.linewidth, ui_text("Style"), e.linestyle);
     place(panel, 0, line.color.label, line.color.button);
     place(panel, 1, line.width.label, line.width.box);
     place(panel, 2, line.style.label, line.style.box);
@@ -104,7 +100,7 @@ FigureEditPanel* line_panel(Element& e, std::function<void()> after = {}) {
 
 FigureEditPanel* fill_panel(FillDataX& f) {
     FigureEditPanel* panel = add_figure_edit_panel(f);
-    const ChartColorControls color = add_chart_color_button(tr_text("Color"), f.color);
+    const ChartColorControls color = add_chart_color_button(ui_text("Color"), f.color);
     place(panel, 0, color.label, color.button);
     panel->update_style = [&f, color] {
         f.color = color.button->color().toStdString();
@@ -116,9 +112,9 @@ FigureEditPanel* fill_panel(FillDataX& f) {
 // The journal layout's summary diamonds: fill (or none), edge colour and edge width.
 FigureEditPanel* diamond_panel(ForestDiamondData& d) {
     FigureEditPanel* panel = add_figure_edit_panel(d);
-    const ChartColorControls fill = add_chart_color_button(tr_text("Color"), d.color, d.edgecolor);
-    const ChartColorControls edge = add_chart_color_button(tr_text("Edge Color"), d.edgecolor);
-    const ChartNumberControls width = add_chart_line_width(tr_text("Edge Width"), d.linewidth);
+    const ChartColorControls fill = add_chart_color_button(ui_text("Color"), d.color, d.edgecolor);
+    const ChartColorControls edge = add_chart_color_button(ui_text("Edge Color"), d.edgecolor);
+    const ChartNumberControls width = add_chart_line_width(ui_text("Edge Width"), d.linewidth);
     place(panel, 0, fill.label, fill.button);
     panel->grid()->addWidget(fill.no_fill, 2, 0);
     place(panel, 1, edge.label, edge.button);
@@ -193,23 +189,23 @@ void MetaAnalysisEditFigure::init_ui() {
     auto* layout = new QVBoxLayout(this);
 
     auto* top_row = new QHBoxLayout;
-    auto* titles = new QGroupBox(tr_text("Axes Titles"));
+    auto* titles = new QGroupBox(ui_text("Axes Titles"));
     auto* titles_grid = new QGridLayout(titles);
     x_title_box = new QLineEdit(QString::fromStdString(c.x_label));
-    titles_grid->addWidget(new QLabel(tr_text("Horizontal Axis")), 0, 0);
+    titles_grid->addWidget(new QLabel(ui_text("Horizontal Axis")), 0, 0);
     titles_grid->addWidget(x_title_box, 1, 0);
     if (!c.suppress_y) {
         y_title_box = new QLineEdit(QString::fromStdString(c.y_label));
-        titles_grid->addWidget(new QLabel(tr_text("Vertical Axis")), 0, 1);
+        titles_grid->addWidget(new QLabel(ui_text("Vertical Axis")), 0, 1);
         titles_grid->addWidget(y_title_box, 1, 1);
     }
     top_row->addWidget(titles, 1);
     if (working_) {
-        auto* layout_group = new QGroupBox(tr_text("Layout"));
+        auto* layout_group = new QGroupBox(ui_text("Layout"));
         auto* layout_column = new QVBoxLayout(layout_group);
         layout_box = new QComboBox;
         layout_box->setObjectName(QStringLiteral("forest_layout"));
-        layout_box->addItems({tr_text("Standard"), tr_text("Journal")});
+        layout_box->addItems({ui_text("Standard"), ui_text("Journal")});
         layout_box->setCurrentIndex(c.forest_style.layout == ForestLayout::journal ? 1 : 0);
         layout_column->addWidget(layout_box);
         top_row->addWidget(layout_group);
@@ -218,16 +214,16 @@ void MetaAnalysisEditFigure::init_ui() {
     layout->addLayout(top_row);
 
     auto* figure_row = new QHBoxLayout;
-    auto* limits = new QGroupBox(tr_text("Horizontal Axis Limits"));
+    auto* limits = new QGroupBox(ui_text("Horizontal Axis Limits"));
     auto* limits_grid = new QGridLayout(limits);
     x_low_box = new NumberBox(0.0, AXIS_LIMIT_RANGE, true);
     x_high_box = new NumberBox(1.0, AXIS_LIMIT_RANGE, true);
     x_low_box->setObjectName(QStringLiteral("x_low"));
     x_high_box->setObjectName(QStringLiteral("x_high"));
-    automatic_limits = new QCheckBox(tr_text("Automatic"));
+    automatic_limits = new QCheckBox(ui_text("Automatic"));
     automatic_limits->setChecked(!c.rescale_x);
-    limits_grid->addWidget(new QLabel(tr_text("From")), 0, 0);
-    limits_grid->addWidget(new QLabel(tr_text("To")), 0, 1);
+    limits_grid->addWidget(new QLabel(ui_text("From")), 0, 0);
+    limits_grid->addWidget(new QLabel(ui_text("To")), 0, 1);
     limits_grid->addWidget(x_low_box, 1, 0);
     limits_grid->addWidget(x_high_box, 1, 1);
     limits_grid->addWidget(automatic_limits, 2, 0, 1, 2);
@@ -240,12 +236,12 @@ void MetaAnalysisEditFigure::init_ui() {
     show_limits();
     figure_row->addWidget(limits);
 
-    auto* fonts = new QGroupBox(tr_text("Text Sizes (points)"));
+    auto* fonts = new QGroupBox(ui_text("Text Sizes (points)"));
     auto* fonts_grid = new QGridLayout(fonts);
     const auto font_box = [&](int column, const char* title, double size, const char* name) {
         auto* box = new NumberBox(size, FIGURE_FONT_POINTS);
         box->setObjectName(QString::fromLatin1(name));
-        fonts_grid->addWidget(new QLabel(tr_text(title)), 0, column);
+        fonts_grid->addWidget(new QLabel(ui_text(title)), 0, column);
         fonts_grid->addWidget(box, 1, column);
         return box;
     };
@@ -273,7 +269,7 @@ void MetaAnalysisEditFigure::init_ui() {
     layout->addWidget(scroll, 1);
 
     layout->addLayout(add_ok_cancel_help_button_layout(this).layout);
-    setWindowTitle(tr_text("Edit Figure"));
+    setWindowTitle(ui_text("Edit Figure"));
 }
 
 void MetaAnalysisEditFigure::show_limits() {
@@ -342,7 +338,7 @@ bool MetaAnalysisEditFigure::validate() {
     if (!automatic_limits->isChecked()) {
         const std::optional<double> low = x_low_box->value(), high = x_high_box->value();
         if (low && high && !(*low < *high)) {
-            const QString why = tr_text("axis_limits_order");
+            const QString why = ui_text("axis_limits_order");
             x_low_box->refuse(why);
             x_high_box->refuse(why);
             ok = false;

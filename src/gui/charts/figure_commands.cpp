@@ -11,13 +11,10 @@
 #include "gui/charts/figure_size_box.h"
 #include "gui/data/save_files.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 namespace vantric {
 namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 
 const render::FigureFormatInfo& info_of(render::FigureFormat format) {
     for (const render::FigureFormatInfo& f : render::figure_formats())
@@ -62,7 +59,7 @@ SaveFigureDialog::SaveFigureDialog(const QString& file_name, const FigureSize& s
     size_box = new FigureSizeBox(size, png ? std::optional<double>(render::PNG_DPI) : std::nullopt, this);
     layout->addWidget(size_box);
     layout->addLayout(add_ok_cancel_help_button_layout(this).layout);
-    setWindowTitle(text("Save Figure"));
+    setWindowTitle(ui_text("Save Figure"));
 }
 
 render::FigureSaveOptions SaveFigureDialog::options() const {
@@ -79,12 +76,12 @@ void SaveFigureDialog::accept() {
 
 QString save_figure_dialog(QWidget* sender, const ChartData& chart) {
     QString selected = figure_filter_of(render::FigureFormat::png);
-    const QString typed = get_save_file_name(sender, text("Save Figure"), figure_file_filter(), selected);
+    const QString typed = get_save_file_name(sender, ui_text("Save Figure"), figure_file_filter(), selected);
     if (typed.isEmpty()) return {};
     const FigureFileChoice choice = figure_file_choice(typed, selected);
     // The file dialog asked about replacing the name as typed, not the one with its extension.
     if (choice.name != typed && QFileInfo::exists(choice.name) &&
-        query_yes_no(sender, text("Save Figure"),
+        query_yes_no(sender, ui_text("Save Figure"),
                      QString::fromStdString(
                          format_text(get_text("figure_replace_file"), {choice.name.toStdString()}))) != VANTRIC_YES)
         return {};
@@ -93,7 +90,7 @@ QString save_figure_dialog(QWidget* sender, const ChartData& chart) {
     const Expected<void> saved =
         render::save_figure(chart, QFile::encodeName(choice.name).toStdString(), choice.format, size_dialog.options());
     if (!saved) {
-        report_critical(sender, text("Error writing to file"), write_failure_text(choice.name, saved.error()));
+        report_critical(sender, ui_text("Error writing to file"), write_failure_text(choice.name, saved.error()));
         return {};
     }
     return choice.name;

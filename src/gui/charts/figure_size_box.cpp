@@ -10,16 +10,13 @@
 #include "core/text/format.h"
 #include "core/text/text.h"
 #include "gui/shell/number_box.h"
+#include "gui/shell/text_lookup.h"
 #include "render/figure_file.h"
 
 namespace vantric {
 namespace {
 
 constexpr double CM_PER_INCH = 2.54;
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 
 double per_inch(LengthUnit unit) {
     return unit == LengthUnit::centimetres ? CM_PER_INCH : 1.0;
@@ -38,7 +35,7 @@ QString pixel_limit_text() {
 }  // namespace
 
 FigureSizeBox::FigureSizeBox(const FigureSize& size, std::optional<double> dpi, QWidget* parent)
-    : QGroupBox(text("Figure Size"), parent) {
+    : QGroupBox(ui_text("Figure Size"), parent) {
     auto* grid = new QGridLayout(this);
     width_box = new NumberBox(size.width, length_range(unit_), false, this);
     height_box = new NumberBox(size.height, length_range(unit_), false, this);
@@ -46,11 +43,11 @@ FigureSizeBox::FigureSizeBox(const FigureSize& size, std::optional<double> dpi, 
     height_box->setObjectName(QStringLiteral("figure_height"));
     unit_box = new QComboBox(this);
     unit_box->setObjectName(QStringLiteral("figure_unit"));
-    unit_box->addItems({text("in"), text("cm")});
-    grid->addWidget(new QLabel(text("Width"), this), 0, 0);
+    unit_box->addItems({ui_text("in"), ui_text("cm")});
+    grid->addWidget(new QLabel(ui_text("Width"), this), 0, 0);
     grid->addWidget(width_box, 0, 1);
     grid->addWidget(unit_box, 0, 2);
-    grid->addWidget(new QLabel(text("Height"), this), 1, 0);
+    grid->addWidget(new QLabel(ui_text("Height"), this), 1, 0);
     grid->addWidget(height_box, 1, 1);
     exact_ = {Shown{size.width, width_box->text()}, Shown{size.height, height_box->text()}};
     connect(width_box, &QLineEdit::textChanged, this, &FigureSizeBox::show_pixels);
@@ -63,9 +60,9 @@ FigureSizeBox::FigureSizeBox(const FigureSize& size, std::optional<double> dpi, 
         dpi_box->setObjectName(QStringLiteral("figure_dpi"));
         pixels_label = new QLabel(this);
         pixels_label->setObjectName(QStringLiteral("figure_pixels"));
-        grid->addWidget(new QLabel(text("Resolution"), this), 2, 0);
+        grid->addWidget(new QLabel(ui_text("Resolution"), this), 2, 0);
         grid->addWidget(dpi_box, 2, 1);
-        grid->addWidget(new QLabel(text("dpi"), this), 2, 2);
+        grid->addWidget(new QLabel(ui_text("dpi"), this), 2, 2);
         grid->addWidget(pixels_label, 3, 1, 1, 2);
         connect(dpi_box, &QLineEdit::textChanged, this, &FigureSizeBox::show_pixels);
         show_pixels();

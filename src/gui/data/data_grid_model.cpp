@@ -4,7 +4,7 @@
 #include "core/data/filter.h"
 #include "core/data/table.h"
 #include "core/text/number_text.h"
-#include "core/text/text.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QHash>
 
@@ -109,13 +109,13 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
             if (section >= table_->ncols()) return {};
             return QString::fromStdString(table_->col(section)->label());
         }
-        return QString::fromStdString(get_text("Column")) + ' ' + QString::number(section + 1);
+        return ui_text("Column") + ' ' + QString::number(section + 1);
     }
     if (table_) {
         if (section >= table_->nrows()) return {};
         return QString::fromStdString(table_->row(section)->label());
     }
-    return QString::fromStdString(get_text("Row")) + ' ' + QString::number(section + 1);
+    return ui_text("Row") + ' ' + QString::number(section + 1);
 }
 
 Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const {

@@ -4,8 +4,8 @@
 #include "core/data/number_parse.h"
 #include "core/data/table.h"
 #include "core/settings/constants.h"
-#include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -22,10 +22,6 @@
 namespace vantric {
 
 namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 
 QString number_text(double x) {
     return QString::number(x, 'g', 15);
@@ -74,7 +70,7 @@ void GroupTickModel::set_all(bool on) {
 
 FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data, const VantricCol& column, QWidget* parent)
     : HelpDialog(parent, "filtering_data") {
-    setWindowTitle(text("Filter within Column"));
+    setWindowTitle(ui_text("Filter within Column"));
     const std::vector<std::string> names = vantric::group_names(data, column);
     for (const std::string& name : names) group_names.append(QString::fromStdString(name));
     ticks = new GroupTickModel(group_names, group_ticks(column, names), this);
@@ -87,14 +83,14 @@ FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data, cons
 
     const std::optional<NumberSpan> span = number_span(column);
     if ((span && span->distinct > MANY_DISTINCT_NUMBERS) || column.range_filter()) {
-        range_box = new QGroupBox(text("Include Numbers in a Range"), this);
+        range_box = new QGroupBox(ui_text("Include Numbers in a Range"), this);
         range_box->setObjectName(QStringLiteral("range_box"));
         range_box->setCheckable(true);
         range_box->setChecked(column.range_filter().has_value());
         auto* form = new QFormLayout(range_box);
         if (span) {
             auto* extent = new QLabel(
-                text("range_filter_extent")
+                ui_text("range_filter_extent")
                     .arg(number_text(span->min), number_text(span->max))
                     .arg(span->distinct > MANY_DISTINCT_NUMBERS ? QStringLiteral("> %1").arg(MANY_DISTINCT_NUMBERS)
                                                                 : QString::number(span->distinct)),
@@ -114,15 +110,15 @@ FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data, cons
             if (range->from) from_edit->setText(number_text(*range->from));
             if (range->to) to_edit->setText(number_text(*range->to));
         }
-        form->addRow(text("From"), from_edit);
-        form->addRow(text("To"), to_edit);
-        auto* note = new QLabel(text("range_filter_note"), range_box);
+        form->addRow(ui_text("From"), from_edit);
+        form->addRow(ui_text("To"), to_edit);
+        auto* note = new QLabel(ui_text("range_filter_note"), range_box);
         note->setWordWrap(true);
         form->addRow(note);
         layout->addWidget(range_box);
     }
 
-    layout->addWidget(new QLabel(text("Select Groups to Include in Analyses"), this));
+    layout->addWidget(new QLabel(ui_text("Select Groups to Include in Analyses"), this));
     group_list = new QListView(this);
     group_list->setObjectName(QStringLiteral("group_list"));
     group_list->setUniformItemSizes(true);
@@ -131,8 +127,8 @@ FilterWithinColumnDialog::FilterWithinColumnDialog(const VantricData& data, cons
     layout->addWidget(group_list);
 
     auto* select_row = new QHBoxLayout;
-    auto* select_button = new QPushButton(text("Select All"), this);
-    auto* deselect_button = new QPushButton(text("Deselect All"), this);
+    auto* select_button = new QPushButton(ui_text("Select All"), this);
+    auto* deselect_button = new QPushButton(ui_text("Deselect All"), this);
     select_button->setAutoDefault(false);
     deselect_button->setAutoDefault(false);
     connect(select_button, &QPushButton::clicked, this, &FilterWithinColumnDialog::select_all);
@@ -160,13 +156,13 @@ FilterWithinColumnDialog::RangeChoice FilterWithinColumnDialog::range_choice() c
         if (typed.isEmpty()) continue;  // an open side
         const std::optional<double> x = parse_real(typed.toStdString());
         if (!x || std::isnan(*x)) {
-            choice.error = text("range_filter_not_number").arg(typed);
+            choice.error = ui_text("range_filter_not_number").arg(typed);
             return choice;
         }
         *bound = *x;
     }
     if (range.from && range.to && *range.from > *range.to) {
-        choice.error = text("range_filter_reversed");
+        choice.error = ui_text("range_filter_reversed");
         return choice;
     }
     choice.range = range;
@@ -176,7 +172,7 @@ FilterWithinColumnDialog::RangeChoice FilterWithinColumnDialog::range_choice() c
 void FilterWithinColumnDialog::accept() {
     const RangeChoice choice = range_choice();
     if (!choice.error.isEmpty()) {
-        report_warning(this, text("Warning"), choice.error);
+        report_warning(this, ui_text("Warning"), choice.error);
         return;
     }
     HelpDialog::accept();

@@ -5,6 +5,7 @@
 #include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 #include "gui/shell/widgets.h"
 
 #include <QCheckBox>
@@ -24,10 +25,6 @@
 namespace vantric {
 
 namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 
 QFrame* sunken_frame(QWidget* parent) {
     auto* frame = new QFrame(parent);
@@ -86,18 +83,18 @@ ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> li
       filename_(std::move(filename)),
       lines_(std::move(lines)),
       encoding_(encoding) {
-    setWindowTitle(text("Import Text Options"));
+    setWindowTitle(ui_text("Import Text Options"));
 
     QFrame* delimiter_frame = sunken_frame(this);
     auto* delimiter_layout = new QVBoxLayout(delimiter_frame);
-    delimiter_layout->addWidget(new QLabel(text("Column Delimiters"), delimiter_frame));
+    delimiter_layout->addWidget(new QLabel(ui_text("Column Delimiters"), delimiter_frame));
     auto* grid = new QGridLayout;
-    tab_box = new QCheckBox(text("Tabs"), delimiter_frame);
+    tab_box = new QCheckBox(ui_text("Tabs"), delimiter_frame);
     tab_box->setChecked(true);
-    space_box = new QCheckBox(text("Spaces"), delimiter_frame);
-    comma_box = new QCheckBox(text("Commas"), delimiter_frame);
-    other_box = new QCheckBox(text("Other(s)"), delimiter_frame);
-    consecutive_box = new QCheckBox(text("Treat Consecutive Delimiters as One"), delimiter_frame);
+    space_box = new QCheckBox(ui_text("Spaces"), delimiter_frame);
+    comma_box = new QCheckBox(ui_text("Commas"), delimiter_frame);
+    other_box = new QCheckBox(ui_text("Other(s)"), delimiter_frame);
+    consecutive_box = new QCheckBox(ui_text("Treat Consecutive Delimiters as One"), delimiter_frame);
     other_text = new QLineEdit(delimiter_frame);
     grid->addWidget(tab_box, 0, 0);
     grid->addWidget(space_box, 0, 1);
@@ -109,8 +106,8 @@ ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> li
 
     QFrame* header_frame = sunken_frame(this);
     auto* header_layout = new QVBoxLayout(header_frame);
-    col_header_box = new QCheckBox(text("First Row Contains Column Headers"), header_frame);
-    row_label_box = new QCheckBox(text("First Column Contains Row Labels"), header_frame);
+    col_header_box = new QCheckBox(ui_text("First Row Contains Column Headers"), header_frame);
+    row_label_box = new QCheckBox(ui_text("First Column Contains Row Labels"), header_frame);
     header_layout->addWidget(col_header_box);
     header_layout->addWidget(row_label_box);
 
@@ -197,8 +194,7 @@ std::optional<ImportResult> import_data(QWidget* sender, const QString& filename
         return std::nullopt;
     }
     const auto no_rows = [&] {
-        report_warning(sender, QString::fromStdString(get_text("Load Data")),
-                       QString::fromStdString(no_rows_message(filename.toStdString())));
+        report_warning(sender, ui_text("Load Data"), QString::fromStdString(no_rows_message(filename.toStdString())));
         return std::nullopt;
     };
     // A file without a line of text has nothing to choose options for.

@@ -2,8 +2,8 @@
 
 #include "core/data/save.h"
 #include "core/settings/constants.h"
-#include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -17,10 +17,6 @@
 namespace vantric {
 
 namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 
 QLabel* title_label(const QString& caption, QWidget* parent) {
     auto* label = new QLabel(caption, parent);
@@ -38,14 +34,14 @@ QFrame* sunken_frame(QWidget* parent) {
 }  // namespace
 
 SaveOutputDialog::SaveOutputDialog(QWidget* parent) : HelpDialog(parent, "saving_output") {
-    setWindowTitle(text("Save Output"));
+    setWindowTitle(ui_text("Save Output"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title_label(text("Output Format"), this));
+    layout->addWidget(title_label(ui_text("Output Format"), this));
     QFrame* frame = sunken_frame(this);
     auto* frame_layout = new QVBoxLayout(frame);
-    text_button = new QPushButton(text("Plain Text"), frame);
-    html_button = new QPushButton(text("HTML"), frame);
-    markdown_button = new QPushButton(text("Markdown"), frame);
+    text_button = new QPushButton(ui_text("Plain Text"), frame);
+    html_button = new QPushButton(ui_text("HTML"), frame);
+    markdown_button = new QPushButton(ui_text("Markdown"), frame);
     frame_layout->addWidget(text_button);
     frame_layout->addWidget(html_button);
     frame_layout->addWidget(markdown_button);
@@ -62,22 +58,22 @@ void SaveOutputDialog::choose(render::ReportFormat format) {
 }
 
 SaveDataDialog::SaveDataDialog(QWidget* parent) : HelpDialog(parent, "saving_data") {
-    setWindowTitle(text("Save Data"));
+    setWindowTitle(ui_text("Save Data"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title_label(text("Output Format"), this));
+    layout->addWidget(title_label(ui_text("Output Format"), this));
     QFrame* frame = sunken_frame(this);
     auto* frame_layout = new QVBoxLayout(frame);
     auto* group = new QGroupBox(QStringLiteral("Field Separator"), frame);
     auto* group_layout = new QVBoxLayout(group);
-    tab_button = new QRadioButton(text("Tabs"), group);
-    comma_button = new QRadioButton(text("Commas"), group);
-    space_button = new QRadioButton(text("Spaces"), group);
+    tab_button = new QRadioButton(ui_text("Tabs"), group);
+    comma_button = new QRadioButton(ui_text("Commas"), group);
+    space_button = new QRadioButton(ui_text("Spaces"), group);
     tab_button->setChecked(true);
     group_layout->addWidget(tab_button);
     group_layout->addWidget(comma_button);
     group_layout->addWidget(space_button);
     frame_layout->addWidget(group);
-    frame_layout->addWidget(new QLabel(text("Number of decimal places"), frame));
+    frame_layout->addWidget(new QLabel(ui_text("Number of decimal places"), frame));
     decimals_box = new QLineEdit(QStringLiteral("4"), frame);
     decimals_box->setValidator(new QIntValidator(0, MAX_SAVE_DECIMALS, decimals_box));
     frame_layout->addWidget(decimals_box);

@@ -6,7 +6,7 @@
 
 #include "core/data/file_write.h"
 #include "core/settings/constants.h"
-#include "core/text/text.h"
+#include "gui/shell/text_lookup.h"
 #include "render/report_export.h"
 
 namespace vantric {
@@ -29,8 +29,7 @@ Expected<void> write_lines_to_file(const QString& path, const std::vector<std::s
 }
 
 QString write_failure_text(const QString& path, const Failure& failure) {
-    return QString::fromStdString(get_text("Unable to write to ")) + path + QStringLiteral("\n\n") +
-           QString::fromStdString(failure.message);
+    return ui_text("Unable to write to ") + path + QStringLiteral("\n\n") + QString::fromStdString(failure.message);
 }
 
 QByteArray output_document_text(const QTextDocument& document, render::ReportFormat format) {

@@ -2,8 +2,8 @@
 
 #include "core/data/table.h"
 #include "core/effects/effect_calculations.h"
-#include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,9 +21,10 @@ namespace vantric {
 
 namespace {
 
-// Empty keys stand for labels that are not shown.
-QString text(std::string_view key) {
-    return key.empty() ? QString() : QString::fromStdString(get_text(key));
+// A layout names its unused heads and row labels with an empty key: no text, and no warning of a
+// missing key.
+QString layout_text(std::string_view key) {
+    return key.empty() ? QString() : ui_text(key);
 }
 
 }  // namespace
@@ -38,11 +39,11 @@ void EffectSizesDialog::init_ui() {
     for (const std::string& label : data_.column_labels()) labels << QString::fromStdString(label);
 
     // Data type
-    auto* type_box = new QGroupBox(text("Data Type"));
+    auto* type_box = new QGroupBox(ui_text("Data Type"));
     auto* type_layout = new QVBoxLayout(type_box);
     const std::vector<EffectDataLayout>& data_types = effect_data_layouts();
     for (std::size_t i = 0; i < data_type_buttons.size(); ++i) {
-        data_type_buttons[i] = new QRadioButton(text(data_types.at(i).name));
+        data_type_buttons[i] = new QRadioButton(layout_text(data_types.at(i).name));
         type_layout->addWidget(data_type_buttons[i]);
         connect(data_type_buttons[i], &QRadioButton::toggled, this, [this](bool checked) {
             if (checked) change_data_type();
@@ -51,7 +52,7 @@ void EffectSizesDialog::init_ui() {
     type_layout->addStretch();
 
     // Effect size
-    auto* effect_box = new QGroupBox(text("Effect Size"));
+    auto* effect_box = new QGroupBox(ui_text("Effect Size"));
     auto* effect_layout = new QVBoxLayout(effect_box);
     for (auto& button : effect_buttons) {
         button = new QRadioButton;
@@ -60,7 +61,7 @@ void EffectSizesDialog::init_ui() {
     effect_layout->addStretch();
 
     // Data location: heads in row 0 (positions 1 and 2), row labels in column 0.
-    auto* location_box = new QGroupBox(text("Data Location"));
+    auto* location_box = new QGroupBox(ui_text("Data Location"));
     auto* location_layout = new QGridLayout(location_box);
     for (int side = 0; side < 2; ++side) {
         column_heads[side] = new QLabel;
@@ -80,9 +81,9 @@ void EffectSizesDialog::init_ui() {
     location_layout->setRowStretch(MAX_EFFECT_LOCATION_ROWS + 1, 1);
 
     // Polarity
-    auto* polarity_group = new QGroupBox(text("Effect Size Polarity"));
+    auto* polarity_group = new QGroupBox(ui_text("Effect Size Polarity"));
     auto* polarity_layout = new QVBoxLayout(polarity_group);
-    polarity_check = new QCheckBox(text("Indicate Polarity"));
+    polarity_check = new QCheckBox(ui_text("Indicate Polarity"));
     polarity_box = new QComboBox;
     polarity_box->addItems(labels);
     polarity_box->setEnabled(false);
@@ -105,7 +106,7 @@ void EffectSizesDialog::init_ui() {
     main_layout->addWidget(panel);
     main_layout->addLayout(buttons.layout);
 
-    setWindowTitle(text("Calculate Effect Sizes"));
+    setWindowTitle(ui_text("Calculate Effect Sizes"));
     data_type_buttons[0]->setChecked(true);  // fills the other controls
 }
 
@@ -126,12 +127,12 @@ void EffectSizesDialog::change_data_type() {
     }
     effect_buttons[0]->setChecked(true);
 
-    column_heads[0]->setText(text(layout.heads[0]));
-    column_heads[1]->setText(text(layout.heads[1]));
+    column_heads[0]->setText(layout_text(layout.heads[0]));
+    column_heads[1]->setText(layout_text(layout.heads[1]));
     for (int row = 0; row < MAX_EFFECT_LOCATION_ROWS; ++row) {
         const bool shown = row < layout.rows;
         const std::string_view label = layout.row_labels[static_cast<std::size_t>(row)];
-        row_labels[row]->setText(text(label));
+        row_labels[row]->setText(layout_text(label));
         row_labels[row]->setVisible(shown && !label.empty());
         for (QComboBox* box : location_boxes[row]) box->setVisible(shown);
     }

@@ -4,8 +4,8 @@
 
 #include "core/phylogeny/node.h"
 #include "core/phylogeny/phylogeny_import.h"
-#include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 #include "gui/shell/workspace.h"
 
 namespace vantric {
@@ -21,7 +21,7 @@ ImportedPhylogeny import_phylogeny(QWidget* sender, const QString& filename) {
 }
 
 std::optional<OutputBlocks> load_phylogeny(QWidget* sender, Workspace& workspace) {
-    const QString filename = get_open_file_name(sender, QString::fromStdString(get_text("Load Phylogeny")));
+    const QString filename = get_open_file_name(sender, ui_text("Load Phylogeny"));
     if (filename.isEmpty()) return std::nullopt;
     ImportedPhylogeny imported = import_phylogeny(sender, filename);
     if (!imported.root) return std::nullopt;

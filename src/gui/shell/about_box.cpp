@@ -8,16 +8,16 @@
 #include <QVBoxLayout>
 
 #include "core/settings/constants.h"
-#include "core/text/text.h"
 #include "gui/shell/buttons.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/resources.h"
+#include "gui/shell/text_lookup.h"
 #include "gui/shell/update_check.h"
 
 namespace vantric {
 
 VantricAbout::VantricAbout(const QString& citation, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromStdString(get_text("About Vantric")));
+    setWindowTitle(ui_text("About Vantric"));
     setWindowIcon(get_icon("vantric_icon"));
     setFixedSize(684, 424);
 

@@ -1,7 +1,7 @@
 #include "gui/shell/buttons.h"
 
-#include "core/text/text.h"
 #include "gui/shell/icons.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -11,10 +11,6 @@
 namespace vantric {
 
 namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 
 QBoxLayout* new_box(bool vertical) {
     if (vertical) return new QVBoxLayout;
@@ -32,19 +28,19 @@ void HelpDialog::show_help() {
 }
 
 QPushButton* add_ok_button(QDialog* sender) {
-    auto* button = new QPushButton(get_icon("ok_icon"), text("Ok"), sender);
+    auto* button = new QPushButton(get_icon("ok_icon"), ui_text("Ok"), sender);
     QObject::connect(button, &QPushButton::clicked, sender, &QDialog::accept);
     return button;
 }
 
 QPushButton* add_cancel_button(QDialog* sender) {
-    auto* button = new QPushButton(get_icon("cancel_icon"), text("Cancel"), sender);
+    auto* button = new QPushButton(get_icon("cancel_icon"), ui_text("Cancel"), sender);
     QObject::connect(button, &QPushButton::clicked, sender, &QDialog::reject);
     return button;
 }
 
 QPushButton* add_help_button(HelpDialog* sender) {
-    auto* button = new QPushButton(get_icon("help_icon"), text("Help"), sender);
+    auto* button = new QPushButton(get_icon("help_icon"), ui_text("Help"), sender);
     // Help must not be the default button, or Enter in a text box would open the browser.
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, sender, &HelpDialog::show_help);

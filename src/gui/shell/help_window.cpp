@@ -1,7 +1,7 @@
 #include "gui/shell/help_window.h"
 
-#include "core/text/text.h"
 #include "gui/shell/icons.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -56,9 +56,9 @@ protected:
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(get_icon(QStringLiteral("vantric_icon")));
-    setWindowTitle(QString::fromStdString(get_text("Help")) + QStringLiteral(" \u2014 Vantric"));
+    setWindowTitle(ui_text("Help") + QStringLiteral(" \u2014 Vantric"));
     auto* layout = new QVBoxLayout(this);
-    notice_ = new QLabel(QString::fromStdString(get_text("help_no_browser")), this);
+    notice_ = new QLabel(ui_text("help_no_browser"), this);
     notice_->setObjectName(QStringLiteral("help_notice"));
     notice_->setWordWrap(true);
     notice_->setStyleSheet(QStringLiteral("QLabel {background: #fff3c4; padding: 6px}"));
@@ -73,7 +73,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
 void HelpWindow::show_page(const QUrl& url) {
     browser_->setSource(url);
-    setWindowTitle(QString::fromStdString(get_text("Help")) + QStringLiteral(" \u2014 ") + url.fileName());
+    setWindowTitle(ui_text("Help") + QStringLiteral(" \u2014 ") + url.fileName());
 }
 
 bool show_help_page(const QUrl& url) {

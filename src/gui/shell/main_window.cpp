@@ -21,6 +21,7 @@
 #include "gui/shell/help_window.h"
 #include "gui/shell/icons.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 #include "gui/shell/update_check.h"
 
 #include <QAction>
@@ -34,14 +35,6 @@
 #include <utility>
 
 namespace vantric {
-
-namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
-
-}  // namespace
 
 MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, QWidget* parent)
     : QMainWindow(parent),
@@ -85,14 +78,15 @@ bool MainWindow::may_close() {
     bool permission = true;
     if (!workspace_.output_saved) {
         const int answer =
-            query_yes_no_cancel(this, text("Output has not been saved"), text("prompt_output_save_quit"));
+            query_yes_no_cancel(this, ui_text("Output has not been saved"), ui_text("prompt_output_save_quit"));
         if (answer == VANTRIC_YES)
             permission = save_output();
         else if (answer == VANTRIC_CANCEL)
             permission = false;
     }
     if (permission && !workspace_.data_saved) {
-        const int answer = query_yes_no_cancel(this, text("Data has not been saved"), text("prompt_data_save_quit"));
+        const int answer =
+            query_yes_no_cancel(this, ui_text("Data has not been saved"), ui_text("prompt_data_save_quit"));
         if (answer == VANTRIC_YES)
             permission = save_data();
         else if (answer == VANTRIC_CANCEL)
@@ -115,7 +109,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::set_data_decimal_places() {
     WorkspaceSettings& settings = workspace_.settings;
-    const auto value = get_int(this, text("Data Decimals"), text("Number of Decimal Places to Display"),
+    const auto value = get_int(this, ui_text("Data Decimals"), ui_text("Number of Decimal Places to Display"),
                                settings.data_decimals, 0, 15, 1);
     if (!value) return;
     settings.data_decimals = *value;
@@ -124,7 +118,7 @@ void MainWindow::set_data_decimal_places() {
 
 void MainWindow::set_output_decimal_places() {
     WorkspaceSettings& settings = workspace_.settings;
-    const auto value = get_int(this, text("Output Decimals"), text("Number of Decimal Places to Display"),
+    const auto value = get_int(this, ui_text("Output Decimals"), ui_text("Number of Decimal Places to Display"),
                                settings.output_decimals, 0, 15, 1);
     if (value) settings.output_decimals = *value;
 }
@@ -132,7 +126,7 @@ void MainWindow::set_output_decimal_places() {
 void MainWindow::set_alpha_significance() {
     WorkspaceSettings& settings = workspace_.settings;
     const auto value =
-        get_double(this, text("Significance Level"), text("sig_alpha_text"), settings.alpha, 0.01, 1.0, 2, 0.01);
+        get_double(this, ui_text("Significance Level"), ui_text("sig_alpha_text"), settings.alpha, 0.01, 1.0, 2, 0.01);
     if (value) settings.alpha = *value;
 }
 
@@ -162,7 +156,7 @@ void MainWindow::show_data_toolbar_click() {
     bool& shown = workspace_.settings.show_data_toolbar;
     shown = !shown;
     data_toolbar_->setVisible(shown);
-    data_toolbar_action_->setText(text(shown ? "Hide Data Toolbar" : "Show Data Toolbar"));
+    data_toolbar_action_->setText(ui_text(shown ? "Hide Data Toolbar" : "Show Data Toolbar"));
     data_toolbar_action_->setIcon(get_icon(shown ? "hide_toolbar_icon" : "show_toolbar_icon"));
 }
 
@@ -170,7 +164,7 @@ void MainWindow::show_output_toolbar_click() {
     bool& shown = workspace_.settings.show_output_toolbar;
     shown = !shown;
     output_toolbar_->setVisible(shown);
-    output_toolbar_action_->setText(text(shown ? "Hide Output Toolbar" : "Show Output Toolbar"));
+    output_toolbar_action_->setText(ui_text(shown ? "Hide Output Toolbar" : "Show Output Toolbar"));
     output_toolbar_action_->setIcon(get_icon(shown ? "hide_toolbar_icon" : "show_toolbar_icon"));
 }
 
@@ -178,7 +172,7 @@ void MainWindow::show_tree_area_action_clicked() {
     bool& shown = workspace_.settings.show_tree_area;
     shown = !shown;
     main_area_->setTabVisible(tree_tab, shown);
-    tree_area_action_->setText(text(shown ? "Hide Phylogeny Tab" : "Show Phylogeny Tab"));
+    tree_area_action_->setText(ui_text(shown ? "Hide Phylogeny Tab" : "Show Phylogeny Tab"));
 }
 
 void MainWindow::click_auto_update_check() {
@@ -189,7 +183,7 @@ void MainWindow::click_auto_update_check() {
 
 void MainWindow::update_conf_int_action() {
     const bool is_t = workspace_.settings.interval_distribution == IntervalDistribution::student_t;
-    conf_int_action_->setText(text(is_t ? "t to normal" : "normal to t"));
+    conf_int_action_->setText(ui_text(is_t ? "t to normal" : "normal to t"));
     conf_int_action_->setIcon(get_icon(is_t ? "t_dist_icon" : "norm_dist_icon"));
 }
 
@@ -226,7 +220,7 @@ void MainWindow::localization() {
 void MainWindow::calculate_effect_sizes() {
     VantricData* data = workspace_.data();
     if (!data) {
-        report_warning(this, text("Warning"), text("No data has been loaded."));
+        report_warning(this, ui_text("Warning"), ui_text("No data has been loaded."));
         return;
     }
     auto result = vantric::calculate_effect_sizes(this, *data, workspace_.settings.output_decimals);
@@ -242,7 +236,7 @@ void MainWindow::calculate_effect_sizes() {
 void MainWindow::publication_bias_test() {
     const VantricData* data = workspace_.data();
     if (!data) {
-        report_warning(this, text("Warning"), text("No data has been loaded."));
+        report_warning(this, ui_text("Warning"), ui_text("No data has been loaded."));
         return;
     }
     const WorkspaceSettings& settings = workspace_.settings;
@@ -258,7 +252,7 @@ void MainWindow::publication_bias_test() {
 void MainWindow::meta_analysis() {
     const VantricData* data = workspace_.data();
     if (!data) {
-        report_warning(this, text("Warning"), text("No data has been loaded."));
+        report_warning(this, ui_text("Warning"), ui_text("No data has been loaded."));
         return;
     }
     const WorkspaceSettings& settings = workspace_.settings;
@@ -346,10 +340,10 @@ void MainWindow::redraw_figure() {
 void MainWindow::export_graph_data() {
     const ChartData* chart = workspace_.chart();
     if (!chart) return;
-    const QString name = get_save_file_name(this, text("Export Figure Data"));
+    const QString name = get_save_file_name(this, ui_text("Export Figure Data"));
     if (name.isEmpty()) return;
     const Expected<void> written = write_lines_to_file(name, chart->export_to_list());
-    if (!written) report_critical(this, text("Error writing to file"), write_failure_text(name, written.error()));
+    if (!written) report_critical(this, ui_text("Error writing to file"), write_failure_text(name, written.error()));
 }
 
 }  // namespace vantric

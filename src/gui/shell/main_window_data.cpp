@@ -6,13 +6,13 @@
 #include "core/data/import.h"
 #include "core/data/save.h"
 #include "core/data/table.h"
-#include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
 #include "gui/data/filter_dialog.h"
 #include "gui/data/import_text_dialog.h"
 #include "gui/data/save_dialogs.h"
 #include "gui/data/save_files.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -23,14 +23,6 @@
 #include <algorithm>
 
 namespace vantric {
-
-namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
-
-}  // namespace
 
 void MainWindow::refresh_data() {
     const WorkspaceSettings& settings = workspace_.settings;
@@ -51,7 +43,7 @@ void MainWindow::set_data(std::unique_ptr<VantricData> table) {
 }
 
 void MainWindow::load_data() {
-    const QString name = get_open_file_name(this, text("Load Data"));
+    const QString name = get_open_file_name(this, ui_text("Load Data"));
     if (name.isEmpty()) return;
     load_data_file(name);
 }
@@ -67,7 +59,8 @@ void MainWindow::load_data_file(const QString& name) {
                            [](const VantricCol* column) { return column->effect_size.has_value(); });
     };
     if (const VantricData* data = workspace_.data(); data && !workspace_.data_saved && computed(*data)) {
-        const int answer = query_yes_no_cancel(this, text("Data has not been saved"), text("prompt_data_save_load"));
+        const int answer =
+            query_yes_no_cancel(this, ui_text("Data has not been saved"), ui_text("prompt_data_save_load"));
         if (answer == VANTRIC_CANCEL) return;
         if (answer == VANTRIC_YES && !save_data()) return;
     }
@@ -82,7 +75,8 @@ void MainWindow::load_data_file(const QString& name) {
 
 void MainWindow::clear_data() {
     if (!workspace_.data_saved) {
-        const int answer = query_yes_no_cancel(this, text("Data has not been saved"), text("prompt_data_save_clear"));
+        const int answer =
+            query_yes_no_cancel(this, ui_text("Data has not been saved"), ui_text("prompt_data_save_clear"));
         if (answer == VANTRIC_CANCEL) return;
         if (answer == VANTRIC_YES && !save_data()) return;
     }
@@ -102,11 +96,11 @@ void MainWindow::click_save_output() {
 bool MainWindow::save_output() {
     const std::optional<render::ReportFormat> format = vantric::save_output(this);
     if (!format) return false;
-    const QString name = get_save_file_name(this, text("Save Output"));
+    const QString name = get_save_file_name(this, ui_text("Save Output"));
     if (name.isEmpty()) return false;
     const Expected<void> written = write_text_file(name, output_document_text(*output_area_->document(), *format));
     if (!written) {
-        report_critical(this, text("Error writing to file"), write_failure_text(name, written.error()));
+        report_critical(this, ui_text("Error writing to file"), write_failure_text(name, written.error()));
         return false;
     }
     workspace_.output_saved = true;
@@ -126,19 +120,19 @@ bool MainWindow::save_data() {
         // Nothing in the file is quoted, so such a label or text would split into two fields.
         QStringList examples;
         for (const std::string& c : conflicts) examples.append(QString::fromStdString(c));
-        const int answer =
-            query_yes_no_cancel(this, text("Warning"),
-                                text("The chosen field separator occurs inside a label or text, so those lines of the "
-                                     "saved file will have extra fields. Do you want to choose another separator?") +
-                                    "\n\n" + examples.join('\n'));
+        const int answer = query_yes_no_cancel(
+            this, ui_text("Warning"),
+            ui_text("The chosen field separator occurs inside a label or text, so those lines of the "
+                    "saved file will have extra fields. Do you want to choose another separator?") +
+                "\n\n" + examples.join('\n'));
         if (answer == VANTRIC_NO) break;
         if (answer == VANTRIC_CANCEL) return false;
     }
-    const QString name = get_save_file_name(this, text("Save Data"));
+    const QString name = get_save_file_name(this, ui_text("Save Data"));
     if (name.isEmpty()) return false;
     const std::vector<std::string> lines = data->export_to_list(format.separator->toStdString(), format.decimals);
     if (const Expected<void> written = write_lines_to_file(name, lines); !written) {
-        report_critical(this, text("Error writing to file"), write_failure_text(name, written.error()));
+        report_critical(this, ui_text("Error writing to file"), write_failure_text(name, written.error()));
         return false;
     }
     workspace_.data_saved = true;
@@ -154,7 +148,7 @@ void MainWindow::row_header_popup(const QPoint& pos) {
     const int index = data_area_->verticalHeader()->logicalIndexAt(pos);
     if (index < 0 || index >= data->nrows()) return;
     QMenu menu(this);
-    menu.addAction(text("Toggle Row Filter"), this, [this, index] { toggle_row(index); });
+    menu.addAction(ui_text("Toggle Row Filter"), this, [this, index] { toggle_row(index); });
     menu.exec(data_area_->verticalHeader()->viewport()->mapToGlobal(pos));
 }
 
@@ -164,7 +158,7 @@ void MainWindow::column_header_popup(const QPoint& pos) {
     const int index = data_area_->horizontalHeader()->logicalIndexAt(pos);
     if (index < 0 || index >= data->ncols()) return;
     QMenu menu(this);
-    menu.addAction(text("Filter within Column"), this, [this, index] { filter_by_column(index); });
+    menu.addAction(ui_text("Filter within Column"), this, [this, index] { filter_by_column(index); });
     menu.exec(data_area_->horizontalHeader()->viewport()->mapToGlobal(pos));
 }
 

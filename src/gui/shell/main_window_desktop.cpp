@@ -2,9 +2,9 @@
 // changes, recent files, files dropped on the window, copying grid cells.
 #include "gui/shell/main_window.h"
 
-#include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,10 +22,6 @@
 namespace vantric {
 
 namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 
 // The one local file of a drag, or nothing: several files or a web address are not data files
 // the import could take.
@@ -60,7 +56,7 @@ void MainWindow::rebuild_recent_menu() {
             if (!QFileInfo(file).isFile()) {
                 recent_files_ = existing_files(recent_files_);
                 rebuild_recent_menu();
-                report_warning(this, text("Warning"), text("recent_file_missing") + QStringLiteral("\n") + file);
+                report_warning(this, ui_text("Warning"), ui_text("recent_file_missing") + QStringLiteral("\n") + file);
                 return;
             }
             load_data_file(file);

@@ -4,10 +4,10 @@
 #include "gui/charts/figure_canvas.h"
 
 #include "core/charts/colors.h"
-#include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
 #include "gui/phylogeny/tree_panel.h"
 #include "gui/shell/icons.h"
+#include "gui/shell/text_lookup.h"
 #include "gui/shell/widgets.h"
 
 #include <QAction>
@@ -30,17 +30,9 @@
 
 namespace vantric {
 
-namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
-
-}  // namespace
-
 void MainWindow::create_actions() {
     const auto make = [this](const char* icon, const char* key, auto slot) {
-        auto* action = new QAction(get_icon(icon), text(key), this);
+        auto* action = new QAction(get_icon(icon), ui_text(key), this);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
@@ -50,9 +42,9 @@ void MainWindow::create_actions() {
     clear_data_action_ = make("clear_icon", "Clear Data", &MainWindow::clear_data);
     save_output_action_ = make("save_output_icon", "Save Output", &MainWindow::click_save_output);
     save_output_action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
-    exit_action_ = new QAction(get_icon("exit_icon"), text("Exit"), this);
+    exit_action_ = new QAction(get_icon("exit_icon"), ui_text("Exit"), this);
     exit_action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    exit_action_->setStatusTip(text("Exit"));
+    exit_action_->setStatusTip(ui_text("Exit"));
     // Quitting closes every top-level window, each asking its own questions.
     connect(exit_action_, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
 
@@ -85,7 +77,7 @@ void MainWindow::create_actions() {
     output_toolbar_action_ = make("hide_toolbar_icon", "Hide Output Toolbar", &MainWindow::show_output_toolbar_click);
 
     tree_area_action_ = make("tree_icon", "Show Phylogeny Tab", &MainWindow::show_tree_area_action_clicked);
-    auto_update_check_action_ = new QAction(text("Automatically check for udpates"), this);
+    auto_update_check_action_ = new QAction(ui_text("Automatically check for udpates"), this);
     auto_update_check_action_->setCheckable(true);
     auto_update_check_action_->setChecked(workspace_.settings.auto_update_check);
     connect(auto_update_check_action_, &QAction::triggered, this, &MainWindow::click_auto_update_check);
@@ -156,9 +148,9 @@ void MainWindow::create_actions() {
 void MainWindow::create_menus() {
     QMenuBar* bar = menuBar();
 
-    QMenu* file_menu = bar->addMenu(text("File"));
+    QMenu* file_menu = bar->addMenu(ui_text("File"));
     file_menu->addAction(load_data_action_);
-    recent_menu_ = file_menu->addMenu(text("Recent Files"));
+    recent_menu_ = file_menu->addMenu(ui_text("Recent Files"));
     recent_menu_->setObjectName(QStringLiteral("recent_menu"));
     rebuild_recent_menu();
     file_menu->addAction(save_data_action_);
@@ -168,37 +160,37 @@ void MainWindow::create_menus() {
     file_menu->addSeparator();
     file_menu->addAction(exit_action_);
 
-    QMenu* compute_menu = bar->addMenu(text("Compute"));
+    QMenu* compute_menu = bar->addMenu(ui_text("Compute"));
     compute_menu->addAction(effect_sizes_action_);
     compute_menu->addAction(pub_bias_action_);
     compute_menu->addAction(analysis_action_);
     compute_menu->addSeparator();
     compute_menu->addAction(calculator_action_);
 
-    QMenu* draw_menu = bar->addMenu(text("Draw"));
+    QMenu* draw_menu = bar->addMenu(ui_text("Draw"));
     draw_menu->addAction(scatter_action_);
     draw_menu->addAction(histogram_action_);
     draw_menu->addAction(forest_action_);
     draw_menu->addAction(normal_quantile_action_);
     draw_menu->addAction(radial_action_);
 
-    QMenu* options_menu = bar->addMenu(text("Options"));
-    QMenu* data_options = options_menu->addMenu(get_icon("data_icon"), text("Data Options"));
+    QMenu* options_menu = bar->addMenu(ui_text("Options"));
+    QMenu* data_options = options_menu->addMenu(get_icon("data_icon"), ui_text("Data Options"));
     data_options->addAction(data_decimal_action_);
     data_options->addAction(row_color_action_);
     data_options->addAction(col_color_action_);
     data_options->addAction(data_toolbar_action_);
-    QMenu* analysis_options = options_menu->addMenu(get_icon("analysis_options_icon"), text("Analysis Options"));
+    QMenu* analysis_options = options_menu->addMenu(get_icon("analysis_options_icon"), ui_text("Analysis Options"));
     analysis_options->addAction(alpha_action_);
     analysis_options->addAction(conf_int_action_);
-    QMenu* output_options = options_menu->addMenu(get_icon("output_icon"), text("Output Options"));
+    QMenu* output_options = options_menu->addMenu(get_icon("output_icon"), ui_text("Output Options"));
     output_options->addAction(output_decimal_action_);
     output_options->addAction(font_action_);
     output_options->addAction(output_toolbar_action_);
     options_menu->addAction(tree_area_action_);
     options_menu->addAction(auto_update_check_action_);
 
-    QMenu* language_menu = options_menu->addMenu(get_icon("language_icon"), text("Language"));
+    QMenu* language_menu = options_menu->addMenu(get_icon("language_icon"), ui_text("Language"));
     language_box_ = new QComboBox(language_menu);
     language_box_->setObjectName(QStringLiteral("language_box"));
     const QString current = QString::fromStdString(current_language());
@@ -214,10 +206,10 @@ void MainWindow::create_menus() {
     language_menu->addSeparator();
     language_menu->addAction(localization_action_);
 
-    QMenu* color_menu = options_menu->addMenu(get_icon("color_swatch_icon"), text("Color Name Space"));
+    QMenu* color_menu = options_menu->addMenu(get_icon("color_swatch_icon"), ui_text("Color Name Space"));
     color_menu->addActions(color_name_space_actions_->actions());
 
-    QMenu* help_menu = bar->addMenu(text("Help"));
+    QMenu* help_menu = bar->addMenu(ui_text("Help"));
     help_menu->addAction(help_action_);
     help_menu->addSeparator();
     help_menu->addAction(about_action_);
@@ -289,7 +281,7 @@ QWidget* MainWindow::create_data_tab() {
     connect(data_area_->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &MainWindow::column_header_popup);
     // Copy belongs to the grid alone: the Output pane copies its own text with the same keys.
-    copy_action_ = new QAction(text("Copy"), data_area_);
+    copy_action_ = new QAction(ui_text("Copy"), data_area_);
     copy_action_->setObjectName(QStringLiteral("copy_action"));
     copy_action_->setShortcut(QKeySequence::Copy);
     copy_action_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -351,10 +343,10 @@ QWidget* MainWindow::create_tree_tab() {
 void MainWindow::create_tabs() {
     main_area_ = new QTabWidget(this);
     main_area_->setObjectName(QStringLiteral("main_area"));
-    main_area_->addTab(create_data_tab(), get_icon("data_icon"), text("Data"));
-    main_area_->addTab(create_output_tab(), get_icon("output_icon"), text("Output"));
-    main_area_->addTab(create_graph_tab(), get_icon("graph_icon"), text("Graph"));
-    main_area_->addTab(create_tree_tab(), get_icon("tree_icon"), text("Phylogeny"));
+    main_area_->addTab(create_data_tab(), get_icon("data_icon"), ui_text("Data"));
+    main_area_->addTab(create_output_tab(), get_icon("output_icon"), ui_text("Output"));
+    main_area_->addTab(create_graph_tab(), get_icon("graph_icon"), ui_text("Graph"));
+    main_area_->addTab(create_tree_tab(), get_icon("tree_icon"), ui_text("Phylogeny"));
     main_area_->setTabVisible(graph_tab, false);
     main_area_->setTabVisible(tree_tab, false);
     setCentralWidget(main_area_);

@@ -2,8 +2,8 @@
 #include "gui/shell/main_window.h"
 
 #include "core/settings/constants.h"
-#include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 #include "render/report_export.h"
 
 #include <QDateTime>
@@ -30,8 +30,7 @@ QString program_citation() {
 QString started_at_text(const QDateTime& when) {
     // The month name is English whatever the system locale says.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return QString::fromStdString(get_text("Started at ")) +
-           english.toString(when, QStringLiteral("MMMM dd, yyyy, hh:mm AP"));
+    return ui_text("Started at ") + english.toString(when, QStringLiteral("MMMM dd, yyyy, hh:mm AP"));
 }
 
 void MainWindow::write_start_text() {

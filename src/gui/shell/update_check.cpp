@@ -16,16 +16,9 @@
 #include "core/text/text.h"
 #include "core/update/version_check.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 namespace vantric {
-
-namespace {
-
-QString text(std::string_view key) {
-    return QString::fromStdString(get_text(key));
-}
-
-}  // namespace
 
 QUrl website_url() {
     return QUrl(QStringLiteral(VANTRIC_WEBSITE_URL));
@@ -87,12 +80,12 @@ VersionCheck check_version(const QUrl& update_url, int timeout_ms) {
                 format_text(get_text("The web site did not answer within {} seconds."),
                             {timeout_ms % 1000 == 0 ? FormatArg(timeout_ms / 1000) : FormatArg(timeout_ms / 1000.0)}));
             return check;
-        case WebPage::undecodable: check.failure = text("The release-version file could not be read."); return check;
+        case WebPage::undecodable: check.failure = ui_text("The release-version file could not be read."); return check;
     }
     const std::string first_line = page.lines.value(0).toStdString();
     const auto release = parse_release_version(first_line);
     if (!release) {
-        check.failure = text("The release-version file could not be read.");
+        check.failure = ui_text("The release-version file could not be read.");
         return check;
     }
     if (is_newer_release(*release, {MAJOR_VERSION, MINOR_VERSION, PATCH_VERSION}))
@@ -105,21 +98,21 @@ UpdateOutcome check_for_update(QWidget* parent, bool report_none, const QUrl& up
     if (check.newer_message) {
         const QString question =
             *check.newer_message + "\n\n" + QString::fromStdString(format_text(get_text("exit_download"), {"Vantric"}));
-        return query_yes_no(parent, text("Newer Version Available"), question) == VANTRIC_YES
+        return query_yes_no(parent, ui_text("Newer Version Available"), question) == VANTRIC_YES
                    ? UpdateOutcome::download_accepted
                    : UpdateOutcome::declined;
     }
     if (!check.failure.isEmpty()) {
         // A failed check must not pass for a successful one that found nothing.
         if (report_none) {
-            report_warning(parent, text("Check for updates"),
-                           text("The check for updates could not be completed.") + "\n\n" + check.failure);
+            report_warning(parent, ui_text("Check for updates"),
+                           ui_text("The check for updates could not be completed.") + "\n\n" + check.failure);
         }
         return UpdateOutcome::check_failed;
     }
     if (report_none) {
-        report_information(parent, text("No Newer Version Found"),
-                           text("You are running the most current version available"));
+        report_information(parent, ui_text("No Newer Version Found"),
+                           ui_text("You are running the most current version available"));
     }
     return UpdateOutcome::up_to_date;
 }

@@ -1,7 +1,7 @@
 #include "gui/shell/widgets.h"
 
 #include "core/data/table.h"
-#include "core/text/text.h"
+#include "gui/shell/text_lookup.h"
 #include "gui/shell/workspace.h"
 
 #include <QAction>
@@ -114,7 +114,7 @@ EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* dat
         choice.variance_box->addItem(label);
     }
     if (include_log) {
-        choice.log_transform_box = new QCheckBox(QString::fromStdString(get_text("Log Transformed Measure")), sender);
+        choice.log_transform_box = new QCheckBox(ui_text("Log Transformed Measure"), sender);
         if (last.log_transformed) choice.log_transform_box->setChecked(true);
     }
     if (last_effect) {
@@ -126,8 +126,8 @@ EffectChoice add_effect_choice_to_dialog(QWidget* sender, const VantricData* dat
                 choice.variance_box->setCurrentIndex(static_cast<int>(i));
         }
     }
-    choice.effect_label = new QLabel(QString::fromStdString(get_text("Effect Size")), sender);
-    choice.variance_label = new QLabel(QString::fromStdString(get_text("Effect Size Variance")), sender);
+    choice.effect_label = new QLabel(ui_text("Effect Size"), sender);
+    choice.variance_label = new QLabel(ui_text("Effect Size Variance"), sender);
     return choice;
 }
 

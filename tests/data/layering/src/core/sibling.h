@@ -1,0 +1,2 @@
+// Layering-check fixture: a header included from its own folder.
+#pragma once
