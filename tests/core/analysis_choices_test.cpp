@@ -9,6 +9,7 @@
 #include "core/analysis/analysis_result_holder.h"
 #include "core/data/table.h"
 #include "core/report/json_writer.h"
+#include "core/settings/constants.h"
 #include "core/text/text.h"
 
 namespace vantric {
@@ -171,6 +172,8 @@ TEST(AnalysisDescriptors, rows_follow_the_choice_dialogs_order_and_name_each_opt
     for (const AnalysisDescriptor& d : analysis_descriptors()) {
         EXPECT_EQ(structure_from_name(d.name), d.structure);
         EXPECT_TRUE(d.run) << d.name;
+        // Its Help buttons open a section of the help page.
+        EXPECT_TRUE(help_index().contains(d.help_topic)) << d.name;
         // A graph box names its chart; the nested dialog has no random-effects box.
         EXPECT_EQ(d.takes(AnalysisOption::graph), !d.graph_text.empty()) << d.name;
     }

@@ -51,6 +51,14 @@ objects+=("$tables")
 if [ ! -f "$tables" ] || [ "$out/color_tables_data.cpp" -nt "$tables" ] || [ -n "$newest_header" ]; then
   "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$out/color_tables_data.cpp" -o "$tables"
 fi
+# The help index's topics, from the help page's anchors, likewise.
+cmake -DHELP_PAGE="$root/resources/vantric_help.html" -DOUTPUT="$out/help_topics_data.cpp" \
+      -P "$root/src/core/settings/generate_help_topics.cmake"
+topics="$out/obj/help_topics_data.o"
+objects+=("$topics")
+if [ ! -f "$topics" ] || [ "$out/help_topics_data.cpp" -nt "$topics" ]; then
+  "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$out/help_topics_data.cpp" -o "$topics"
+fi
 touch "$out/obj"
 
 for harness in "$here"/fuzz_*.cpp; do

@@ -5,21 +5,6 @@
 
 namespace vantric {
 
-namespace {
-
-std::string label_of(const VantricCol* col) {
-    return col ? col->label() : std::string();
-}
-
-std::vector<std::string> labels_of(const std::vector<VantricCol*>& cols) {
-    std::vector<std::string> labels;
-    labels.reserve(cols.size());
-    for (const VantricCol* col : cols) labels.push_back(label_of(col));
-    return labels;
-}
-
-}  // namespace
-
 std::string tau2_method_name(Tau2Method method) {
     switch (method) {
         case Tau2Method::DL: return get_text("tau2_name_DL");
@@ -54,31 +39,6 @@ Tau2Method tau2_method_of(const MetaAnalysisOptions& options) {
 
 bool heterogeneity_extras(const MetaAnalysisOptions& options) {
     return options.random_effects && (options.tau2_method || options.knapp_hartung || options.prediction_interval);
-}
-
-Choices choices_of(const MetaAnalysisOptions& o, IntervalDistribution interval) {
-    Choices c;
-    c.structure = o.structure;
-    c.effect_data = label_of(o.effect_data);
-    c.effect_vars = label_of(o.effect_vars);
-    c.groups = label_of(o.groups);
-    c.cumulative_order = label_of(o.cumulative_order);
-    c.independent_variable = label_of(o.independent_variable);
-    c.tip_names = label_of(o.tip_names);
-    c.nested_vars = labels_of(o.nested_vars);
-    c.categorical_vars = labels_of(o.categorical_vars);
-    c.continuous_vars = labels_of(o.continuous_vars);
-    c.random_effects = o.random_effects;
-    if (heterogeneity_extras(o)) {
-        c.tau2_method = tau2_method_of(o);
-        c.knapp_hartung = o.knapp_hartung;
-        c.prediction_interval = o.prediction_interval;
-    }
-    c.interval = interval;
-    c.bootstrap_mean = o.bootstrap_mean;
-    c.randomize_model = o.randomize_model;
-    c.randomize_phylogeny = o.randomize_phylogeny;
-    return c;
 }
 
 }  // namespace vantric

@@ -88,8 +88,6 @@ bool heterogeneity_extras(const MetaAnalysisOptions& options);
 std::string tau2_method_name(Tau2Method method);
 std::string tau2_citation_key(Tau2Method method);
 
-Choices choices_of(const MetaAnalysisOptions& options, IntervalDistribution interval);
-
 struct ChoicesReport {
     std::vector<OutputBlock> blocks;
     // May hold a key twice; the reference list removes duplicates.

@@ -1,6 +1,7 @@
 #include "core/analysis/choices_report.h"
 
 #include "core/analysis/analysis_descriptors.h"
+#include "core/data/table.h"
 #include "core/report/references.h"
 #include "core/text/format.h"
 #include "core/text/number_text.h"
@@ -40,7 +41,36 @@ std::string iterations_line(std::string_view key, int count) {
     return format_text(ARROW + "{}: {} {}", {get_text(key), integer_text(count), get_text("iterations")});
 }
 
+std::string label_of(const VantricCol* col) {
+    return col ? col->label() : std::string();
+}
+
 }  // namespace
+
+Choices choices_of(const MetaAnalysisOptions& o, IntervalDistribution interval) {
+    Choices c;
+    c.structure = o.structure;
+    c.effect_data = label_of(o.effect_data);
+    c.effect_vars = label_of(o.effect_vars);
+    for (const ColumnSlot* slot : all_column_slots()) {
+        if (slot->is_list()) {
+            for (const VantricCol* col : o.*slot->columns) (c.*slot->labels).push_back(label_of(col));
+        } else {
+            c.*slot->label = label_of(o.*slot->column);
+        }
+    }
+    c.random_effects = o.random_effects;
+    if (heterogeneity_extras(o)) {
+        c.tau2_method = tau2_method_of(o);
+        c.knapp_hartung = o.knapp_hartung;
+        c.prediction_interval = o.prediction_interval;
+    }
+    c.interval = interval;
+    c.bootstrap_mean = o.bootstrap_mean;
+    c.randomize_model = o.randomize_model;
+    c.randomize_phylogeny = o.randomize_phylogeny;
+    return c;
+}
 
 ChoicesReport report_choices(const MetaAnalysisOptions& options, IntervalDistribution interval) {
     return report_choices(choices_of(options, interval));

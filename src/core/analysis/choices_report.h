@@ -5,6 +5,9 @@
 
 namespace vantric {
 
+// The labels and choices the report names, from a run's record (the structure's columns by its row).
+Choices choices_of(const MetaAnalysisOptions& options, IntervalDistribution interval);
+
 // The report of choices. Empty when no structure was chosen. Column labels are HTML-escaped.
 ChoicesReport report_choices(const Choices& choices);
 ChoicesReport report_choices(const MetaAnalysisOptions& options,

@@ -12,17 +12,18 @@ std::string version_str() {
     return get_text("Version") + " " + version_number();
 }
 
+namespace detail {
+extern const char* const HELP_PAGE_TOPICS[];
+extern const std::size_t HELP_PAGE_TOPIC_COUNT;
+}  // namespace detail
+
 const std::map<std::string, std::string, std::less<>>& help_index() {
     static const std::map<std::string, std::string, std::less<>> index = [] {
         std::map<std::string, std::string, std::less<>> topics;
-        for (const char* key : {"analyses",          "basic_analysis",       "cumulative_analysis", "effect_sizes",
-                                "egger_regression",  "filtering_data",       "forest_plot",         "funnel_plot",
-                                "galbraith_plot",    "glm_analysis",         "graph_edit",          "grouped_analysis",
-                                "importing_data",    "jackknife_analysis",   "linear_analysis",     "localization",
-                                "nested_analysis",   "normal_quantile_plot", "phylogenetic_glm",    "rank_correlation",
-                                "saving_data",       "saving_output",        "scatter_plot",        "trim_fill",
-                                "weighted_histogram"}) {
-            topics.emplace(key, std::string("resources/vantric_help.html#") + key);
+        // Every section of the help page is a topic (the page's anchors, read at build time).
+        for (std::size_t i = 0; i < detail::HELP_PAGE_TOPIC_COUNT; ++i) {
+            const std::string key = detail::HELP_PAGE_TOPICS[i];
+            topics.emplace(key, "resources/vantric_help.html#" + key);
         }
         topics.emplace("vantric", "resources/vantric_help.html");
         topics.emplace("ostrell", "resources/ostrell_help.html");
