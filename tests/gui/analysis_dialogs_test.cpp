@@ -2,6 +2,7 @@
 
 #include "core/analysis/analysis_descriptors.h"
 #include "core/data/table.h"
+#include "core/phylogeny/newick.h"
 #include "gui/analysis/extra_dialogs.h"
 #include "gui/analysis/meta_analysis.h"
 #include "gui/analysis/structure_dialogs.h"
@@ -37,17 +38,41 @@ std::unique_ptr<VantricData> table() {
     return data;
 }
 
-TEST(AnalysisDialogs, structure_choice_needs_a_tree_for_phylogenetic) {
+TEST(AnalysisDialogs, structure_choice_offers_every_structure_and_needs_a_tree_for_phylogenetic) {
     test::gui_test_app();
-    MetaAnalysisOptions options;
-    MetaAnalysisStructureDialog dialog(options, nullptr);
-    for (std::size_t i = 0; i < 7; ++i) EXPECT_TRUE(dialog.buttons[i]->isEnabled()) << i;
-    EXPECT_FALSE(dialog.buttons[7]->isEnabled());
-    EXPECT_EQ(dialog.buttons[1]->text(), "Jackknife Meta-Analysis");
-    EXPECT_EQ(dialog.buttons[4]->text(), "Nested Group Meta-Analysis");
-    dialog.buttons[2]->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(options.structure, CUMULATIVE_MA);
+    struct Button {
+        const char* text;
+        Structure structure;
+    };
+    const Button expected[] = {
+        {"Basic Meta-Analysis", SIMPLE_MA},          {"Jackknife Meta-Analysis", JACKKNIFE},
+        {"Cumulative Meta-Analysis", CUMULATIVE_MA}, {"Grouped Meta-Analysis", GROUPED_MA},
+        {"Nested Group Meta-Analysis", NESTED_MA},   {"Linear Meta-Regression Analysis", REGRESSION_MA},
+        {"Complex/GLM Meta-Analysis", COMPLEX_MA},   {"Phylogenetic GLM Meta-Analysis", PHYLOGENETIC_MA},
+    };
+    auto tree = read_newick_tree("(A:1,B:1);");
+    ASSERT_TRUE(tree);
+    for (const Node* loaded : {static_cast<const Node*>(nullptr), static_cast<const Node*>(tree->get())}) {
+        MetaAnalysisOptions probe;
+        MetaAnalysisStructureDialog dialog(probe, loaded);
+        EXPECT_EQ(dialog.windowTitle(), "Meta-Analysis");
+        EXPECT_EQ(dialog.help_topic(), "analyses");
+        ASSERT_EQ(dialog.buttons.size(), std::size(expected));
+        EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), qsizetype(std::size(expected)) + 2)
+            << "Cancel and Help besides, no OK";
+        for (std::size_t i = 0; i < dialog.buttons.size(); ++i) {
+            EXPECT_EQ(dialog.buttons[i]->text(), expected[i].text);
+            const bool needs_tree = expected[i].structure == PHYLOGENETIC_MA;
+            EXPECT_EQ(dialog.buttons[i]->isEnabled(), loaded || !needs_tree) << expected[i].text;
+        }
+    }
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        MetaAnalysisOptions options;
+        MetaAnalysisStructureDialog dialog(options, tree->get());
+        dialog.buttons[i]->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(options.structure, expected[i].structure) << expected[i].text;
+    }
 }
 
 TEST(AnalysisDialogs, extra_dialog_reads_ticked_boxes_only) {
@@ -596,7 +621,6 @@ TEST(ModeratorDialogs, analysis_command_builds_each_moderator_pair_and_fills_the
         auto titles = std::make_shared<QStringList>();
         const auto choose = [&c](QDialog& d) {
             auto& choice = dynamic_cast<MetaAnalysisStructureDialog&>(d);
-            choice.buttons[c.button]->setEnabled(true);  // as once the engine is part of the build
             choice.buttons[c.button]->click();
             return d.result();
         };
@@ -625,7 +649,7 @@ TEST(ModeratorDialogs, analysis_command_builds_each_moderator_pair_and_fills_the
         ASSERT_TRUE(run.has_value()) << c.title;
         EXPECT_EQ(*titles, (QStringList{c.title, c.title}));
         const Choices& choices = run->result.choices;
-        EXPECT_EQ(choices.structure, MetaAnalysisStructureDialog::BUTTON_STRUCTURES[c.button]);
+        EXPECT_EQ(choices.structure, analysis_descriptors()[c.button].structure);
         EXPECT_EQ(choices.effect_data, "E");
         EXPECT_EQ(choices.randomize_model, 999) << c.title;
         switch (c.button) {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 namespace vantric {
@@ -32,27 +33,18 @@ QString text(const char* key) {
 MetaAnalysisStructureDialog::MetaAnalysisStructureDialog(MetaAnalysisOptions& options, const Node* tree,
                                                          QWidget* parent)
     : HelpDialog(parent, QStringLiteral("analyses")), options_(options) {
-    init_ui(tree);
-}
-
-void MetaAnalysisStructureDialog::init_ui(const Node* tree) {
     const DialogFrame frame = add_dialog_frame(this, text("Choose an Analysis"), false);
-    static constexpr std::array<const char*, 8> names = {"Basic Meta-Analysis",       "Jackknife Meta-Analysis",
-                                                         "Cumulative Meta-Analysis",  "Grouped Meta-Analysis",
-                                                         "Nested Group Analysis",     "Linear Meta-Regression Analysis",
-                                                         "Complex/GLM Meta-Analysis", "Phylogenetic GLM Meta-Analysis"};
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const Structure structure = BUTTON_STRUCTURES[i];
-        buttons[i] = new QPushButton(text(names[i]), frame.panel);
-        buttons[i]->setAutoDefault(false);
-        bool enabled = true;
-        if (structure == PHYLOGENETIC_MA && tree == nullptr) enabled = false;
-        buttons[i]->setEnabled(enabled);
-        connect(buttons[i], &QPushButton::clicked, this, [this, structure] {
+    for (const AnalysisDescriptor& row : analysis_descriptors()) {
+        auto* button = new QPushButton(QString::fromStdString(get_text(row.title)), frame.panel);
+        button->setAutoDefault(false);
+        button->setEnabled(!row.needs_tree || tree != nullptr);
+        const Structure structure = row.structure;
+        connect(button, &QPushButton::clicked, this, [this, structure] {
             options_.structure = structure;
             accept();
         });
-        frame.panel_layout->addWidget(buttons[i]);
+        frame.panel_layout->addWidget(button);
+        buttons.push_back(button);
     }
     setWindowTitle(text("Meta-Analysis"));
 }

@@ -6,7 +6,7 @@
 #include "gui/shell/buttons.h"
 #include "gui/shell/widgets.h"
 
-#include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -20,20 +20,16 @@ class Node;
 class VantricCol;
 class VantricData;
 
-// Eight buttons, one per structure; a click writes its code into the record and accepts.
-// Phylogenetic needs a loaded tree; structures this build cannot run stay disabled.
+// One button per analysis row, in the rows' order; a click writes its structure into the record
+// and accepts. A structure that reads a tree needs a loaded one.
 class MetaAnalysisStructureDialog : public HelpDialog {
     Q_OBJECT
 public:
     MetaAnalysisStructureDialog(MetaAnalysisOptions& options, const Node* tree, QWidget* parent = nullptr);
 
-    // In button order: basic, jackknife, cumulative, grouped, nested, linear, GLM, phylogenetic.
-    static constexpr std::array<Structure, 8> BUTTON_STRUCTURES = {
-        SIMPLE_MA, JACKKNIFE, CUMULATIVE_MA, GROUPED_MA, NESTED_MA, REGRESSION_MA, COMPLEX_MA, PHYLOGENETIC_MA};
-    std::array<QPushButton*, 8> buttons{};
+    std::vector<QPushButton*> buttons;  // in the order of analysis_descriptors()
 
 private:
-    void init_ui(const Node* tree);
     MetaAnalysisOptions& options_;
 };
 
