@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, analysis_after_a_new_table_preselects_nothing_but_follows
             choice->buttons[0]->click();  // basic analysis
             return choice->result();
         }
-        if (auto* basic = dynamic_cast<MetaAnalysisSimpleStructureDialog*>(&dialog)) {
+        if (auto* basic = dynamic_cast<AnalysisStructureDialog*>(&dialog)) {
             const EffectChoice& c = basic->effect_choice;
             seen.push_back(
                 {c.effect_size_box->currentIndex(), c.variance_box->currentIndex(), c.log_transform_box->isChecked()});

@@ -3,6 +3,7 @@
 // with its two announced randomizations, and a run from the main window's Analysis command.
 #include "gui_test_app.h"
 
+#include "core/analysis/analysis_descriptors.h"
 #include "core/analysis/model_report.h"
 #include "core/data/table.h"
 #include "core/phylogeny/newick.h"
@@ -107,7 +108,7 @@ TEST(PhylogeneticDialogs, structure_dialog_lays_out_checks_and_writes_its_choice
     test::gui_test_app();
     auto data = species_table();
     VantricCol* effect = data->col(1);
-    MetaAnalysisPhylogeneticStructureDialog dialog(*data, effect, data->col(2));
+    AnalysisStructureDialog dialog(analysis_descriptor(PHYLOGENETIC_MA), *data, effect, data->col(2));
     EXPECT_EQ(dialog.windowTitle(), "Phylogenetic GLM Meta-Analysis");
     EXPECT_EQ(dialog.help_topic(), "phylogenetic_glm");
     const QStringList shown = shown_texts(dialog);
@@ -126,21 +127,24 @@ TEST(PhylogeneticDialogs, structure_dialog_lays_out_checks_and_writes_its_choice
     const QWidget& random = test::part<QCheckBox>(dialog, "random_effects_box");
     EXPECT_GT(place(tips, dialog).x(), place(effect_box, dialog).x() + effect_box.width() / 2);
     EXPECT_GT(place(random, dialog).x(), place(effect_box, dialog).x() + effect_box.width() / 2);
-    EXPECT_GT(place(*dialog.unused_list, dialog).y(), place(random, dialog).y());
+    EXPECT_GT(place(*dialog.unused_list(), dialog).y(), place(random, dialog).y());
 
     // The effect column among the predictors: warned, left open as it was; moved back: accepted.
-    drag(*dialog.unused_list, *dialog.continuous_list, {effect});
+    DragDropList& unused = *dialog.unused_list();
+    DragDropList& categorical = test::part<DragDropList>(dialog, "categorical_list");
+    DragDropList& continuous = test::part<DragDropList>(dialog, "continuous_list");
+    drag(unused, continuous, {effect});
     {
         MessageLog log;
         dialog.accept();
         EXPECT_EQ(*log.texts, QStringList{"Invalid Choices: The effect size cannot also be designated as an "
                                           "independent variable."});
         EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.continuous_list->count(), 1);
+        EXPECT_EQ(continuous.count(), 1);
     }
-    drag(*dialog.continuous_list, *dialog.unused_list, {effect});
-    drag(*dialog.unused_list, *dialog.categorical_list, {data->col(4)});
-    drag(*dialog.unused_list, *dialog.continuous_list, {data->col(0)});
+    drag(continuous, unused, {effect});
+    drag(unused, categorical, {data->col(4)});
+    drag(unused, continuous, {data->col(0)});
     tips.setCurrentIndex(3);
     test::part<QCheckBox>(dialog, "random_effects_box").setChecked(true);
     MessageLog log;
@@ -159,7 +163,7 @@ TEST(PhylogeneticDialogs, structure_dialog_lays_out_checks_and_writes_its_choice
 
 TEST(PhylogeneticDialogs, extra_dialog_offers_two_randomizations_and_neither_bootstrap_nor_graph) {
     test::gui_test_app();
-    MetaAnalysisPhylogeneticStructureExtraDialog dialog;
+    AnalysisExtraDialog dialog(analysis_descriptor(PHYLOGENETIC_MA));
     EXPECT_EQ(dialog.windowTitle(), "Phylogenetic GLM Meta-Analysis");
     EXPECT_EQ(dialog.help_topic(), "phylogenetic_glm");
     const QStringList shown = shown_texts(dialog);
@@ -219,7 +223,7 @@ TEST(PhylogeneticDialogs, analysis_command_offers_the_structure_while_a_tree_is_
 
     auto enabled = std::make_shared<std::vector<bool>>();
     const auto look_and_cancel = [enabled](QDialog& d) {
-        enabled->push_back(dynamic_cast<MetaAnalysisStructureDialog&>(d).buttons[7]->isEnabled());
+        enabled->push_back(dynamic_cast<MetaAnalysisStructureDialog&>(d).buttons.at(7)->isEnabled());
         return int(QDialog::Rejected);
     };
     {
@@ -233,15 +237,15 @@ TEST(PhylogeneticDialogs, analysis_command_offers_the_structure_while_a_tree_is_
     EXPECT_EQ(*enabled, (std::vector<bool>{false, true}));
 
     const auto choose = [](QDialog& d) {
-        dynamic_cast<MetaAnalysisStructureDialog&>(d).buttons[7]->click();
+        dynamic_cast<MetaAnalysisStructureDialog&>(d).buttons.at(7)->click();
         return d.result();
     };
     const auto arrange = [&data](QDialog& d) {
-        auto& dialog = dynamic_cast<MetaAnalysisPhylogeneticStructureDialog&>(d);
+        auto& dialog = dynamic_cast<AnalysisStructureDialog&>(d);
         dialog.effect_choice.effect_size_box->setCurrentIndex(1);
         dialog.effect_choice.variance_box->setCurrentIndex(2);
-        dialog.tip_names_box->setCurrentIndex(3);
-        drag(*dialog.unused_list, *dialog.categorical_list, {data.col(4)});
+        dialog.column_box("tips")->setCurrentIndex(3);
+        drag(*dialog.unused_list(), *dialog.column_list("categorical"), {data.col(4)});
         return accept_as_is(d);
     };
     const auto extra = [](QDialog& d) {

@@ -2,8 +2,6 @@
 
 #include "core/data/table.h"
 #include "core/settings/constants.h"
-#include "core/settings/value_ranges.h"
-#include "core/text/text.h"
 #include "gui/shell/number_box.h"
 #include "gui/shell/widgets.h"
 
@@ -23,10 +21,6 @@
 namespace vantric {
 
 namespace {
-
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
-}
 
 // Plain numbers only, whatever the desktop's locale: no digit grouping, a decimal point.
 QLocale plain_locale() {
@@ -121,29 +115,6 @@ std::optional<int> CheckedNumber::integer_value() const {
 std::optional<double> CheckedNumber::real_value() const {
     if (!ticked()) return std::nullopt;
     return parse();
-}
-
-ResamplingGroup add_resampling_options_to_dialog(QDialog* sender, bool test_model) {
-    ResamplingGroup g;
-    g.group = new QGroupBox(text("Resampling Procedures"), sender);
-    auto* layout = new QVBoxLayout(g.group);
-    const auto add = [&](const char* check_text, const QString& name) {
-        auto* check = new QCheckBox(text(check_text), g.group);
-        auto number = std::make_unique<CheckedNumber>(check, text("Number of Iterations"), QStringLiteral("999"),
-                                                      CheckedNumber::Kind::integer, RESAMPLING_ITERATIONS.min,
-                                                      RESAMPLING_ITERATIONS.max, 0, g.group);
-        check->setObjectName(name + QStringLiteral("_check"));
-        number->label->setObjectName(name + QStringLiteral("_label"));
-        number->box->setObjectName(name + QStringLiteral("_iterations"));
-        layout->addWidget(check);
-        layout->addWidget(number->label);
-        layout->addWidget(number->box);
-        return number;
-    };
-    g.group->setObjectName(QStringLiteral("resampling_group"));
-    g.bootstrap = add("Bootstrap Mean Effect Size(s)", QStringLiteral("bootstrap"));
-    if (test_model) g.randomization = add("Randomization Test for Model Structure", QStringLiteral("randomization"));
-    return g;
 }
 
 ColumnLists add_column_lists(QWidget* parent, const VantricData& data, const QString& title,

@@ -1,17 +1,15 @@
 #pragma once
 // Pieces every analysis dialog shares: the title and sunken panel, number boxes that are read
-// only when their check box is ticked, and the resampling group.
+// only when their check box is ticked, and the drag-and-drop column lists.
 
 #include "gui/shell/buttons.h"
 
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
 class QCheckBox;
-class QDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -62,15 +60,6 @@ private:
     double bottom_;
     double top_;
 };
-
-// "Resampling Procedures": the bootstrap check box and its iteration box and, with `test_model`,
-// the randomization test and its box; each box starts at "999", whole numbers 99 to 999999.
-struct ResamplingGroup {
-    QGroupBox* group = nullptr;
-    std::unique_ptr<CheckedNumber> bootstrap;
-    std::unique_ptr<CheckedNumber> randomization;  // null without the randomization test
-};
-ResamplingGroup add_resampling_options_to_dialog(QDialog* sender, bool test_model = false);
 
 // A group box of drag-and-drop lists side by side under their headings, with a hint across all
 // of them below. The first list starts with every column of the table (table order), the others

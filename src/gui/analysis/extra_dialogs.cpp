@@ -1,8 +1,8 @@
 #include "gui/analysis/extra_dialogs.h"
 
-#include "core/analysis/analysis_descriptors.h"
-#include "core/settings/value_ranges.h"
-#include "core/text/text.h"
+#include "gui/analysis/analysis_controls.h"
+#include "gui/shell/message_boxes.h"
+#include "gui/shell/number_box.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -11,151 +11,159 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantric {
 
 namespace {
 
-QString text(const char* key) {
-    return QString::fromStdString(get_text(key));
+bool on_extra_dialog(const AnalysisDescriptor& row, const OptionDescriptor& d) {
+    return !d.structure_dialog && row.takes(d.option);
+}
+
+// Iteration counts sit under their label ("Number of Iterations"); the fail-safe numbers beside
+// their short one ("alpha"), in a grid.
+bool label_beside_box(const OptionDescriptor& d) {
+    return d.kind == OptionDescriptor::Kind::real;
+}
+
+bool is_number(const OptionDescriptor& d) {
+    return d.kind == OptionDescriptor::Kind::integer || d.kind == OptionDescriptor::Kind::real;
+}
+
+std::unique_ptr<CheckedNumber> checked_number(const OptionDescriptor& d, QCheckBox* check, QWidget* parent) {
+    const QString label = dialog_text(d.number_label, d.number_label_translated);
+    const QString start = to_qstring(d.start);
+    if (d.kind == OptionDescriptor::Kind::integer)
+        return std::make_unique<CheckedNumber>(check, label, start, CheckedNumber::Kind::integer, d.int_range.min,
+                                               d.int_range.max, 0, parent);
+    return std::make_unique<CheckedNumber>(check, label, start, CheckedNumber::Kind::real, d.real_range.min,
+                                           d.real_range.max, d.real_range.decimals, parent);
 }
 
 }  // namespace
 
-MetaAnalysisExtraDialog::MetaAnalysisExtraDialog(QWidget* parent, Structure structure, const char* help_topic)
-    : AnalysisOptionsDialog(parent, QString::fromLatin1(help_topic)), structure_(structure) {}
-
-void MetaAnalysisExtraDialog::init_ui(const char* window_title, const char* graph_text) {
-    const AnalysisDescriptor& row = analysis_descriptor(structure_);
-    const DialogFrame frame = add_dialog_frame(this, text("Additional Options"));
-    resampling = add_resampling_options_to_dialog(this, row.takes(AnalysisOption::randomize_model));
-    frame.panel_layout->addWidget(resampling.group);
-    add_extra_controls(frame.panel_layout);
-    if (row.takes(AnalysisOption::graph) && graph_text) {
-        graph_box = new QCheckBox(text(graph_text), frame.panel);
-        graph_box->setObjectName(QStringLiteral("graph_box"));
-        frame.panel_layout->addWidget(graph_box);
+AnalysisExtraDialog::AnalysisExtraDialog(const AnalysisDescriptor& row, const MetaAnalysisOptions* record,
+                                         QWidget* parent)
+    : HelpDialog(parent, to_qstring(row.help_topic)), row_(row), record_(record) {
+    const DialogFrame frame = add_dialog_frame(this, dialog_text("Additional Options"));
+    for (const OptionDescriptor& d : analysis_option_descriptors()) {
+        if (!on_extra_dialog(row, d)) continue;
+        if (d.option == AnalysisOption::graph) {
+            // The row names what its chart shows; a row without a text draws none.
+            if (row.graph_text.empty()) continue;
+            graph_box = new QCheckBox(dialog_text(row.graph_text), frame.panel);
+            graph_box->setObjectName(QStringLiteral("graph_box"));
+            frame.panel_layout->addWidget(graph_box);
+            flags_.push_back({&d, graph_box});
+            continue;
+        }
+        const QString stem = option_object_stem(d);
+        Group& g = group_for(d, frame.panel, frame.panel_layout);
+        QWidget* parent = g.box ? static_cast<QWidget*>(g.box) : frame.panel;
+        auto* check = new QCheckBox(dialog_text(d.dialog_text, d.translated), parent);
+        check->setObjectName(stem + QStringLiteral("_check"));
+        if (!is_number(d)) {
+            g.layout->addWidget(check);
+            flags_.push_back({&d, check});
+            continue;
+        }
+        auto number = checked_number(d, check, parent);
+        number->label->setObjectName(stem + QStringLiteral("_label"));
+        number->box->setObjectName(stem + (d.kind == OptionDescriptor::Kind::integer ? QStringLiteral("_iterations")
+                                                                                     : QStringLiteral("_value")));
+        if (auto* grid = qobject_cast<QGridLayout*>(g.layout)) {
+            // The check box across both columns, then the label and its box.
+            grid->addWidget(check, g.rows, 0, 1, 2);
+            if (label_beside_box(d)) {
+                grid->addWidget(number->label, g.rows + 1, 0);
+                grid->addWidget(number->box, g.rows + 1, 1);
+                g.rows += 2;
+            } else {
+                grid->addWidget(number->label, g.rows + 1, 0, 1, 2);
+                grid->addWidget(number->box, g.rows + 2, 0, 1, 2);
+                g.rows += 3;
+            }
+        } else {
+            g.layout->addWidget(check);
+            g.layout->addWidget(number->label);
+            g.layout->addWidget(number->box);
+        }
+        numbers_.push_back({&d, std::move(number)});
     }
-    setWindowTitle(text(window_title));
+    setWindowTitle(dialog_text(row.title));
 }
 
-std::vector<CheckedNumber*> MetaAnalysisExtraDialog::number_boxes() const {
-    std::vector<CheckedNumber*> boxes{resampling.bootstrap.get()};
-    if (resampling.randomization) boxes.push_back(resampling.randomization.get());
-    return boxes;
+AnalysisExtraDialog::Group& AnalysisExtraDialog::group_for(const OptionDescriptor& option, QWidget* panel,
+                                                           QLayout* panel_layout) {
+    const auto found =
+        std::find_if(groups_.begin(), groups_.end(), [&](const Group& g) { return g.key == option.dialog_group; });
+    if (found != groups_.end()) return *found;
+    Group g{option.dialog_group};
+    if (option.dialog_group.empty()) {
+        // Choices outside any group stand in the panel itself.
+        g.layout = panel_layout;
+        return groups_.emplace_back(g);
+    }
+    g.box = new QGroupBox(dialog_text(option.dialog_group), panel);
+    g.box->setObjectName(group_object_name(option.dialog_group));
+    const auto& all = analysis_option_descriptors();
+    const bool grid = std::any_of(all.begin(), all.end(), [&](const OptionDescriptor& d) {
+        return on_extra_dialog(row_, d) && d.dialog_group == option.dialog_group && label_beside_box(d);
+    });
+    if (grid)
+        g.layout = new QGridLayout(g.box);
+    else
+        g.layout = new QVBoxLayout(g.box);
+    panel_layout->addWidget(g.box);
+    return groups_.emplace_back(g);
 }
 
-void MetaAnalysisExtraDialog::accept() {
-    if (validate_boxes(number_boxes())) AnalysisOptionsDialog::accept();
+CheckedNumber* AnalysisExtraDialog::number(AnalysisOption option) const {
+    for (const NumberControl& c : numbers_)
+        if (c.option->option == option) return c.number.get();
+    return nullptr;
 }
 
-void MetaAnalysisExtraDialog::set_options(MetaAnalysisOptions& options) const {
-    options.bootstrap_mean = resampling.bootstrap->integer_value();
-    if (resampling.randomization) options.randomize_model = resampling.randomization->integer_value();
-    options.create_graph = graph_box && graph_box->isChecked();
+QGroupBox* AnalysisExtraDialog::group(std::string_view dialog_group) const {
+    for (const Group& g : groups_)
+        if (g.key == dialog_group) return g.box;
+    return nullptr;
 }
 
-MetaAnalysisSimpleStructureExtraDialog::MetaAnalysisSimpleStructureExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, SIMPLE_MA, "basic_analysis") {
-    init_ui("Basic Meta-Analysis", "Graph Effect Sizes and Mean (Forest Plot)");
+void AnalysisExtraDialog::set_options(MetaAnalysisOptions& options) const {
+    for (const OptionDescriptor& d : analysis_option_descriptors())
+        if (!d.structure_dialog) clear_option(options, d.option);
+    for (const NumberControl& c : numbers_) {
+        const OptionField field = option_field(c.option->option);
+        if (field.integer) options.*field.integer = c.number->integer_value();
+        if (field.real) options.*field.real = c.number->real_value();
+    }
+    for (const FlagControl& c : flags_) {
+        const OptionField field = option_field(c.option->option);
+        if (field.flag) options.*field.flag = c.check->isChecked();
+    }
 }
 
-void MetaAnalysisSimpleStructureExtraDialog::add_extra_controls(QVBoxLayout* layout) {
-    auto* group = new QGroupBox(text("Failsafe Tests"), this);
-    auto* grid = new QGridLayout(group);
-    using Kind = CheckedNumber::Kind;
-    // The three check-box texts and the "alpha" labels are fixed English, as in the published
-    // method names.
-    const auto add = [&](int row, const char* check_text, const QString& label, const char* start,
-                         const RealRange& range) {
-        auto* check = new QCheckBox(QString::fromLatin1(check_text), group);
-        auto number = std::make_unique<CheckedNumber>(check, label, QString::fromLatin1(start), Kind::real, range.min,
-                                                      range.max, range.decimals, group);
-        grid->addWidget(check, row, 0, 1, 2);
-        grid->addWidget(number->label, row + 1, 0);
-        grid->addWidget(number->box, row + 1, 1);
-        return number;
-    };
-    dovrin = add(0, "Dovrin Failsafe Calculation", QStringLiteral("alpha"), "0.05", FAILSAFE_ALPHA);
-    rosenthal = add(2, "Rosenthal Failsafe Calculation", QStringLiteral("alpha"), "0.05", FAILSAFE_ALPHA);
-    orwin = add(4, "Orwin Failsafe Calculation", text("minimal effect size"), "0.20", ORWIN_MINIMAL_EFFECT);
-    layout->addWidget(group);
-}
-
-std::vector<CheckedNumber*> MetaAnalysisSimpleStructureExtraDialog::number_boxes() const {
-    std::vector<CheckedNumber*> boxes = MetaAnalysisExtraDialog::number_boxes();
-    boxes.insert(boxes.end(), {dovrin.get(), rosenthal.get(), orwin.get()});
-    return boxes;
-}
-
-void MetaAnalysisSimpleStructureExtraDialog::set_options(MetaAnalysisOptions& options) const {
-    MetaAnalysisExtraDialog::set_options(options);
-    options.dovrin_failsafe = dovrin->real_value();
-    options.rosenthal_failsafe = rosenthal->real_value();
-    options.orwin_failsafe = orwin->real_value();
-}
-
-MetaAnalysisJackknifeExtraDialog::MetaAnalysisJackknifeExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, JACKKNIFE, "jackknife_analysis") {
-    init_ui("Jackknife Meta-Analysis", "Graph Jackknife Means (Forest Plot)");
-}
-
-MetaAnalysisCumulativeStructureExtraDialog::MetaAnalysisCumulativeStructureExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, CUMULATIVE_MA, "cumulative_analysis") {
-    init_ui("Cumulative Meta-Analysis", "Graph Cumulative Mean Effect (Forest Plot)");
-}
-
-MetaAnalysisGroupStructureExtraDialog::MetaAnalysisGroupStructureExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, GROUPED_MA, "grouped_analysis") {
-    init_ui("Grouped Meta-Analysis", "Graph Mean Effect Sizes (Forest Plot)");
-}
-
-MetaAnalysisLinearStructureExtraDialog::MetaAnalysisLinearStructureExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, REGRESSION_MA, "linear_analysis") {
-    init_ui("Linear Meta-Regression Analysis", "Graph Regression");
-}
-
-MetaAnalysisComplexStructureExtraDialog::MetaAnalysisComplexStructureExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, COMPLEX_MA, "glm_analysis") {
-    init_ui("Complex/GLM Meta-Analysis");
-}
-
-MetaAnalysisNestedStructureExtraDialog::MetaAnalysisNestedStructureExtraDialog(QWidget* parent)
-    : MetaAnalysisExtraDialog(parent, NESTED_MA, "nested_analysis") {
-    init_ui("Nested Group Analysis", "Graph Mean Effect Sizes (Forest Plot)");
-}
-
-MetaAnalysisPhylogeneticStructureExtraDialog::MetaAnalysisPhylogeneticStructureExtraDialog(QWidget* parent)
-    : AnalysisOptionsDialog(parent, QStringLiteral("phylogenetic_glm")) {
-    const DialogFrame frame = add_dialog_frame(this, text("Additional Options"));
-    resampling_group = new QGroupBox(text("Resampling Procedures"), frame.panel);
-    resampling_group->setObjectName(QStringLiteral("resampling_group"));
-    auto* layout = new QVBoxLayout(resampling_group);
-    const auto add = [&](const char* check_text, const QString& name) {
-        auto* check = new QCheckBox(text(check_text), resampling_group);
-        auto number = std::make_unique<CheckedNumber>(check, text("Number of Iterations"), QStringLiteral("999"),
-                                                      CheckedNumber::Kind::integer, RESAMPLING_ITERATIONS.min,
-                                                      RESAMPLING_ITERATIONS.max, 0, resampling_group);
-        check->setObjectName(name + QStringLiteral("_check"));
-        number->box->setObjectName(name + QStringLiteral("_iterations"));
-        layout->addWidget(check);
-        layout->addWidget(number->label);
-        layout->addWidget(number->box);
-        return number;
-    };
-    randomize_model = add("Randomization Test for Model Structure", QStringLiteral("randomization"));
-    randomize_phylogeny = add("Randomization Test for Phylogenetic Structure", QStringLiteral("phylogeny"));
-    frame.panel_layout->addWidget(resampling_group);
-    setWindowTitle(text("Phylogenetic GLM Meta-Analysis"));
-}
-
-void MetaAnalysisPhylogeneticStructureExtraDialog::accept() {
-    if (validate_boxes({randomize_model.get(), randomize_phylogeny.get()})) AnalysisOptionsDialog::accept();
-}
-
-void MetaAnalysisPhylogeneticStructureExtraDialog::set_options(MetaAnalysisOptions& options) const {
-    options.bootstrap_mean.reset();
-    options.randomize_model = randomize_model->integer_value();
-    options.randomize_phylogeny = randomize_phylogeny->integer_value();
+void AnalysisExtraDialog::accept() {
+    std::vector<CheckedNumber*> boxes;
+    for (const NumberControl& c : numbers_) boxes.push_back(c.number.get());
+    if (!validate_boxes(boxes)) return;
+    MetaAnalysisOptions chosen = record_ ? *record_ : MetaAnalysisOptions{};
+    chosen.structure = row_.structure;
+    set_options(chosen);
+    // The structure dialog answered for its own choices; here only what this dialog can change.
+    for (const ChoiceProblem& problem : check_choices(chosen, {.has_phylogeny = true})) {
+        if (!problem.option || option_descriptor(*problem.option).structure_dialog) continue;
+        const QString why = QString::fromStdString(problem.text);
+        if (CheckedNumber* n = number(*problem.option)) {
+            mark_refused_box(n->box, why);
+            n->box->setFocus();
+        }
+        report_warning(this, dialog_text("Invalid Choices"), why);
+        return;
+    }
+    HelpDialog::accept();
 }
 
 }  // namespace vantric

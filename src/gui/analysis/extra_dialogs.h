@@ -1,105 +1,68 @@
 #pragma once
-// The extra dialogs: resampling, fail-safe tests (basic analysis only) and whether to draw a chart.
-// OK refuses a ticked number box whose entry is incomplete or out of range: the box is marked and
-// the dialog stays open.
+// The extra dialog of an analysis row: the choices the row takes beyond its structure and model
+// (resampling, fail-safe tests, whether to draw the chart), one group box per group of choices,
+// then the graph box where the row draws a chart.
+// OK refuses a ticked number box whose entry is incomplete or out of range (the box is marked),
+// then checks the choices with the rest of the run's record (check_choices); a problem with one
+// of this dialog's choices is warned about and the dialog stays open.
 
+#include "core/analysis/analysis_descriptors.h"
 #include "gui/analysis/dialog_pieces.h"
-#include "gui/analysis/structure_dialogs.h"
+#include "gui/shell/buttons.h"
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
-class QVBoxLayout;
+class QLayout;
 
 namespace vantric {
 
-class MetaAnalysisExtraDialog : public AnalysisOptionsDialog {
+class AnalysisExtraDialog : public HelpDialog {
     Q_OBJECT
 public:
-    // Writes `bootstrap_mean`, `randomize_model` and `create_graph` (false without a graph box).
-    void set_options(MetaAnalysisOptions& options) const override;
+    // `record` is the run's record, which the structure dialog fills before this dialog is shown;
+    // without one, this dialog's choices are checked against the row alone.
+    explicit AnalysisExtraDialog(const AnalysisDescriptor& row, const MetaAnalysisOptions* record = nullptr,
+                                 QWidget* parent = nullptr);
+
+    const AnalysisDescriptor& row() const { return row_; }
+    // Writes every choice of the extra dialogs: what this row does not offer is cleared.
+    void set_options(MetaAnalysisOptions& options) const;
     void accept() override;
 
-    ResamplingGroup resampling;
-    QCheckBox* graph_box = nullptr;  // null where the structure draws no chart
+    // The check box and number box of a choice this dialog shows; null otherwise.
+    CheckedNumber* number(AnalysisOption option) const;
+    // The group box of a `dialog_group` ("Resampling Procedures"); null when none is shown.
+    QGroupBox* group(std::string_view dialog_group) const;
 
-protected:
-    MetaAnalysisExtraDialog(QWidget* parent, Structure structure, const char* help_topic);
-    // Title "Additional Options", then the resampling group (with the randomization test where
-    // the structure takes one), `extra` controls, and the graph box where it draws a chart.
-    void init_ui(const char* window_title, const char* graph_text = nullptr);
-    virtual void add_extra_controls(QVBoxLayout* /*layout*/) {}
-    virtual std::vector<CheckedNumber*> number_boxes() const;
-    const Structure structure_;
-};
+    QCheckBox* graph_box = nullptr;  // null where the row draws no chart
 
-class MetaAnalysisSimpleStructureExtraDialog : public MetaAnalysisExtraDialog {
-    Q_OBJECT
-public:
-    explicit MetaAnalysisSimpleStructureExtraDialog(QWidget* parent = nullptr);
-    // Also the three fail-safe fields.
-    void set_options(MetaAnalysisOptions& options) const override;
+private:
+    struct NumberControl {
+        const OptionDescriptor* option = nullptr;
+        std::unique_ptr<CheckedNumber> number;
+    };
+    struct FlagControl {
+        const OptionDescriptor* option = nullptr;
+        QCheckBox* check = nullptr;
+    };
+    struct Group {
+        std::string_view key;
+        QGroupBox* box = nullptr;
+        QLayout* layout = nullptr;
+        int rows = 0;  // grid rows used so far
+    };
 
-    std::unique_ptr<CheckedNumber> dovrin;
-    std::unique_ptr<CheckedNumber> rosenthal;
-    std::unique_ptr<CheckedNumber> orwin;
+    Group& group_for(const OptionDescriptor& option, QWidget* panel, QLayout* panel_layout);
 
-protected:
-    void add_extra_controls(QVBoxLayout* layout) override;
-    std::vector<CheckedNumber*> number_boxes() const override;
-};
-
-class MetaAnalysisJackknifeExtraDialog : public MetaAnalysisExtraDialog {
-    Q_OBJECT
-public:
-    explicit MetaAnalysisJackknifeExtraDialog(QWidget* parent = nullptr);
-};
-
-class MetaAnalysisCumulativeStructureExtraDialog : public MetaAnalysisExtraDialog {
-    Q_OBJECT
-public:
-    explicit MetaAnalysisCumulativeStructureExtraDialog(QWidget* parent = nullptr);
-};
-
-class MetaAnalysisGroupStructureExtraDialog : public MetaAnalysisExtraDialog {
-    Q_OBJECT
-public:
-    explicit MetaAnalysisGroupStructureExtraDialog(QWidget* parent = nullptr);
-};
-
-class MetaAnalysisLinearStructureExtraDialog : public MetaAnalysisExtraDialog {
-    Q_OBJECT
-public:
-    explicit MetaAnalysisLinearStructureExtraDialog(QWidget* parent = nullptr);
-};
-
-// No graph box: a GLM run draws no chart.
-class MetaAnalysisComplexStructureExtraDialog : public MetaAnalysisExtraDialog {
-    Q_OBJECT
-public:
-    explicit MetaAnalysisComplexStructureExtraDialog(QWidget* parent = nullptr);
-};
-
-class MetaAnalysisNestedStructureExtraDialog : public MetaAnalysisExtraDialog {
-    Q_OBJECT
-public:
-    explicit MetaAnalysisNestedStructureExtraDialog(QWidget* parent = nullptr);
-};
-
-// Its own "Resampling Procedures": the two randomization tests the report announces (neither is
-// run), no bootstrap and no graph box.
-class MetaAnalysisPhylogeneticStructureExtraDialog : public AnalysisOptionsDialog {
-    Q_OBJECT
-public:
-    explicit MetaAnalysisPhylogeneticStructureExtraDialog(QWidget* parent = nullptr);
-    // Writes `randomize_model` and `randomize_phylogeny`; `bootstrap_mean` stays absent.
-    void set_options(MetaAnalysisOptions& options) const override;
-    void accept() override;
-
-    QGroupBox* resampling_group = nullptr;
-    std::unique_ptr<CheckedNumber> randomize_model;
-    std::unique_ptr<CheckedNumber> randomize_phylogeny;
+    const AnalysisDescriptor& row_;
+    const MetaAnalysisOptions* record_;
+    std::vector<NumberControl> numbers_;
+    std::vector<FlagControl> flags_;
+    std::vector<Group> groups_;
 };
 
 }  // namespace vantric

@@ -1,184 +1,104 @@
 #pragma once
-// The structure-choice dialog and the structure dialogs: which analysis, which effect and
-// variance columns, which structure columns, which model.
+// The structure-choice dialog and the structure dialog: which analysis, which effect and variance
+// columns, which structure columns, which model. Both are built from the analysis rows.
 
 #include "core/analysis/analysis_options.h"
 #include "gui/shell/buttons.h"
 #include "gui/shell/widgets.h"
 
-#include <array>
+#include <string_view>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
+class QGroupBox;
 class QPushButton;
 class QVBoxLayout;
 
 namespace vantric {
 
+struct AnalysisDescriptor;
+struct ColumnSlot;
+struct OptionDescriptor;
 class Node;
 class VantricCol;
 class VantricData;
 
-// Eight buttons, one per structure; a click writes its code into the record and accepts.
-// Phylogenetic needs a loaded tree; structures this build cannot run stay disabled.
+// One button per analysis row, in the rows' order; a click writes its structure into the record
+// and accepts. A structure that reads a tree needs a loaded one.
 class MetaAnalysisStructureDialog : public HelpDialog {
     Q_OBJECT
 public:
     MetaAnalysisStructureDialog(MetaAnalysisOptions& options, const Node* tree, QWidget* parent = nullptr);
 
-    // In button order: basic, jackknife, cumulative, grouped, nested, linear, GLM, phylogenetic.
-    static constexpr std::array<Structure, 8> BUTTON_STRUCTURES = {
-        SIMPLE_MA, JACKKNIFE, CUMULATIVE_MA, GROUPED_MA, NESTED_MA, REGRESSION_MA, COMPLEX_MA, PHYLOGENETIC_MA};
-    std::array<QPushButton*, 8> buttons{};
+    std::vector<QPushButton*> buttons;  // in the order of analysis_descriptors()
 
 private:
-    void init_ui(const Node* tree);
     MetaAnalysisOptions& options_;
 };
 
-// What the dispatcher asks of every structure and extra dialog once accepted.
-class AnalysisOptionsDialog : public HelpDialog {
+// The structure dialog of one row: the effect choice; a label and a drop-down list of every
+// column per single column the row reads; per group of lists a box with "Unused" (every column)
+// and the group's lists, the hint under them; the random-effects box where the row takes it, and
+// under it, where the row takes them, the between-study variance estimator and the Knapp-Hartung
+// and prediction-interval boxes, usable only while random effects are ticked.
+// OK writes the choices into a record and accepts only when check_choices finds no problem;
+// otherwise it warns with the first one and leaves everything as it was.
+class AnalysisStructureDialog : public HelpDialog {
     Q_OBJECT
 public:
-    using HelpDialog::HelpDialog;
-    virtual void set_options(MetaAnalysisOptions& options) const = 0;
-};
+    AnalysisStructureDialog(const AnalysisDescriptor& row, const VantricData& data, const VantricCol* last_effect,
+                            const VantricCol* last_var, QWidget* parent = nullptr);
 
-// The basic structure dialog, model of the others: effect choice and the random-effects box
-// (absent where the structure takes no random-effects model). Under the box, where the structure
-// takes them, the between-study variance estimator and the Knapp-Hartung and prediction-interval
-// boxes, usable only while random effects are ticked.
-class MetaAnalysisSimpleStructureDialog : public AnalysisOptionsDialog {
-    Q_OBJECT
-public:
-    MetaAnalysisSimpleStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                      const VantricCol* last_var, QWidget* parent = nullptr);
-    void set_options(MetaAnalysisOptions& options) const override;
+    const AnalysisDescriptor& row() const { return row_; }
+    // Writes the effect choice, the row's columns and the model; the model's choices the row does
+    // not take are cleared.
+    void set_options(MetaAnalysisOptions& options) const;
+    void accept() override;
+
+    // The drop-down list of a single column slot or the list of a list slot, by the slot's option
+    // ("groups", "nested"); null when the row has no such slot.
+    QComboBox* column_box(std::string_view option) const;
+    DragDropList* column_list(std::string_view option) const;
+    // The "Unused" list of the row's first group of lists; null without one.
+    DragDropList* unused_list() const;
 
     EffectChoice effect_choice;
-    QCheckBox* random_effects_box = nullptr;  // null for the nested structure
-    // Null where the structure takes no estimator choice (nested, phylogenetic).
-    QLabel* tau2_method_label = nullptr;
-    QComboBox* tau2_method_box = nullptr;
-    QCheckBox* knapp_hartung_box = nullptr;
-    QCheckBox* prediction_interval_box = nullptr;
-
-protected:
-    // Builds the effect choice; init_ui lays out the frame, calling add_structure_controls
-    // between the effect choice and the random-effects box.
-    MetaAnalysisSimpleStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                      const VantricCol* last_var, QWidget* parent, Structure structure,
-                                      const char* help_topic);
-    void init_ui(const char* title);
-    // The estimator choice and the two boxes under the random-effects box.
-    void add_tau2_controls(QWidget* panel, QVBoxLayout* layout);
-    virtual void add_structure_controls(QVBoxLayout* /*layout*/) {}
-    // The column selected in a box filled with every column label, or null.
-    VantricCol* selected_column(const QComboBox* box) const;
-    const VantricData& data_;
-    const Structure structure_;
-};
-
-class MetaAnalysisJackknifeDialog : public MetaAnalysisSimpleStructureDialog {
-    Q_OBJECT
-public:
-    MetaAnalysisJackknifeDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
-                                QWidget* parent = nullptr);
-};
-
-class MetaAnalysisCumulativeStructureDialog : public MetaAnalysisSimpleStructureDialog {
-    Q_OBJECT
-public:
-    MetaAnalysisCumulativeStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                          const VantricCol* last_var, QWidget* parent = nullptr);
-    void set_options(MetaAnalysisOptions& options) const override;
-
-    QComboBox* order_box = nullptr;
-
-protected:
-    void add_structure_controls(QVBoxLayout* layout) override;
-};
-
-class MetaAnalysisGroupedStructureDialog : public MetaAnalysisSimpleStructureDialog {
-    Q_OBJECT
-public:
-    MetaAnalysisGroupedStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                       const VantricCol* last_var, QWidget* parent = nullptr);
-    void set_options(MetaAnalysisOptions& options) const override;
-
-    QComboBox* groups_box = nullptr;
-
-protected:
-    void add_structure_controls(QVBoxLayout* layout) override;
-};
-
-class MetaAnalysisLinearStructureDialog : public MetaAnalysisSimpleStructureDialog {
-    Q_OBJECT
-public:
-    MetaAnalysisLinearStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                      const VantricCol* last_var, QWidget* parent = nullptr);
-    void set_options(MetaAnalysisOptions& options) const override;
-
-    QComboBox* independent_variable_box = nullptr;
-
-protected:
-    void add_structure_controls(QVBoxLayout* layout) override;
-};
-
-// Categorical and continuous predictors arranged by dragging columns out of "Unused". OK refuses
-// the effect column as a predictor (a warning; the dialog stays as it was).
-class MetaAnalysisComplexStructureDialog : public MetaAnalysisSimpleStructureDialog {
-    Q_OBJECT
-public:
-    MetaAnalysisComplexStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                       const VantricCol* last_var, QWidget* parent = nullptr);
-    void set_options(MetaAnalysisOptions& options) const override;
-    void accept() override;
-
-    DragDropList* unused_list = nullptr;
-    DragDropList* categorical_list = nullptr;
-    DragDropList* continuous_list = nullptr;
-
-protected:
-    void add_structure_controls(QVBoxLayout* layout) override;
-};
-
-// The GLM's predictor lists under an upper row of the effect choice (left) and the tip-name
-// column with the random-effects box (right). OK refuses the effect column as a predictor, as the
-// GLM dialog does.
-class MetaAnalysisPhylogeneticStructureDialog : public MetaAnalysisSimpleStructureDialog {
-    Q_OBJECT
-public:
-    MetaAnalysisPhylogeneticStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                            const VantricCol* last_var, QWidget* parent = nullptr);
-    void set_options(MetaAnalysisOptions& options) const override;
-    void accept() override;
-
-    QComboBox* tip_names_box = nullptr;
-    DragDropList* unused_list = nullptr;
-    DragDropList* categorical_list = nullptr;
-    DragDropList* continuous_list = nullptr;
+    QCheckBox* random_effects_box = nullptr;  // null where the row takes no random-effects model
 
 private:
-    void init_phylogenetic_ui();
-};
+    struct SlotControl {
+        const ColumnSlot* slot = nullptr;
+        QComboBox* box = nullptr;      // a single column
+        DragDropList* list = nullptr;  // or a list
+    };
+    // The random-effects box and its refinements: a check box or the estimator's list.
+    struct ModelControl {
+        const OptionDescriptor* option = nullptr;
+        QCheckBox* check = nullptr;
+        QComboBox* methods = nullptr;
+    };
+    struct ListGroup {
+        QGroupBox* group = nullptr;
+        DragDropList* unused = nullptr;
+    };
 
-// Nesting levels arranged top to bottom by dragging columns out of "Unused"; fixed effects only.
-// OK asks for at least two levels, then refuses the effect column among them.
-class MetaAnalysisNestedStructureDialog : public MetaAnalysisSimpleStructureDialog {
-    Q_OBJECT
-public:
-    MetaAnalysisNestedStructureDialog(const VantricData& data, const VantricCol* last_effect,
-                                      const VantricCol* last_var, QWidget* parent = nullptr);
-    void set_options(MetaAnalysisOptions& options) const override;
-    void accept() override;
+    void add_effect_choice(QVBoxLayout* layout);
+    QComboBox* add_column_box(const ColumnSlot& slot, QVBoxLayout* layout);
+    // The group box of every list slot sharing `first`'s list group.
+    void add_list_group(const ColumnSlot& first, QVBoxLayout* layout);
+    // The random-effects box and its refinements.
+    void add_model(QWidget* panel, QVBoxLayout* layout);
+    // The row's side-by-side upper row: the effect choice on the left, the single columns and the
+    // model on the right; the lists below.
+    void lay_out_side_by_side(QWidget* panel, QVBoxLayout* layout);
+    void lay_out_in_order(QWidget* panel, QVBoxLayout* layout);
 
-    DragDropList* unused_list = nullptr;
-    DragDropList* nested_list = nullptr;
-
-protected:
-    void add_structure_controls(QVBoxLayout* layout) override;
+    const AnalysisDescriptor& row_;
+    const VantricData& data_;
+    std::vector<SlotControl> slots_;
+    std::vector<ListGroup> list_groups_;
+    std::vector<ModelControl> model_;
 };
 
 }  // namespace vantric
