@@ -32,6 +32,7 @@ ColumnSlot order_slot() {
             .dialog_text = "Cumulative Order",
             .choices_text = "Cumulative Order",
             .help = "the column that orders the studies",
+            .object_name = "order_box",
             .column = &O::cumulative_order,
             .label = &C::cumulative_order,
             .min_count = 1};
@@ -43,6 +44,7 @@ ColumnSlot groups_slot() {
             .dialog_text = "Groups",
             .choices_text = "Groups",
             .help = "the column whose values name the groups",
+            .object_name = "groups_box",
             .column = &O::groups,
             .label = &C::groups,
             .min_count = 1};
@@ -54,6 +56,7 @@ ColumnSlot nested_slot() {
             .dialog_text = "Nested Variables",
             .choices_text = "Nested Variables (top to bottom)",
             .help = "a grouping column; give it once per level, top level first, at least twice",
+            .object_name = "nested_list",
             .columns = &O::nested_vars,
             .labels = &C::nested_vars,
             .min_count = 2,
@@ -69,6 +72,7 @@ ColumnSlot predictor_slot() {
             .dialog_text = "Independent Variable",
             .choices_text = "Independent Variable",
             .help = "the continuous predictor",
+            .object_name = "independent_variable_box",
             .column = &O::independent_variable,
             .label = &C::independent_variable,
             .min_count = 1,
@@ -85,6 +89,7 @@ ColumnSlot categorical_slot(std::string_view title) {
             .help =
                 "categorical predictors, repeatable, kept in the order given (effect-coded, their "
                 "levels sorted as text)",
+            .object_name = "categorical_list",
             .columns = &O::categorical_vars,
             .labels = &C::categorical_vars,
             .excludes_effect = true,
@@ -99,6 +104,7 @@ ColumnSlot continuous_slot(std::string_view title) {
             .dialog_text = "Continuous Variables",
             .choices_text = "Continuous Independent Variables(s)",
             .help = "continuous predictors, repeatable, kept in the order given",
+            .object_name = "continuous_list",
             .columns = &O::continuous_vars,
             .labels = &C::continuous_vars,
             .excludes_effect = true,
@@ -115,6 +121,7 @@ ColumnSlot tips_slot() {
             .help =
                 "the column naming each study's tip in the --tree (matched as the cell reads: 12 "
                 "matches a tip \"12\", 12.0 does not; rows naming no tip are invalid)",
+            .object_name = "tip_names_box",
             .column = &O::tip_names,
             .label = &C::tip_names,
             .min_count = 1};
@@ -279,7 +286,8 @@ std::vector<OptionDescriptor> make_options() {
          .structure_dialog = true,
          .dialog_text = "Include Random Effects Variance?",
          .help = "random effects",
-         .flag = &O::random_effects},
+         .flag = &O::random_effects,
+         .object_name = "random_effects"},
         {.option = A::tau2_method,
          .kind = K::method,
          .cli_name = "tau2-method",
@@ -288,7 +296,9 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_text = "dialog_tau2_estimator",
          .needs_random_effects = true,
          .help = "the between-study variance estimator (default dl, the moment estimator); adds tau2 "
-                 "with its Q-profile limits, i2_tau, h2 and prediction to the JSON"},
+                 "with its Q-profile limits, i2_tau, h2 and prediction to the JSON",
+         .method = &O::tau2_method,
+         .object_name = "tau2_method"},
         {.option = A::knapp_hartung,
          .kind = K::flag,
          .cli_name = "knapp-hartung",
@@ -297,7 +307,8 @@ std::vector<OptionDescriptor> make_options() {
          .needs_random_effects = true,
          .help = "intervals and tests of the mean and the coefficients from Student's t with k - p df on "
                  "rescaled variances",
-         .flag = &O::knapp_hartung},
+         .flag = &O::knapp_hartung,
+         .object_name = "knapp_hartung"},
         {.option = A::prediction_interval,
          .kind = K::flag,
          .cli_name = "prediction-interval",
@@ -305,7 +316,8 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_text = "dialog_prediction_interval",
          .needs_random_effects = true,
          .help = "the prediction interval of the mean",
-         .flag = &O::prediction_interval},
+         .flag = &O::prediction_interval,
+         .object_name = "prediction_interval"},
         {.option = A::bootstrap,
          .kind = K::integer,
          .cli_name = "bootstrap",
@@ -316,7 +328,8 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_group = "Resampling Procedures",
          .int_range = RESAMPLING_ITERATIONS,
          .help = "bootstrap confidence limits with N iterations",
-         .count = &O::bootstrap_mean},
+         .count = &O::bootstrap_mean,
+         .object_name = "bootstrap"},
         {.option = A::randomize_model,
          .kind = K::integer,
          .cli_name = "randomize",
@@ -328,7 +341,8 @@ std::vector<OptionDescriptor> make_options() {
          .int_range = RESAMPLING_ITERATIONS,
          .help = "randomization test of the model heterogeneity with N replicates (phylogenetic: only "
                  "announced in the report; its column in the heterogeneity table stays empty)",
-         .count = &O::randomize_model},
+         .count = &O::randomize_model,
+         .object_name = "randomization"},
         {.option = A::randomize_phylogeny,
          .kind = K::integer,
          .cli_name = "randomize-phylogeny",
@@ -340,7 +354,8 @@ std::vector<OptionDescriptor> make_options() {
          .int_range = RESAMPLING_ITERATIONS,
          .help = "the iterations the report announces for a test of the phylogenetic structure; no "
                  "randomization is run",
-         .count = &O::randomize_phylogeny},
+         .count = &O::randomize_phylogeny,
+         .object_name = "phylogeny"},
         // The fail-safe check boxes and the two "alpha" labels are the methods' published names,
         // in English in every language.
         {.option = A::dovrin_failsafe,
@@ -355,7 +370,8 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_group = "Failsafe Tests",
          .real_range = FAILSAFE_ALPHA,
          .help = "Dovrin's weighted fail-safe number at this alpha",
-         .number = &O::dovrin_failsafe},
+         .number = &O::dovrin_failsafe,
+         .object_name = "dovrin"},
         {.option = A::rosenthal_failsafe,
          .kind = K::real,
          .cli_name = "rosenthal",
@@ -368,7 +384,8 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_group = "Failsafe Tests",
          .real_range = FAILSAFE_ALPHA,
          .help = "Rosenthal's fail-safe number at this alpha",
-         .number = &O::rosenthal_failsafe},
+         .number = &O::rosenthal_failsafe,
+         .object_name = "rosenthal"},
         {.option = A::orwin_failsafe,
          .kind = K::real,
          .cli_name = "orwin",
@@ -380,12 +397,14 @@ std::vector<OptionDescriptor> make_options() {
          .dialog_group = "Failsafe Tests",
          .real_range = ORWIN_MINIMAL_EFFECT,
          .help = "Orwin's fail-safe number for this minimal effect size",
-         .number = &O::orwin_failsafe},
+         .number = &O::orwin_failsafe,
+         .object_name = "orwin"},
         {.option = A::graph,
          .kind = K::flag,
          .cli_name = "graph",
          .help = "draw the analysis's chart",
-         .flag = &O::create_graph},
+         .flag = &O::create_graph,
+         .object_name = "graph"},
     };
 }
 
@@ -405,7 +424,7 @@ std::string dialog_text_of(const OptionDescriptor& d) {
 }  // namespace
 
 bool OptionDescriptor::chosen(const MetaAnalysisOptions& o) const {
-    if (kind == Kind::method) return o.tau2_method.has_value();
+    if (method) return (o.*method).has_value();
     if (flag) return o.*flag;
     return value(o).has_value();
 }
@@ -414,6 +433,13 @@ std::optional<double> OptionDescriptor::value(const MetaAnalysisOptions& o) cons
     if (count && o.*count) return static_cast<double>(*(o.*count));
     if (number) return o.*number;
     return std::nullopt;
+}
+
+void OptionDescriptor::clear(MetaAnalysisOptions& o) const {
+    if (flag) o.*flag = false;
+    if (count) (o.*count).reset();
+    if (number) (o.*number).reset();
+    if (method) (o.*method).reset();
 }
 
 bool AnalysisDescriptor::takes(AnalysisOption option) const {

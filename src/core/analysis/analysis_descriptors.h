@@ -22,12 +22,14 @@ struct AnalysisRun;
 // A column a structure reads beyond the effect sizes and their variances: one column (a drop-down
 // list in the dialog) or an ordered list of them (a drag-and-drop list).
 struct ColumnSlot {
-    std::string_view option{};                           // the command line's option, without "--": "groups"
-    std::string_view value_name{};                       // in --help: "COL"
-    std::string_view dialog_text{};                      // text key of the dialog's label or list heading: "Groups"
-    std::string_view choices_text{};                     // text key of its line in the report of choices
-    std::string_view help{};                             // --help's description
-    VantricCol* MetaAnalysisOptions::*column = nullptr;  // a single column, or
+    std::string_view option{};        // the command line's option, without "--": "groups"
+    std::string_view value_name{};    // in --help: "COL"
+    std::string_view dialog_text{};   // text key of the dialog's label or list heading: "Groups"
+    std::string_view choices_text{};  // text key of its line in the report of choices
+    std::string_view help{};          // --help's description
+    // The dialog's control ("groups" names "groups_box"; a list, "nested_list").
+    std::string_view object_name{};
+    VantricCol* MetaAnalysisOptions::*column = nullptr;                // a single column, or
     std::vector<VantricCol*> MetaAnalysisOptions::*columns = nullptr;  // an ordered list
     std::string Choices::*label = nullptr;                             // the same, as labels
     std::vector<std::string> Choices::*labels = nullptr;
@@ -81,11 +83,16 @@ struct OptionDescriptor {
     bool MetaAnalysisOptions::*flag = nullptr;
     std::optional<int> MetaAnalysisOptions::*count = nullptr;
     std::optional<double> MetaAnalysisOptions::*number = nullptr;
+    std::optional<Tau2Method> MetaAnalysisOptions::*method = nullptr;
+    // The stem of its controls' names in the dialogs ("bootstrap": "bootstrap_check", ...).
+    std::string_view object_name{};
 
     // Whether the record carries this choice (a ticked box, a number, a method).
     bool chosen(const MetaAnalysisOptions& options) const;
     // The number it holds, for the integer and real kinds.
     std::optional<double> value(const MetaAnalysisOptions& options) const;
+    // Sets it back to "not chosen".
+    void clear(MetaAnalysisOptions& options) const;
 };
 
 // The options every structure may take, in the order the dialogs and --help show them.

@@ -1,6 +1,6 @@
 #pragma once
-// What the analysis dialogs need of a descriptor row beyond what the row says: the object names
-// their controls are found by (tests, the main window) and the record fields the options write.
+// Small pieces the analysis dialogs share in reading a descriptor row: texts and the object names
+// their controls are found by (tests, the main window).
 
 #include "core/analysis/analysis_descriptors.h"
 
@@ -26,16 +26,5 @@ QString option_object_stem(const OptionDescriptor& option);
 
 // "Resampling Procedures" gives "resampling_group".
 QString group_object_name(std::string_view dialog_group);
-
-// The record field an option is written to: exactly one of the pointers is set.
-struct OptionField {
-    bool MetaAnalysisOptions::*flag = nullptr;
-    std::optional<int> MetaAnalysisOptions::*integer = nullptr;
-    std::optional<double> MetaAnalysisOptions::*real = nullptr;
-    std::optional<Tau2Method> MetaAnalysisOptions::*method = nullptr;
-};
-OptionField option_field(AnalysisOption option);
-// Sets the option's field back to "not chosen".
-void clear_option(MetaAnalysisOptions& options, AnalysisOption option);
 
 }  // namespace vantric

@@ -133,15 +133,13 @@ QGroupBox* AnalysisExtraDialog::group(std::string_view dialog_group) const {
 
 void AnalysisExtraDialog::set_options(MetaAnalysisOptions& options) const {
     for (const OptionDescriptor& d : analysis_option_descriptors())
-        if (!d.structure_dialog) clear_option(options, d.option);
+        if (!d.structure_dialog) d.clear(options);
     for (const NumberControl& c : numbers_) {
-        const OptionField field = option_field(c.option->option);
-        if (field.integer) options.*field.integer = c.number->integer_value();
-        if (field.real) options.*field.real = c.number->real_value();
+        if (c.option->count) options.*c.option->count = c.number->integer_value();
+        if (c.option->number) options.*c.option->number = c.number->real_value();
     }
     for (const FlagControl& c : flags_) {
-        const OptionField field = option_field(c.option->option);
-        if (field.flag) options.*field.flag = c.check->isChecked();
+        if (c.option->flag) options.*c.option->flag = c.check->isChecked();
     }
 }
 

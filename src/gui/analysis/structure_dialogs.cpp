@@ -207,18 +207,17 @@ void AnalysisStructureDialog::set_options(MetaAnalysisOptions& options) const {
     // The model: what the row does not take, and the greyed-out refinements under fixed effects,
     // ask for nothing.
     for (const OptionDescriptor& d : analysis_option_descriptors())
-        if (d.structure_dialog) clear_option(options, d.option);
+        if (d.structure_dialog) d.clear(options);
     const bool random = random_effects_box && random_effects_box->isChecked();
     for (const ModelControl& c : model_) {
         if (c.option->needs_random_effects && !random) continue;
-        const OptionField field = option_field(c.option->option);
-        if (c.check && field.flag) options.*field.flag = c.check->isChecked();
-        if (c.methods && field.method) {
+        if (c.check && c.option->flag) options.*c.option->flag = c.check->isChecked();
+        if (c.methods && c.option->method) {
             // The moment estimator stays unnamed, so that a run left at the defaults reports as
             // one made before the other estimators existed.
             const int index = c.methods->currentIndex();
             if (index > 0 && index < static_cast<int>(TAU2_METHODS.size()))
-                options.*field.method = TAU2_METHODS[static_cast<std::size_t>(index)];
+                options.*c.option->method = TAU2_METHODS[static_cast<std::size_t>(index)];
         }
     }
 }
