@@ -10,20 +10,17 @@ namespace vantric {
 namespace {
 
 // The excluded studies and the problems that stopped the run: one block per problem, except that
-// the groups with too few studies share one block that ends by asking for a filter.
+// the groups with too few studies share one block with the request to filter that closes them.
 void add_problem_blocks(std::vector<OutputBlock>& blocks, const AnalysisOutput& result) {
     blocks = output_filtered_bad(result.filtered_studies, result.invalid_studies);
     OutputBlock small_groups;
     for (const StructureProblem& p : result.problems) {
-        if (p.kind == StructureProblem::Kind::too_few_in_group)
+        if (p.kind == StructureProblem::Kind::too_few_in_group || p.kind == StructureProblem::Kind::filter_data)
             small_groups.push_back(problem_text(p));
         else
             blocks.push_back({problem_text(p)});
     }
-    if (!small_groups.empty()) {
-        small_groups.push_back(get_text("Please filter problematic data to continue"));
-        blocks.push_back(std::move(small_groups));
-    }
+    if (!small_groups.empty()) blocks.push_back(std::move(small_groups));
 }
 
 // The opening blocks; false when the run stopped before computing anything.

@@ -55,10 +55,12 @@ bool for_each_row(const VantricData& data, const std::array<const VantricCol*, N
 }
 
 DrawPlotResult finish(DrawPlotResult result, std::unique_ptr<ChartData> chart) {
-    if (result.studies == 0 || !chart)
+    if (result.studies == 0 || !chart) {
         result.messages.push_back(DrawMessage::no_valid_data);
-    else
+        result.status = RunStatus::stopped;
+    } else {
         result.chart = std::move(chart);
+    }
     return result;
 }
 

@@ -34,6 +34,8 @@ struct DrawPlotResult {
     int studies = 0;        // rows drawn
     int rows_filtered = 0;  // rows left out by the filters
     int rows_unusable = 0;  // other rows: a value not a finite number, or outside what the plot takes
+    // Stopped when no row could be drawn.
+    RunStatus status = RunStatus::ran;
 };
 
 // Every driver walks the unfiltered rows in table order and skips rows whose values it cannot use;
@@ -66,8 +68,9 @@ OutputBlocks report(const DrawPlotResult& result);
 void to_json(JsonWriter& json, const DrawPlotResult& result);
 
 // The draw command's JSON object of any plot: the plot's name, the caption (null without a chart),
-// each chart element's kind, name and number of points, and the messages' texts.
+// each chart element's kind, name and number of points, the messages' texts and codes, and the
+// status.
 void write_draw_json(JsonWriter& json, std::string_view plot, const ChartData* chart,
-                     const std::vector<DrawMessage>& messages);
+                     const std::vector<DrawMessage>& messages, RunStatus status);
 
 }  // namespace vantric

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct PubBiasResult {
 std::string message_text(PubBiasMessage message);
 // Every message of a test, as printed, in order.
 std::vector<std::string> message_texts(const PubBiasOutput& output);
+// The stable code of a message ("too_few_studies"), and those of a test's messages in order.
+std::string_view message_code(PubBiasMessage message);
+std::vector<std::string> message_codes(const PubBiasOutput& output);
 
 // The test's own blocks, after the report of choices: the studies left out, the count and the
 // results (or the message that stopped the test).

@@ -48,6 +48,27 @@ std::string message_text(PubBiasMessage message) {
     return {};
 }
 
+std::string_view message_code(PubBiasMessage message) {
+    switch (message) {
+        case PubBiasMessage::too_few_studies: return "too_few_studies";
+        case PubBiasMessage::too_few_studies_egger: return "too_few_studies_egger";
+        case PubBiasMessage::egger_equal_variances: return "egger_equal_variances";
+        case PubBiasMessage::rank_equal_effects: return "rank_equal_effects";
+        case PubBiasMessage::rank_equal_variances: return "rank_equal_variances";
+        case PubBiasMessage::rank_equal_sample_sizes: return "rank_equal_sample_sizes";
+        case PubBiasMessage::trim_fill_q0_undefined: return "trim_fill_q0_undefined";
+        case PubBiasMessage::trim_fill_all_trimmed: return "trim_fill_all_trimmed";
+    }
+    return {};
+}
+
+std::vector<std::string> message_codes(const PubBiasOutput& output) {
+    std::vector<std::string> codes;
+    codes.reserve(output.messages.size());
+    for (const PubBiasMessage m : output.messages) codes.emplace_back(message_code(m));
+    return codes;
+}
+
 std::vector<std::string> message_texts(const PubBiasOutput& output) {
     std::vector<std::string> texts;
     texts.reserve(output.messages.size());
