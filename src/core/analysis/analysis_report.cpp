@@ -135,6 +135,7 @@ std::vector<std::string> message_codes(const AnalysisOutput& result) {
 }
 
 std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result) || !result.values) return blocks;
     const int dp = settings.decimal_places;
@@ -148,6 +149,7 @@ std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const Re
 }
 
 std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result) || !result.global_values) return blocks;
     const int dp = settings.decimal_places;
@@ -169,6 +171,7 @@ std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const
 }
 
 std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     if (result.has(AnalysisMessage::cumulative_no_order))
         return {{message_text(AnalysisMessage::cumulative_no_order, result.interval)}};
     std::vector<OutputBlock> blocks;

@@ -16,6 +16,7 @@
 #include "core/report/run_status.h"
 #include "core/settings/config.h"
 #include "core/stats/result_records.h"
+#include "core/text/text.h"
 
 namespace vantric {
 
@@ -25,6 +26,10 @@ struct AnalysisRun {
     IntervalDistribution interval = IntervalDistribution::normal;  // of the intervals around means
     ProgressSink* progress = nullptr;                              // absent: no progress shown
     std::optional<std::uint64_t> seed;                             // absent: resampling seeded from the system
+    // The language of every text the run writes (its records' labels, its chart), and where its
+    // warnings go (null: to the calling thread's sink). The entry points hold a ScopedRunText.
+    std::string language = "English";
+    WarningSink* warnings = nullptr;
 };
 
 // Data problems and notes an analysis reports beside its tables.

@@ -62,6 +62,7 @@ void add_group_sections(std::vector<OutputBlock>& blocks, const AnalysisOutput& 
 }  // namespace
 
 std::vector<OutputBlock> report(const GroupedMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_group_report(blocks, result, result.values.has_value())) return blocks;
     const group_ma_values& values = *result.values;
@@ -74,6 +75,7 @@ std::vector<OutputBlock> report(const GroupedMetaAnalysisResult& result, const R
 }
 
 std::vector<OutputBlock> report(const NestedMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_group_report(blocks, result, result.values.has_value())) return blocks;
     add_group_sections(blocks, result, *result.values, *result.total, *result.global_i2, result.randomize_model,

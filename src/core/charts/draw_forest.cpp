@@ -7,7 +7,8 @@
 namespace vantric {
 
 DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
-                                  double alpha) {
+                                  double alpha, const RunText& text) {
+    const ScopedRunText run_text(text);
     DrawForestResult result;
     if (!effect_col || !var_col) {
         result.messages.push_back(DrawMessage::no_valid_data);

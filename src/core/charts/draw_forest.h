@@ -12,6 +12,7 @@
 #include "core/data/table.h"
 #include "core/report/output_block.h"
 #include "core/report/run_status.h"
+#include "core/text/text.h"
 
 namespace vantric {
 
@@ -33,9 +34,9 @@ struct DrawForestResult {
 
 // One row per unfiltered study whose effect and variance are numbers with variance above 0, in
 // table order, each with its normal 1 - alpha interval. No chart (and the no_valid_data message)
-// when no row is usable or a column is missing.
+// when no row is usable or a column is missing. The chart's texts are in `text.language`.
 DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
-                                  double alpha = 0.05);
+                                  double alpha = 0.05, const RunText& text = {});
 
 // The text of a message, as the Draw dialog shows it, and its stable code ("no_valid_data").
 std::string message_text(DrawMessage message);

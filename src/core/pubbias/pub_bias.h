@@ -53,7 +53,8 @@ std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSett
 std::vector<OutputBlock> report(const EggerResult& result, const ReportSettings& settings);
 
 // Runs the chosen test. `run.alpha`, `run.interval` (normal unless Student's t was chosen),
-// `run.progress` (the rank correlation's randomization) and `run.seed` are honoured.
+// `run.progress` (the rank correlation's randomization), `run.seed`, `run.language` and
+// `run.warnings` are honoured.
 PubBiasResult do_pub_bias(const VantricData& data, const PubBiasOptions& options, const AnalysisRun& run = {});
 
 // The report: "Publication Bias", the report of choices, the test's blocks, the reference list.

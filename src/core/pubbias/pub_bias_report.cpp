@@ -77,6 +77,7 @@ std::vector<std::string> message_texts(const PubBiasOutput& output) {
 }
 
 std::vector<OutputBlock> report(const TrimAndFillResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result) || !result.original) return blocks;
     const int dp = settings.decimal_places;
@@ -95,6 +96,7 @@ std::vector<OutputBlock> report(const TrimAndFillResult& result, const ReportSet
 }
 
 std::vector<OutputBlock> report(const RankCorrelationResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result)) return blocks;
     add_messages(blocks, result);
@@ -108,13 +110,15 @@ std::vector<OutputBlock> report(const RankCorrelationResult& result, const Repor
     return blocks;
 }
 
-std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSettings& /*settings*/) {
+std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     open_report(blocks, result);
     return blocks;
 }
 
 std::vector<OutputBlock> report(const EggerResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result)) return blocks;
     add_messages(blocks, result);
@@ -133,6 +137,7 @@ std::vector<OutputBlock> report(const EggerResult& result, const ReportSettings&
 }
 
 std::vector<OutputBlock> report(const PubBiasResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks{h2_block(get_text("Publication Bias"))};
     const PubBiasLabels labels{result.effect_label, result.variance_label, result.sample_size_label};
     const ChoicesReport choices = report_choices(result.options, labels);
