@@ -40,6 +40,7 @@ void add_tau2_lines(std::vector<OutputBlock>& blocks, const AnalysisOutput& resu
 void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const simple_ma_values& values,
                        const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places);
 
+// Every report view writes in `settings.language`, its warnings to `settings.warnings`.
 std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, const ReportSettings& settings);

@@ -46,7 +46,7 @@ std::string_view message_code(PubBiasMessage message);
 std::vector<std::string> message_codes(const PubBiasOutput& output);
 
 // The test's own blocks, after the report of choices: the studies left out, the count and the
-// results (or the message that stopped the test).
+// results (or the message that stopped the test). Every view writes in `settings.language`.
 std::vector<OutputBlock> report(const TrimAndFillResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const RankCorrelationResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSettings& settings);
