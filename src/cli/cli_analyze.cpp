@@ -147,6 +147,7 @@ void check(const MetaAnalysisOptions& options, const ParsedArgs& args, const Ana
 int run_analyze(const std::vector<std::string>& argv) {
     const ParsedArgs args = parse_args(argv, analyze_options(), false);
     const Settings settings = read_settings(args);
+    const ScopedRunText text(run_text(settings));
     check_output_options(args);
     check_chart_options(args);
     const std::string structure_name = args.required("structure");
@@ -181,10 +182,7 @@ int run_analyze(const std::vector<std::string>& argv) {
         tree = std::move(imported->root);
     }
 
-    AnalysisRun run;
-    run.alpha = settings.alpha;
-    run.interval = settings.interval;
-    run.seed = settings.seed;
+    const AnalysisRun run = analysis_run(settings);
     MetaAnalysisResult result = do_meta_analysis(data, options, run, tree.get());
     if (ChartData* chart = result.chart()) apply_chart_options(args, *chart, settings.decimals);
 
@@ -193,7 +191,7 @@ int run_analyze(const std::vector<std::string>& argv) {
         to_json(json, result);
         write_output(*target, json.str());
     }
-    write_common_outputs(args, report(result, {settings.decimals}), result.chart(), &data);
+    write_common_outputs(args, report(result, report_settings(settings)), result.chart(), &data);
     return 0;
 }
 

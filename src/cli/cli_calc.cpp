@@ -34,6 +34,7 @@ int run_calc(const std::vector<std::string>& argv) {
     // its bound is the one quoted.
     const std::optional<int> decimals = args.get_int("decimals", CALCULATOR_DECIMALS.min, CALCULATOR_DECIMALS.max);
     const Settings settings = read_settings(args);
+    const ScopedRunText text(run_text(settings));
     const std::vector<OstrellFunction> functions = load_all_functions();
     const OstrellFunction& function = find_conversion(functions, args.required("conversion"));
     if (static_cast<int>(args.positional.size()) > function.n_inputs())

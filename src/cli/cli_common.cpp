@@ -64,6 +64,32 @@ Settings read_settings(const ParsedArgs& args) {
     return s;
 }
 
+WarningSink& standard_error_warnings() {
+    struct StandardErrorWarnings final : WarningSink {
+        void warning(std::string_view text) override { std::cerr << "vantric-cli: " << text << "\n"; }
+    };
+    static StandardErrorWarnings warnings;
+    return warnings;
+}
+
+AnalysisRun analysis_run(const Settings& settings) {
+    AnalysisRun run;
+    run.alpha = settings.alpha;
+    run.interval = settings.interval;
+    run.seed = settings.seed;
+    run.language = settings.language;
+    run.warnings = &standard_error_warnings();
+    return run;
+}
+
+ReportSettings report_settings(const Settings& settings) {
+    return {settings.decimals, settings.language, &standard_error_warnings()};
+}
+
+RunText run_text(const Settings& settings) {
+    return {settings.language, &standard_error_warnings()};
+}
+
 LoadedData load_data(const ParsedArgs& args) {
     ImportTextOptions options;
     options.filename = args.required("data");

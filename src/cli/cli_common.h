@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "cli/cli_args.h"
+#include "core/analysis/analysis_results.h"
 #include "core/data/table.h"
 #include "core/report/output_block.h"
+#include "core/report/report_settings.h"
 #include "core/settings/config.h"
+#include "core/text/text.h"
 
 namespace vantric {
 class ChartData;
@@ -35,8 +38,20 @@ struct Settings {
     double alpha = 0.05;
     IntervalDistribution interval = IntervalDistribution::normal;
     std::optional<std::uint64_t> seed;
+    // No option chooses another: English is the one text table.
+    std::string language = "English";
 };
 Settings read_settings(const ParsedArgs& args);
+
+// Where the engine's warnings go: standard error, since standard output may be the JSON.
+WarningSink& standard_error_warnings();
+
+// The run contexts of the settings, their warnings to standard error. A command holds a
+// ScopedRunText of its run for its whole length, so that the texts written outside the engine's
+// entry points (captions in the JSON and figures, import messages) are in the run's language too.
+AnalysisRun analysis_run(const Settings& settings);        // alpha, interval, seed, language, warnings
+ReportSettings report_settings(const Settings& settings);  // decimals, language, warnings
+RunText run_text(const Settings& settings);                // language, warnings
 
 struct LoadedData {
     std::unique_ptr<VantricData> data;

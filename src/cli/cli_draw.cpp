@@ -26,11 +26,12 @@ std::vector<OptionSpec> draw_options() {
 int run_draw(const std::vector<std::string>& argv) {
     const ParsedArgs args = parse_args(argv, draw_options(), false);
     const Settings settings = read_settings(args);
+    const ScopedRunText text(run_text(settings));
     check_output_options(args);
     check_chart_options(args);
     const std::string plot = args.required("plot");
     if (plot == "scatter" || plot == "histogram" || plot == "normal-quantile" || plot == "radial")
-        return run_draw_plot(plot, args);
+        return run_draw_plot(plot, args, settings);
     if (plot != "forest") throw UsageError("--plot: unknown plot \"" + plot + "\"");
     for (const char* option : {"log", "x", "y", "weighting", "weight", "bins"})
         if (args.has(option)) throw UsageError("--" + std::string(option) + " does not apply to --plot forest");
@@ -42,7 +43,7 @@ int run_draw(const std::vector<std::string>& argv) {
     VantricData& data = *loaded.data;
     const VantricCol* effect = column_option(data, args, "effect", true);
     const VantricCol* variance = column_option(data, args, "variance", true);
-    DrawForestResult result = draw_forest_plot(data, effect, variance, settings.alpha);
+    DrawForestResult result = draw_forest_plot(data, effect, variance, settings.alpha, run_text(settings));
     if (result.chart) apply_chart_options(args, *result.chart, settings.decimals);
     if (const auto target = args.get("json")) {
         JsonWriter json;

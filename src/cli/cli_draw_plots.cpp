@@ -30,7 +30,7 @@ int weighting_mode(const ParsedArgs& args) {
 
 }  // namespace
 
-int run_draw_plot(const std::string& plot, const ParsedArgs& args) {
+int run_draw_plot(const std::string& plot, const ParsedArgs& args, const Settings& settings) {
     // Everything the arguments alone decide is checked before the file is read.
     int weighting = WEIGHT_NONE;
     int bins = 10;
@@ -56,21 +56,23 @@ int run_draw_plot(const std::string& plot, const ParsedArgs& args) {
 
     LoadedData loaded = load_data(args);
     VantricData& data = *loaded.data;
+    const RunText text = run_text(settings);
     DrawPlotResult result;
     if (plot == "scatter") {
-        result = draw_scatter_plot(data, column_option(data, args, "x", true), column_option(data, args, "y", true));
+        result =
+            draw_scatter_plot(data, column_option(data, args, "x", true), column_option(data, args, "y", true), text);
     } else if (plot == "histogram") {
         const VantricCol* effect = column_option(data, args, "effect", true);
         const VantricCol* weight = weighting == WEIGHT_NONE ? nullptr : column_option(data, args, "weight", true);
-        result = draw_histogram_plot(data, effect, weight, weighting, bins);
+        result = draw_histogram_plot(data, effect, weight, weighting, bins, text);
     } else {
         const VantricCol* effect = column_option(data, args, "effect", true);
         const VantricCol* variance = column_option(data, args, "variance", true);
         // The normal quantile plot's envelope is always 95%, as in the Draw menu; --alpha does not move it.
-        result = plot == "radial" ? draw_radial_plot(data, effect, variance, args.has("log"))
-                                  : draw_normal_quantile_plot(data, effect, variance);
+        result = plot == "radial" ? draw_radial_plot(data, effect, variance, args.has("log"), text)
+                                  : draw_normal_quantile_plot(data, effect, variance, 0.05, text);
     }
-    if (result.chart) apply_chart_options(args, *result.chart, read_settings(args).decimals);
+    if (result.chart) apply_chart_options(args, *result.chart, settings.decimals);
     if (const auto target = args.get("json")) {
         JsonWriter json;
         to_json(json, result);

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "cli/cli_args.h"
+#include "cli/cli_common.h"
 
 namespace vantric::cli {
 
 // `plot` is "scatter", "histogram", "normal-quantile" or "radial".
-int run_draw_plot(const std::string& plot, const ParsedArgs& args);
+int run_draw_plot(const std::string& plot, const ParsedArgs& args, const Settings& settings);
 
 }  // namespace vantric::cli

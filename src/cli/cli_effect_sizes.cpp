@@ -23,6 +23,7 @@ std::vector<OptionSpec> effect_options() {
 int run_effect_sizes(const std::vector<std::string>& argv) {
     const ParsedArgs args = parse_args(argv, effect_options(), false);
     const Settings settings = read_settings(args);
+    const ScopedRunText text(run_text(settings));
     check_output_options(args);
     const std::string measure_name = args.required("measure");
     const EffectMeasure* measure = find_effect_measure(measure_name);
@@ -55,7 +56,7 @@ int run_effect_sizes(const std::vector<std::string>& argv) {
         to_json(json, result);
         write_output(*target, json.str());
     }
-    write_common_outputs(args, report(result, settings.decimals), nullptr, &data);
+    write_common_outputs(args, report(result, report_settings(settings)), nullptr, &data);
     return 0;
 }
 

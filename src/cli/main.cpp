@@ -7,23 +7,16 @@
 
 #include "cli/cli_args.h"
 #include "cli/cli_commands.h"
+#include "cli/cli_common.h"
 #include "core/settings/constants.h"
 #include "core/text/text.h"
 
 using namespace vantric::cli;
 
-namespace {
-
-// Standard output may be the JSON (--json -): the engine's warnings go to standard error.
-struct StandardErrorWarnings final : vantric::WarningSink {
-    void warning(std::string_view text) override { std::cerr << "vantric-cli: " << text << "\n"; }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    StandardErrorWarnings warnings;
-    const vantric::ScopedWarningSink warning_sink(&warnings);
+    // Standard output may be the JSON (--json -): warnings before a command's run context exists
+    // (its options' messages) go to standard error as well.
+    const vantric::ScopedWarningSink warning_sink(&standard_error_warnings());
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::cerr << help_text("");

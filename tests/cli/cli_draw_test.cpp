@@ -85,7 +85,8 @@ TEST_F(CliDraw, EachPlotListsItsCaptionAndElements) {
     };
     for (const Case& c : cases) {
         const QJsonObject d = json_of(c.plot, c.options);
-        EXPECT_EQ(keys(d), (std::vector<std::string>{"caption", "command", "elements", "messages", "plot"}));
+        EXPECT_EQ(keys(d), (std::vector<std::string>{"caption", "command", "elements", "message_codes", "messages",
+                                                     "plot", "status"}));
         EXPECT_EQ(json_text(d["command"]), R"("draw")");
         EXPECT_EQ(d["plot"].toString().toStdString(), c.plot);
         EXPECT_EQ(d["caption"].toString().toStdString().rfind(c.caption_start, 0), 0u) << json_text(d["caption"]);

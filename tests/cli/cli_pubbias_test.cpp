@@ -54,7 +54,8 @@ protected:
     }
 };
 
-const std::vector<std::string> COMMON_KEYS{"citations", "command", "filtered", "invalid", "messages", "n", "test"};
+const std::vector<std::string> COMMON_KEYS{"citations", "command", "filtered", "invalid", "message_codes",
+                                           "messages",  "n",       "status",   "test"};
 
 std::vector<std::string> with_common(std::vector<std::string> own) {
     own.insert(own.end(), COMMON_KEYS.begin(), COMMON_KEYS.end());

@@ -396,7 +396,8 @@ TEST(DrawDrivers, NoUsableRowIsAMessageAndTheJsonSaysSo) {
     to_json(json, results[2]);
     EXPECT_EQ(json.str(),
               "{\"command\": \"draw\", \"plot\": \"radial\", \"caption\": null, \"elements\": [], "
-              "\"messages\": [\"No valid data found for given options.\"]}\n");
+              "\"messages\": [\"No valid data found for given options.\"], \"message_codes\": [\"no_valid_data\"], "
+              "\"status\": \"stopped\"}\n");
     EXPECT_EQ(message_text(DrawMessage::no_valid_data), "No valid data found for given options.");
 }
 
@@ -414,7 +415,7 @@ TEST(DrawDrivers, JsonListsEveryElementWithItsPoints) {
                         "{\"kind\": \"arc\", \"name\": \"Radial Arc\", \"points\": 1}, "
                         "{\"kind\": \"annotations\", \"name\": \"Radial Arc Labels\", \"points\": 2}, "
                         "{\"kind\": \"line\", \"name\": \"Vertical Axis Zero Line\", \"points\": 2}], "
-                        "\"messages\": []}"),
+                        "\"messages\": [], \"message_codes\": [], \"status\": \"ran\"}"),
               std::string::npos)
         << text;
 }

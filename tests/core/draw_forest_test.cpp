@@ -52,7 +52,7 @@ TEST(DrawForest, DrawsUsableUnfilteredRowsAndCountsTheOthers) {
         << text;
     EXPECT_NE(text.find("{\"kind\": \"line\", \"name\": \"Line of No Effect\", \"points\": 2}"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("\"messages\": []}"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"messages\": [], \"message_codes\": [], \"status\": \"ran\"}"), std::string::npos) << text;
 
     // Without an analysis, a study weighs its own inverse variance: A (v 1) and E (v 4) take
     // 80 % and 20 % of the journal layout's weight column, and the caption says so.
@@ -80,7 +80,8 @@ TEST(DrawForest, NoUsableRowIsAMessageNotAChart) {
     to_json(json, result);
     EXPECT_EQ(json.str(),
               "{\"command\": \"draw\", \"plot\": \"forest\", \"caption\": null, \"elements\": [], "
-              "\"messages\": [\"No valid data found for given options.\"]}\n");
+              "\"messages\": [\"No valid data found for given options.\"], \"message_codes\": [\"no_valid_data\"], "
+              "\"status\": \"stopped\"}\n");
     // a missing column is the same message
     EXPECT_EQ(draw_forest_plot(t.data, t.e, nullptr).messages, result.messages);
 }

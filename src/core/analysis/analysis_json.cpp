@@ -219,7 +219,10 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     json.key("n").value(output ? output->n : 0);
     json.key("filtered").value(output ? output->filtered_studies : std::vector<std::string>{});
     json.key("invalid").value(output ? output->invalid_studies : std::vector<std::string>{});
-    json.key("messages").value(output ? message_texts(*output) : std::vector<std::string>{});
+    // Without an analysis (none chosen, or not in this build) nothing was computed: "stopped".
+    write_messages_json(json, output ? message_texts(*output) : std::vector<std::string>{},
+                        output ? message_codes(*output) : std::vector<std::string>{},
+                        output ? output->status : RunStatus::stopped);
     json.key("pooled_var").value(tables.pooled_var);
     if (output && output->tau2) write_tau2(json, *output->tau2);
     json.key("global");

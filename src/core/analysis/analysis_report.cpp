@@ -71,6 +71,35 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
         case AnalysisMessage::jackknife_single_study:
             return get_text(interval == IntervalDistribution::normal ? "jackknife_single_study"
                                                                      : "jackknife_single_study_t");
+        case AnalysisMessage::dovrin_pooled_variance_negative: return get_text("dovrin_fs_rand");
+        case AnalysisMessage::dovrin_number_undefined: return get_text("dovrin_fs_error");
+    }
+    return {};
+}
+
+std::string_view message_code(AnalysisMessage message) {
+    switch (message) {
+        case AnalysisMessage::too_few_studies: return "too_few_studies";
+        case AnalysisMessage::cumulative_no_order: return "cumulative_no_order";
+        case AnalysisMessage::cumulative_mixed_order: return "cumulative_mixed_order";
+        case AnalysisMessage::jackknife_single_study: return "jackknife_single_study";
+        case AnalysisMessage::heterogeneity_undefined: return "heterogeneity_undefined";
+        case AnalysisMessage::regression_no_spread: return "regression_no_spread";
+        case AnalysisMessage::model_singular: return "model_singular";
+        case AnalysisMessage::model_failed: return "model_failed";
+        case AnalysisMessage::tau2_not_converged: return "tau2_not_converged";
+        case AnalysisMessage::dovrin_pooled_variance_negative: return "dovrin_pooled_variance_negative";
+        case AnalysisMessage::dovrin_number_undefined: return "dovrin_number_undefined";
+    }
+    return {};
+}
+
+std::string_view problem_code(StructureProblem::Kind kind) {
+    switch (kind) {
+        case StructureProblem::Kind::too_few_groups: return "too_few_groups";
+        case StructureProblem::Kind::too_few_in_group: return "too_few_in_group";
+        case StructureProblem::Kind::too_few_in_nested_group: return "too_few_in_nested_group";
+        case StructureProblem::Kind::filter_data: return "filter_data";
     }
     return {};
 }
@@ -84,6 +113,7 @@ std::string problem_text(const StructureProblem& problem) {
                                {problem.group, problem.column});
         case StructureProblem::Kind::too_few_in_nested_group:
             return format_text(get_text("nest_error_1"), {problem.group, problem.column});
+        case StructureProblem::Kind::filter_data: return get_text("Please filter problematic data to continue");
     }
     return {};
 }
@@ -96,7 +126,16 @@ std::vector<std::string> message_texts(const AnalysisOutput& result) {
     return texts;
 }
 
+std::vector<std::string> message_codes(const AnalysisOutput& result) {
+    std::vector<std::string> codes;
+    codes.reserve(result.messages.size() + result.problems.size());
+    for (const AnalysisMessage m : result.messages) codes.emplace_back(message_code(m));
+    for (const StructureProblem& p : result.problems) codes.emplace_back(problem_code(p.kind));
+    return codes;
+}
+
 std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result) || !result.values) return blocks;
     const int dp = settings.decimal_places;
@@ -110,6 +149,7 @@ std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const Re
 }
 
 std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result) || !result.global_values) return blocks;
     const int dp = settings.decimal_places;
@@ -131,6 +171,7 @@ std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const
 }
 
 std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     if (result.has(AnalysisMessage::cumulative_no_order))
         return {{message_text(AnalysisMessage::cumulative_no_order, result.interval)}};
     std::vector<OutputBlock> blocks;

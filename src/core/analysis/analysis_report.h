@@ -3,6 +3,7 @@
 // writes, made only from the result records.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/analysis/analysis_results.h"
@@ -17,6 +18,12 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
 std::string problem_text(const StructureProblem& problem);
 // Every message of `result`, as printed: the messages, then the structure problems.
 std::vector<std::string> message_texts(const AnalysisOutput& result);
+// The stable code of a message or a structure problem ("too_few_studies", "too_few_in_group"),
+// for scripts that must not depend on the wording or the language of the texts.
+std::string_view message_code(AnalysisMessage message);
+std::string_view problem_code(StructureProblem::Kind kind);
+// The codes of `result`'s messages, in the order of message_texts.
+std::vector<std::string> message_codes(const AnalysisOutput& result);
 
 // Pieces every analysis's report shares.
 // The filtered and invalid studies, then the study count; false, after the message that stopped
@@ -33,6 +40,7 @@ void add_tau2_lines(std::vector<OutputBlock>& blocks, const AnalysisOutput& resu
 void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const simple_ma_values& values,
                        const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places);
 
+// Every report view writes in `settings.language`, its warnings to `settings.warnings`.
 std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, const ReportSettings& settings);

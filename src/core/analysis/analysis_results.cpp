@@ -10,6 +10,21 @@ bool AnalysisOutput::has(AnalysisMessage message) const {
     return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
+void AnalysisOutput::stop(AnalysisMessage message) {
+    messages.push_back(message);
+    status = RunStatus::stopped;
+}
+
+void AnalysisOutput::stop(StructureProblem problem) {
+    problems.push_back(std::move(problem));
+    status = RunStatus::stopped;
+}
+
+void AnalysisOutput::fail(AnalysisMessage message) {
+    messages.push_back(message);
+    status = RunStatus::failed;
+}
+
 void set_run_choices(AnalysisOutput& out, const MetaAnalysisOptions& options, const AnalysisRun& run) {
     out.effect_label = options.effect_data ? options.effect_data->label() : std::string();
     out.random_effects = options.random_effects;

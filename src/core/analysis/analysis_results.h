@@ -13,8 +13,10 @@
 #include "core/analysis/failsafe.h"
 #include "core/analysis/progress.h"
 #include "core/charts/chart_data.h"
+#include "core/report/run_status.h"
 #include "core/settings/config.h"
 #include "core/stats/result_records.h"
+#include "core/text/text.h"
 
 namespace vantric {
 
@@ -24,6 +26,10 @@ struct AnalysisRun {
     IntervalDistribution interval = IntervalDistribution::normal;  // of the intervals around means
     ProgressSink* progress = nullptr;                              // absent: no progress shown
     std::optional<std::uint64_t> seed;                             // absent: resampling seeded from the system
+    // The language of every text the run writes (its records' labels, its chart), and where its
+    // warnings go (null: to the calling thread's sink). The entry points hold a ScopedRunText.
+    std::string language = "English";
+    WarningSink* warnings = nullptr;
 };
 
 // Data problems and notes an analysis reports beside its tables.
@@ -37,6 +43,10 @@ enum class AnalysisMessage {
     model_singular,           // a linear model's design cannot be inverted ("AE-singular")
     model_failed,             // any other failure of a linear model's algebra ("AE-unknown")
     tau2_not_converged,       // the chosen tau² estimator failed: the moment estimate was used
+    // Random effects without a positive pooled variance: no Dovrin fail-safe number ("dovrin_fs_rand").
+    dovrin_pooled_variance_negative,
+    // One random-effects Dovrin number could not be found ("dovrin_fs_error"); once per number.
+    dovrin_number_undefined,
 };
 
 // A structure check that stopped an analysis before it computed anything (grouped, nested, GLM),
@@ -46,6 +56,8 @@ struct StructureProblem {
         too_few_groups,           // "Fewer than two valid groups were identified in column {}"
         too_few_in_group,         // "Fewer than two valid studies were identified for group {} of column {}."
         too_few_in_nested_group,  // the nested analysis's wording of the same
+        filter_data,              // "Please filter problematic data to continue", after the grouped
+                                  // analysis's groups with too few studies (same block)
     };
     Kind kind = Kind::too_few_groups;
     std::string group;   // the group's text; empty for too_few_groups
@@ -72,11 +84,17 @@ struct AnalysisOutput {
     // Random effects with another estimator, Knapp-Hartung or a prediction interval asked for: the
     // between-study variance's own lines (of the global model; the last step of a cumulative run).
     std::optional<Tau2Summary> tau2;
+    // Stopped with a data check's message or problems, failed with a model's failure; else ran.
+    RunStatus status = RunStatus::ran;
 
     // The prediction interval of the global mean, when one was asked for.
     std::optional<Interval> prediction() const { return tau2 ? tau2->prediction : std::nullopt; }
 
     bool has(AnalysisMessage message) const;
+    // Records what stopped the run before it computed anything, or what made its computation fail.
+    void stop(AnalysisMessage message);
+    void stop(StructureProblem problem);
+    void fail(AnalysisMessage message);
 };
 
 // Fills the shared fields that repeat the run's choices (effect label, model, bootstrap, alpha).

@@ -79,6 +79,15 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
         failsafe_numbers(options, studies.e, studies.v, s.mean, s.pooled_var, s.fixed.sum_w, s.fixed.sum_ew);
     result.citations = global_output_citations();
     for (std::string& key : result.failsafe.citations()) result.citations.push_back(std::move(key));
+    // What the fail-safe section says in place of a random-effects number, in the report's order.
+    if (const auto& d = result.failsafe.dovrin; d && d->random_effects) {
+        if (!d->pooled_var_positive) {
+            result.messages.push_back(AnalysisMessage::dovrin_pooled_variance_negative);
+        } else {
+            for (const std::optional<double>& number : {d->t_one_study, d->t_n_studies})
+                if (!number) result.messages.push_back(AnalysisMessage::dovrin_number_undefined);
+        }
+    }
 
     if (options.create_graph)
         result.chart = analysis_forest_chart("basic analysis", result.effect_label, result.forest_data, run.alpha,

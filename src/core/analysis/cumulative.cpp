@@ -132,7 +132,7 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
     set_run_choices(result, options, run);
     if (!options.cumulative_order) {
         // Without an order there is nothing to accumulate along; say so instead of guessing one.
-        result.messages.push_back(AnalysisMessage::cumulative_no_order);
+        result.stop(AnalysisMessage::cumulative_no_order);
         return result;
     }
     StudyData studies = read_study_data(data, options.effect_data, options.effect_vars, options.cumulative_order);

@@ -22,6 +22,7 @@ std::unique_ptr<ChartData> MetaAnalysisResult::take_chart() {
 
 MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisOptions& options, const AnalysisRun& run,
                                     const Node* phylogeny) {
+    const ScopedRunText text(run);
     MetaAnalysisResult out;
     out.choices = choices_of(options, run.interval);
     out.citations = report_choices(out.choices).citations;
@@ -37,6 +38,7 @@ MetaAnalysisResult do_meta_analysis(const VantricData& data, const MetaAnalysisO
 }
 
 std::vector<OutputBlock> report(const MetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks{h2_block(get_text("Analysis"))};
     ChoicesReport choices = report_choices(result.choices);
     blocks.insert(blocks.end(), choices.blocks.begin(), choices.blocks.end());

@@ -73,18 +73,18 @@ GlmDesign glm_design(const std::vector<std::vector<double>>& continuous,
 bool check_data_for_glm(AnalysisOutput& out, int n, const std::vector<std::vector<std::string>>& cat_data,
                         const std::vector<std::string>& cat_labels) {
     if (n < 2) {
-        out.messages.push_back(AnalysisMessage::too_few_studies);
+        out.stop(AnalysisMessage::too_few_studies);
         return false;
     }
     for (std::size_t k = 0; k < cat_data.size(); ++k) {
         const std::map<std::string, int> levels = levels_of(cat_data[k]);
         if (levels.size() < 2) {
-            out.problems.push_back({StructureProblem::Kind::too_few_groups, {}, cat_labels[k]});
+            out.stop({StructureProblem::Kind::too_few_groups, {}, cat_labels[k]});
             return false;
         }
         for (const auto& [level, count] : levels) {
             if (count < 2) {
-                out.problems.push_back({StructureProblem::Kind::too_few_in_group, level, cat_labels[k]});
+                out.stop({StructureProblem::Kind::too_few_in_group, level, cat_labels[k]});
                 return false;
             }
         }
@@ -117,8 +117,8 @@ ComplexMetaAnalysisResult complex_meta_analysis(const VantricData& data, const M
     // The report prints the failure as its own block; the message carries it into the JSON.
     const auto stop = [&](ModelFailure failure) {
         result.failure = failure;
-        result.messages.push_back(failure == ModelFailure::singular ? AnalysisMessage::model_singular
-                                                                    : AnalysisMessage::model_failed);
+        result.fail(failure == ModelFailure::singular ? AnalysisMessage::model_singular
+                                                      : AnalysisMessage::model_failed);
         return std::move(result);
     };
     Eigen::VectorXd w = v.cwiseInverse();

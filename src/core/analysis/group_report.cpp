@@ -10,20 +10,17 @@ namespace vantric {
 namespace {
 
 // The excluded studies and the problems that stopped the run: one block per problem, except that
-// the groups with too few studies share one block that ends by asking for a filter.
+// the groups with too few studies share one block with the request to filter that closes them.
 void add_problem_blocks(std::vector<OutputBlock>& blocks, const AnalysisOutput& result) {
     blocks = output_filtered_bad(result.filtered_studies, result.invalid_studies);
     OutputBlock small_groups;
     for (const StructureProblem& p : result.problems) {
-        if (p.kind == StructureProblem::Kind::too_few_in_group)
+        if (p.kind == StructureProblem::Kind::too_few_in_group || p.kind == StructureProblem::Kind::filter_data)
             small_groups.push_back(problem_text(p));
         else
             blocks.push_back({problem_text(p)});
     }
-    if (!small_groups.empty()) {
-        small_groups.push_back(get_text("Please filter problematic data to continue"));
-        blocks.push_back(std::move(small_groups));
-    }
+    if (!small_groups.empty()) blocks.push_back(std::move(small_groups));
 }
 
 // The opening blocks; false when the run stopped before computing anything.
@@ -65,6 +62,7 @@ void add_group_sections(std::vector<OutputBlock>& blocks, const AnalysisOutput& 
 }  // namespace
 
 std::vector<OutputBlock> report(const GroupedMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_group_report(blocks, result, result.values.has_value())) return blocks;
     const group_ma_values& values = *result.values;
@@ -77,6 +75,7 @@ std::vector<OutputBlock> report(const GroupedMetaAnalysisResult& result, const R
 }
 
 std::vector<OutputBlock> report(const NestedMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_group_report(blocks, result, result.values.has_value())) return blocks;
     add_group_sections(blocks, result, *result.values, *result.total, *result.global_i2, result.randomize_model,

@@ -20,16 +20,19 @@ namespace vantric {
 bool check_data_for_group(AnalysisOutput& out, int n, std::span<const GroupCount> groups,
                           const std::string& group_label) {
     if (n < 2) {
-        out.messages.push_back(AnalysisMessage::too_few_studies);
+        out.stop(AnalysisMessage::too_few_studies);
         return false;
     }
     if (groups.size() < 2) {
-        out.problems.push_back({StructureProblem::Kind::too_few_groups, {}, group_label});
+        out.stop({StructureProblem::Kind::too_few_groups, {}, group_label});
         return false;
     }
     for (const GroupCount& g : groups)
-        if (g.n < 2) out.problems.push_back({StructureProblem::Kind::too_few_in_group, g.name, group_label});
-    return out.problems.empty();
+        if (g.n < 2) out.stop({StructureProblem::Kind::too_few_in_group, g.name, group_label});
+    if (out.problems.empty()) return true;
+    // The report closes the list of small groups by asking for a filter; so do the messages.
+    out.stop({StructureProblem::Kind::filter_data, {}, group_label});
+    return false;
 }
 
 GroupedModelQ::GroupedModelQ(std::span<const double> w, std::span<const std::size_t> offsets)

@@ -63,6 +63,7 @@ void add_global(std::vector<OutputBlock>& blocks, const LinearModelResult& resul
 }  // namespace
 
 std::vector<OutputBlock> report(const RegressionMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_model_report(blocks, result) || !result.values.global_values) return blocks;
     const int dp = settings.decimal_places;
@@ -80,6 +81,7 @@ std::vector<OutputBlock> report(const RegressionMetaAnalysisResult& result, cons
 }
 
 std::vector<OutputBlock> report(const ComplexMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_model_report(blocks, result)) return blocks;
     const int dp = settings.decimal_places;
@@ -101,6 +103,7 @@ const char* const PHYLOGENETIC_WARNING =
     "time and the randomization tests have not been activated.</h2>";
 
 std::vector<OutputBlock> report(const PhylogeneticMetaAnalysisResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_model_report(blocks, result, PHYLOGENETIC_WARNING)) return blocks;
     const int dp = settings.decimal_places;

@@ -9,6 +9,7 @@
 
 namespace vantric {
 
+// In `settings.language`, warnings to `settings.warnings`, as every report view.
 std::vector<OutputBlock> report(const RegressionMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const ComplexMetaAnalysisResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const PhylogeneticMetaAnalysisResult& result, const ReportSettings& settings);

@@ -85,16 +85,17 @@ NestedGroups find_next_nested_level(int index, const NestedLayout& layout, const
 bool check_data_for_nested(AnalysisOutput& out, int n, const NestedGroups& top_level,
                            std::span<const std::string> level_labels) {
     if (n < 2) {
-        out.messages.push_back(AnalysisMessage::too_few_studies);
+        out.stop(AnalysisMessage::too_few_studies);
         return false;
     }
     if (top_level.size() < 2) {
-        out.problems.push_back(
-            {StructureProblem::Kind::too_few_groups, {}, level_labels.empty() ? "" : level_labels[0]});
+        out.stop({StructureProblem::Kind::too_few_groups, {}, level_labels.empty() ? "" : level_labels[0]});
         return false;
     }
     for (const auto& group : top_level) group->structure_check(out.problems, level_labels);
-    return out.problems.empty();
+    if (out.problems.empty()) return true;
+    out.status = RunStatus::stopped;
+    return false;
 }
 
 NestedLevelQ::NestedLevelQ(const NestedGroups& top_level, int levels, std::span<const double> w)
@@ -255,7 +256,7 @@ NestedMetaAnalysisResult nested_meta_analysis(const VantricData& data, const Met
 
     if (levels < 1) {
         // Callers check the choices first (check_choices); without a column there are no groups.
-        result.problems.push_back({StructureProblem::Kind::too_few_groups, {}, std::string()});
+        result.stop({StructureProblem::Kind::too_few_groups, {}, std::string()});
         return result;
     }
     NestedLayout layout{&grouped, grouped_order(grouped)};

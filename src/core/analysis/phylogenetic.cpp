@@ -81,8 +81,8 @@ PhylogeneticMetaAnalysisResult phylogenetic_meta_analysis(const VantricData& dat
     // The report prints the failure as its own block; the message carries it into the JSON.
     const auto stop = [&](ModelFailure failure) {
         result.failure = failure;
-        result.messages.push_back(failure == ModelFailure::singular ? AnalysisMessage::model_singular
-                                                                    : AnalysisMessage::model_failed);
+        result.fail(failure == ModelFailure::singular ? AnalysisMessage::model_singular
+                                                      : AnalysisMessage::model_failed);
         return std::move(result);
     };
     // P is the same for both fits: only S changes with tau².

@@ -83,7 +83,7 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
     result.invalid_studies = studies.invalid;
     result.n = studies.n();
     if (result.n < 2 || predictor.empty()) {
-        result.messages.push_back(AnalysisMessage::too_few_studies);
+        result.stop(AnalysisMessage::too_few_studies);
         return result;
     }
     const int n = result.n;

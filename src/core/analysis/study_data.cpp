@@ -56,7 +56,7 @@ bool open_study_result(AnalysisOutput& out, const StudyData& studies) {
     out.invalid_studies = studies.invalid;
     out.n = studies.n();
     if (out.n >= 2) return true;
-    out.messages.push_back(AnalysisMessage::too_few_studies);
+    out.stop(AnalysisMessage::too_few_studies);
     return false;
 }
 

@@ -1,11 +1,11 @@
 #include "core/charts/colors.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <unordered_map>
 
 #include "core/charts/color_tables.h"
+#include "core/text/ascii_case.h"
 
 namespace vantric {
 namespace {
@@ -15,10 +15,7 @@ Rgb rgb_from_packed(std::uint32_t packed) {
 }
 
 std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
+    return ascii_lower(text);
 }
 
 using NameIndex = std::unordered_map<std::string, std::uint32_t>;

@@ -7,10 +7,12 @@
 namespace vantric {
 
 DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
-                                  double alpha) {
+                                  double alpha, const RunText& text) {
+    const ScopedRunText run_text(text);
     DrawForestResult result;
     if (!effect_col || !var_col) {
         result.messages.push_back(DrawMessage::no_valid_data);
+        result.status = RunStatus::stopped;
         return result;
     }
     std::vector<mean_data_tuple> rows;
@@ -37,6 +39,7 @@ DrawForestResult draw_forest_plot(const VantricData& data, const VantricCol* eff
     result.studies = static_cast<int>(rows.size());
     if (rows.empty()) {
         result.messages.push_back(DrawMessage::no_valid_data);
+        result.status = RunStatus::stopped;
         return result;
     }
     ForestPlotSource source;

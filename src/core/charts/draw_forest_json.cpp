@@ -4,7 +4,7 @@
 namespace vantric {
 
 void to_json(JsonWriter& json, const DrawForestResult& result) {
-    write_draw_json(json, draw_plot_name(DrawPlot::forest), result.chart.get(), result.messages);
+    write_draw_json(json, draw_plot_name(DrawPlot::forest), result.chart.get(), result.messages, result.status);
 }
 
 }  // namespace vantric

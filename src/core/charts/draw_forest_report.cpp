@@ -9,6 +9,13 @@ std::string message_text(DrawMessage message) {
     return {};
 }
 
+std::string_view message_code(DrawMessage message) {
+    switch (message) {
+        case DrawMessage::no_valid_data: return "no_valid_data";
+    }
+    return {};
+}
+
 OutputBlocks report(const DrawForestResult&) {
     return {};
 }

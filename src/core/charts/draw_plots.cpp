@@ -55,10 +55,12 @@ bool for_each_row(const VantricData& data, const std::array<const VantricCol*, N
 }
 
 DrawPlotResult finish(DrawPlotResult result, std::unique_ptr<ChartData> chart) {
-    if (result.studies == 0 || !chart)
+    if (result.studies == 0 || !chart) {
         result.messages.push_back(DrawMessage::no_valid_data);
-    else
+        result.status = RunStatus::stopped;
+    } else {
         result.chart = std::move(chart);
+    }
     return result;
 }
 
@@ -70,7 +72,9 @@ DrawPlotResult start(DrawPlot plot) {
 
 }  // namespace
 
-DrawPlotResult draw_scatter_plot(const VantricData& data, const VantricCol* x_col, const VantricCol* y_col) {
+DrawPlotResult draw_scatter_plot(const VantricData& data, const VantricCol* x_col, const VantricCol* y_col,
+                                 const RunText& text) {
+    const ScopedRunText run_text(text);
     DrawPlotResult result = start(DrawPlot::scatter);
     std::vector<double> xs, ys;
     const bool columns = for_each_row(data, std::array{x_col, y_col}, result, [&](const std::array<double, 2>& v) {
@@ -83,7 +87,8 @@ DrawPlotResult draw_scatter_plot(const VantricData& data, const VantricCol* x_co
 }
 
 DrawPlotResult draw_normal_quantile_plot(const VantricData& data, const VantricCol* effect_col,
-                                         const VantricCol* var_col, double alpha) {
+                                         const VantricCol* var_col, double alpha, const RunText& text) {
+    const ScopedRunText run_text(text);
     DrawPlotResult result = start(DrawPlot::normal_quantile);
     std::vector<double> ys;
     const bool columns =
@@ -124,7 +129,8 @@ DrawPlotResult draw_normal_quantile_plot(const VantricData& data, const VantricC
 }
 
 DrawPlotResult draw_radial_plot(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
-                                bool is_log) {
+                                bool is_log, const RunText& text) {
+    const ScopedRunText run_text(text);
     DrawPlotResult result = start(DrawPlot::radial);
     std::vector<double> xs, ys, effects;
     const bool columns =
@@ -150,7 +156,8 @@ DrawPlotResult draw_radial_plot(const VantricData& data, const VantricCol* effec
 }
 
 DrawPlotResult draw_histogram_plot(const VantricData& data, const VantricCol* effect_col, const VantricCol* weight_col,
-                                   int weighting, int n_bins) {
+                                   int weighting, int n_bins, const RunText& text) {
+    const ScopedRunText run_text(text);
     DrawPlotResult result = start(DrawPlot::histogram);
     std::vector<double> effects, weights;
     bool columns = false;

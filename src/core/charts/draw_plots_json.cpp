@@ -33,7 +33,7 @@ ElementSummary summarize(const BaseChartData& element) {
 }  // namespace
 
 void write_draw_json(JsonWriter& json, std::string_view plot, const ChartData* chart,
-                     const std::vector<DrawMessage>& messages) {
+                     const std::vector<DrawMessage>& messages, RunStatus status) {
     json.begin_object();
     json.key("command").value("draw");
     json.key("plot").value(plot);
@@ -53,14 +53,17 @@ void write_draw_json(JsonWriter& json, std::string_view plot, const ChartData* c
             json.end_object();
         }
     json.end_array();
-    std::vector<std::string> texts;
-    for (const DrawMessage message : messages) texts.push_back(message_text(message));
-    json.key("messages").value(texts);
+    std::vector<std::string> texts, codes;
+    for (const DrawMessage message : messages) {
+        texts.push_back(message_text(message));
+        codes.emplace_back(message_code(message));
+    }
+    write_messages_json(json, texts, codes, status);
     json.end_object();
 }
 
 void to_json(JsonWriter& json, const DrawPlotResult& result) {
-    write_draw_json(json, draw_plot_name(result.plot), result.chart.get(), result.messages);
+    write_draw_json(json, draw_plot_name(result.plot), result.chart.get(), result.messages, result.status);
 }
 
 }  // namespace vantric

@@ -1,11 +1,12 @@
 #include "core/data/number_parse.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "core/text/ascii_case.h"
 
 namespace vantric {
 
@@ -16,9 +17,8 @@ bool is_digit(char c) {
 }
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == y;
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == y; });
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/effects/effect_size_options.h"
 #include "core/report/output_block.h"
+#include "core/report/report_settings.h"
 
 namespace vantric {
 
@@ -53,6 +54,8 @@ EffectCalculationResult do_effect_calculations(VantricData& data, const EffectSi
 // effects and variances with `decimal_places` decimals (rows without an effect as error rows),
 // and the references.
 OutputBlocks report(const EffectCalculationResult& result, int decimal_places);
+// The same with the settings' decimals, in the settings' language, warnings to their sink.
+OutputBlocks report(const EffectCalculationResult& result, const ReportSettings& settings);
 
 // The effect-sizes command's JSON object: the measure's command-line name, the two new columns'
 // labels and every row's label, effect and variance (null when absent).

@@ -41,4 +41,9 @@ OutputBlocks report(const EffectCalculationResult& result, int decimal_places) {
     return blocks;
 }
 
+OutputBlocks report(const EffectCalculationResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
+    return report(result, settings.decimal_places);
+}
+
 }  // namespace vantric

@@ -62,7 +62,7 @@ EggerResult egger_regression(const VantricData& data, const PubBiasOptions& opti
     }
     // Equal variances give every study the same precision: no slope can be fitted.
     if (std::adjacent_find(x.begin(), x.end(), std::not_equal_to<>()) == x.end()) {
-        result.messages.push_back(PubBiasMessage::egger_equal_variances);
+        result.stop(PubBiasMessage::egger_equal_variances);
         return result;
     }
     // Egger et al. (1997): ordinary least squares of y = e / se on x = 1 / se.

@@ -26,7 +26,7 @@ FunnelPlotResult funnel_plot_setup(const VantricData& data, const PubBiasOptions
         result.invalid_studies = studies.invalid;
         for (const VantricRow* row : data.rows())
             if (row->not_filtered()) result.invalid_studies.push_back(row->label());
-        result.messages.push_back(PubBiasMessage::too_few_studies);
+        result.stop(PubBiasMessage::too_few_studies);
         return result;
     }
     if (!open_pub_bias_result(result, studies)) return result;

@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "core/text/text.h"
+
 namespace vantric {
 
 const PubBiasOutput* PubBiasResult::output() const {
@@ -32,6 +34,7 @@ std::unique_ptr<ChartData> PubBiasResult::take_chart() {
 }
 
 PubBiasResult do_pub_bias(const VantricData& data, const PubBiasOptions& options, const AnalysisRun& run) {
+    const ScopedRunText text(run);
     PubBiasResult out;
     out.options = options;
     out.options.norm_ci = run.interval == IntervalDistribution::normal;

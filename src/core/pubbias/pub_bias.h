@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -40,16 +41,20 @@ struct PubBiasResult {
 std::string message_text(PubBiasMessage message);
 // Every message of a test, as printed, in order.
 std::vector<std::string> message_texts(const PubBiasOutput& output);
+// The stable code of a message ("too_few_studies"), and those of a test's messages in order.
+std::string_view message_code(PubBiasMessage message);
+std::vector<std::string> message_codes(const PubBiasOutput& output);
 
 // The test's own blocks, after the report of choices: the studies left out, the count and the
-// results (or the message that stopped the test).
+// results (or the message that stopped the test). Every view writes in `settings.language`.
 std::vector<OutputBlock> report(const TrimAndFillResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const RankCorrelationResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSettings& settings);
 std::vector<OutputBlock> report(const EggerResult& result, const ReportSettings& settings);
 
 // Runs the chosen test. `run.alpha`, `run.interval` (normal unless Student's t was chosen),
-// `run.progress` (the rank correlation's randomization) and `run.seed` are honoured.
+// `run.progress` (the rank correlation's randomization), `run.seed`, `run.language` and
+// `run.warnings` are honoured.
 PubBiasResult do_pub_bias(const VantricData& data, const PubBiasOptions& options, const AnalysisRun& run = {});
 
 // The report: "Publication Bias", the report of choices, the test's blocks, the reference list.

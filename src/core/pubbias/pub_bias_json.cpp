@@ -77,7 +77,10 @@ void to_json(JsonWriter& json, const PubBiasResult& result) {
     json.key("n").value(output ? output->n : 0);
     json.key("filtered").value(output ? output->filtered_studies : std::vector<std::string>{});
     json.key("invalid").value(output ? output->invalid_studies : std::vector<std::string>{});
-    json.key("messages").value(output ? message_texts(*output) : std::vector<std::string>{});
+    // Without a test nothing was computed: "stopped".
+    write_messages_json(json, output ? message_texts(*output) : std::vector<std::string>{},
+                        output ? message_codes(*output) : std::vector<std::string>{},
+                        output ? output->status : RunStatus::stopped);
     std::visit([&](const auto& r) { write_test(json, r); }, result.test);
     json.key("citations").value(citations);
     json.end_object();

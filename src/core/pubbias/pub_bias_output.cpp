@@ -11,6 +11,16 @@ bool PubBiasOutput::has(PubBiasMessage message) const {
     return std::find(messages.begin(), messages.end(), message) != messages.end();
 }
 
+void PubBiasOutput::stop(PubBiasMessage message) {
+    messages.push_back(message);
+    status = RunStatus::stopped;
+}
+
+void PubBiasOutput::fail(PubBiasMessage message) {
+    messages.push_back(message);
+    status = RunStatus::failed;
+}
+
 PubBiasStudies read_pub_bias_studies(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                                      const VantricCol* sample_size_col) {
     PubBiasStudies out;
@@ -44,7 +54,7 @@ bool open_pub_bias_result(PubBiasOutput& out, const PubBiasStudies& studies, int
     out.invalid_studies = studies.invalid;
     out.n = studies.n();
     if (out.n >= minimum) return true;
-    out.messages.push_back(too_few);
+    out.stop(too_few);
     return false;
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/charts/chart_data.h"
 #include "core/data/table.h"
+#include "core/report/run_status.h"
 
 namespace vantric {
 
@@ -30,10 +31,15 @@ struct PubBiasOutput {
     std::vector<std::string> invalid_studies;
     int n = 0;  // studies used
     std::vector<PubBiasMessage> messages;
+    RunStatus status = RunStatus::ran;
     std::vector<std::string> citations;  // the test's own keys (the method's come with the choices)
     std::unique_ptr<ChartData> chart;    // absent unless the test drew one
 
     bool has(PubBiasMessage message) const;
+    // Records the data check that stopped the test before it computed, or what made its
+    // computation fail.
+    void stop(PubBiasMessage message);
+    void fail(PubBiasMessage message);
 };
 
 // The studies of one test, read from the table in row order.

@@ -48,6 +48,27 @@ std::string message_text(PubBiasMessage message) {
     return {};
 }
 
+std::string_view message_code(PubBiasMessage message) {
+    switch (message) {
+        case PubBiasMessage::too_few_studies: return "too_few_studies";
+        case PubBiasMessage::too_few_studies_egger: return "too_few_studies_egger";
+        case PubBiasMessage::egger_equal_variances: return "egger_equal_variances";
+        case PubBiasMessage::rank_equal_effects: return "rank_equal_effects";
+        case PubBiasMessage::rank_equal_variances: return "rank_equal_variances";
+        case PubBiasMessage::rank_equal_sample_sizes: return "rank_equal_sample_sizes";
+        case PubBiasMessage::trim_fill_q0_undefined: return "trim_fill_q0_undefined";
+        case PubBiasMessage::trim_fill_all_trimmed: return "trim_fill_all_trimmed";
+    }
+    return {};
+}
+
+std::vector<std::string> message_codes(const PubBiasOutput& output) {
+    std::vector<std::string> codes;
+    codes.reserve(output.messages.size());
+    for (const PubBiasMessage m : output.messages) codes.emplace_back(message_code(m));
+    return codes;
+}
+
 std::vector<std::string> message_texts(const PubBiasOutput& output) {
     std::vector<std::string> texts;
     texts.reserve(output.messages.size());
@@ -56,6 +77,7 @@ std::vector<std::string> message_texts(const PubBiasOutput& output) {
 }
 
 std::vector<OutputBlock> report(const TrimAndFillResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result) || !result.original) return blocks;
     const int dp = settings.decimal_places;
@@ -74,6 +96,7 @@ std::vector<OutputBlock> report(const TrimAndFillResult& result, const ReportSet
 }
 
 std::vector<OutputBlock> report(const RankCorrelationResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result)) return blocks;
     add_messages(blocks, result);
@@ -87,13 +110,15 @@ std::vector<OutputBlock> report(const RankCorrelationResult& result, const Repor
     return blocks;
 }
 
-std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSettings& /*settings*/) {
+std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     open_report(blocks, result);
     return blocks;
 }
 
 std::vector<OutputBlock> report(const EggerResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_report(blocks, result)) return blocks;
     add_messages(blocks, result);
@@ -112,6 +137,7 @@ std::vector<OutputBlock> report(const EggerResult& result, const ReportSettings&
 }
 
 std::vector<OutputBlock> report(const PubBiasResult& result, const ReportSettings& settings) {
+    const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks{h2_block(get_text("Publication Bias"))};
     const PubBiasLabels labels{result.effect_label, result.variance_label, result.sample_size_label};
     const ChoicesReport choices = report_choices(result.options, labels);

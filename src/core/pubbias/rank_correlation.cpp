@@ -61,12 +61,12 @@ RankCorrelationResult rank_correlation_analysis(const VantricData& data, const P
     // Equal effects give standardized effects that differ only by rounding, and their ranks would
     // be noise: the effects themselves decide.
     if (all_equal(studies.e)) {
-        result.messages.push_back(PubBiasMessage::rank_equal_effects);
+        result.stop(PubBiasMessage::rank_equal_effects);
         return result;
     }
     if (all_equal(second)) {
-        result.messages.push_back(result.sample_size ? PubBiasMessage::rank_equal_sample_sizes
-                                                     : PubBiasMessage::rank_equal_variances);
+        result.stop(result.sample_size ? PubBiasMessage::rank_equal_sample_sizes
+                                       : PubBiasMessage::rank_equal_variances);
         return result;
     }
     std::vector<double> effect_ranks = get_ranks(standardized_effects(studies.e, studies.v));

@@ -202,7 +202,8 @@ TrimAndFillResult trim_and_fill_analysis(const VantricData& data, const PubBiasO
     result.side = estimate.side;
     result.iterations = estimate.iterations;
     if (!estimate.k) {
-        result.messages.push_back(*estimate.undefined);
+        // The estimator itself is undefined for these data, as a singular design is for a model.
+        result.fail(*estimate.undefined);
         return result;
     }
     const int k = *estimate.k;

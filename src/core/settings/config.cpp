@@ -13,6 +13,7 @@
 #include "core/data/number_parse.h"
 #include "core/data/whitespace.h"
 #include "core/settings/color_names.h"
+#include "core/text/ascii_case.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 
@@ -21,9 +22,7 @@ namespace vantric {
 namespace {
 
 std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return ascii_lower(text);
 }
 
 bool is_hex_digits(std::string_view text) {

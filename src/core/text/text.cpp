@@ -1,23 +1,12 @@
 #include "core/text/text.h"
 
-#include <optional>
-
 namespace vantric {
 
 namespace {
 
-// The window's language for every thread; a thread's scoped language overrides it.
-std::string& process_language() {
-    static std::string language = "English";
-    return language;
-}
-
-thread_local std::optional<std::string> thread_language;
+// Each thread's own: nothing another thread (or another run) sets can change what this one writes.
+thread_local std::string thread_language = "English";
 thread_local WarningSink* warning_sink = nullptr;
-
-const std::string& language_slot() {
-    return thread_language ? *thread_language : process_language();
-}
 
 const std::map<std::string, const TextTable*, std::less<>>& language_tables() {
     static const std::map<std::string, const TextTable*, std::less<>> tables = {
@@ -30,13 +19,13 @@ const std::map<std::string, const TextTable*, std::less<>>& language_tables() {
 
 std::string get_text(std::string_view key) {
     const auto& tables = language_tables();
-    if (auto lang = tables.find(language_slot()); lang != tables.end()) {
+    if (auto lang = tables.find(thread_language); lang != tables.end()) {
         if (auto entry = lang->second->find(key); entry != lang->second->end()) {
             return entry->second;
         }
     }
     if (warning_sink)
-        warning_sink->warning("(Internal Warning) " + language_slot() +
+        warning_sink->warning("(Internal Warning) " + thread_language +
                               " Dictionary Missing Text: " + std::string(key));
     return std::string(key);
 }
@@ -48,23 +37,19 @@ std::vector<std::string> language_list() {
 }
 
 std::string current_language() {
-    return language_slot();
+    return thread_language;
 }
 
-void set_current_language(std::string_view language) {
-    process_language() = std::string(language);
+void set_thread_language(std::string_view language) {
+    thread_language = std::string(language);
 }
 
-ScopedLanguage::ScopedLanguage(std::string_view language) : previous_(thread_language.value_or(std::string())) {
-    // An empty previous text stands for "no thread language": no table is named "".
+ScopedLanguage::ScopedLanguage(std::string_view language) : previous_(thread_language) {
     thread_language = std::string(language);
 }
 
 ScopedLanguage::~ScopedLanguage() {
-    if (previous_.empty())
-        thread_language.reset();
-    else
-        thread_language = previous_;
+    thread_language = std::move(previous_);
 }
 
 ScopedWarningSink::ScopedWarningSink(WarningSink* sink) : previous_(warning_sink) {
@@ -74,5 +59,8 @@ ScopedWarningSink::ScopedWarningSink(WarningSink* sink) : previous_(warning_sink
 ScopedWarningSink::~ScopedWarningSink() {
     warning_sink = previous_;
 }
+
+ScopedRunText::ScopedRunText(std::string_view language, WarningSink* warnings)
+    : language_(language), warnings_(warnings ? warnings : warning_sink) {}
 
 }  // namespace vantric

@@ -2,6 +2,7 @@
 
 #include "core/analysis/analysis_descriptors.h"
 #include "core/data/table.h"
+#include "core/text/text.h"
 #include "gui/analysis/extra_dialogs.h"
 #include "gui/analysis/structure_dialogs.h"
 #include "gui/shell/message_boxes.h"
@@ -39,9 +40,10 @@ std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricD
     run.alpha = alpha;
     run.interval = interval;
     run.progress = window ? &progress : nullptr;
+    run.language = current_language();
     MetaAnalysisCommand command;
     command.result = do_meta_analysis(data, options, run, tree);
-    command.report = report(command.result, {decimal_places});
+    command.report = report(command.result, {decimal_places, current_language()});
     command.effect_data = options.effect_data;
     command.effect_vars = options.effect_vars;
     return command;

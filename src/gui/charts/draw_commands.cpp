@@ -24,12 +24,17 @@ std::unique_ptr<ChartData> take_chart(QWidget* window, Result result) {
     return std::move(result.chart);
 }
 
+// The charts' texts in the language the window's menu chose, that of the user-interface thread.
+RunText window_text() {
+    return {current_language(), nullptr};
+}
+
 }  // namespace
 
 std::unique_ptr<ChartData> draw_scatter_dialog(QWidget* window, const VantricData& data) {
     MetaAnalysisDrawScatterDialog dialog(data, window);
     if (exec_dialog(dialog) != QDialog::Accepted) return nullptr;
-    return take_chart(window, draw_scatter_plot(data, dialog.x_column(), dialog.y_column()));
+    return take_chart(window, draw_scatter_plot(data, dialog.x_column(), dialog.y_column(), window_text()));
 }
 
 std::unique_ptr<ChartData> draw_normal_quantile_dialog(QWidget* window, const VantricData& data,
@@ -37,7 +42,7 @@ std::unique_ptr<ChartData> draw_normal_quantile_dialog(QWidget* window, const Va
     MetaAnalysisDrawNormalQuantileDialog dialog(data, last, window);
     if (exec_dialog(dialog) != QDialog::Accepted) return nullptr;
     return take_chart(window, draw_normal_quantile_plot(data, dialog.effect_choice.effect_column(),
-                                                        dialog.effect_choice.variance_column(), alpha));
+                                                        dialog.effect_choice.variance_column(), alpha, window_text()));
 }
 
 std::unique_ptr<ChartData> draw_radial_dialog(QWidget* window, const VantricData& data, const LastEffectColumns& last) {
@@ -45,7 +50,7 @@ std::unique_ptr<ChartData> draw_radial_dialog(QWidget* window, const VantricData
     if (exec_dialog(dialog) != QDialog::Accepted) return nullptr;
     return take_chart(
         window, draw_radial_plot(data, dialog.effect_choice.effect_column(), dialog.effect_choice.variance_column(),
-                                 dialog.effect_choice.log_transform_box->isChecked()));
+                                 dialog.effect_choice.log_transform_box->isChecked(), window_text()));
 }
 
 std::unique_ptr<ChartData> draw_histogram_dialog(QWidget* window, const VantricData& data,
@@ -53,7 +58,7 @@ std::unique_ptr<ChartData> draw_histogram_dialog(QWidget* window, const VantricD
     MetaAnalysisDrawHistogramDialog dialog(data, last, window);
     if (exec_dialog(dialog) != QDialog::Accepted) return nullptr;
     return take_chart(window, draw_histogram_plot(data, dialog.effect_column(), dialog.weight_column(),
-                                                  dialog.weighting(), dialog.bin_count()));
+                                                  dialog.weighting(), dialog.bin_count(), window_text()));
 }
 
 std::unique_ptr<ChartData> draw_forest_dialog(QWidget* window, const VantricData& data, const LastEffectColumns& last,
@@ -61,7 +66,7 @@ std::unique_ptr<ChartData> draw_forest_dialog(QWidget* window, const VantricData
     MetaAnalysisDrawForestDialog dialog(data, last, window);
     if (exec_dialog(dialog) != QDialog::Accepted) return nullptr;
     return take_chart(window, vantric::draw_forest_plot(data, dialog.effect_choice.effect_column(),
-                                                        dialog.effect_choice.variance_column(), alpha));
+                                                        dialog.effect_choice.variance_column(), alpha, window_text()));
 }
 
 }  // namespace vantric

@@ -41,7 +41,7 @@ MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, 
       workspace_(config),
       config_path_(std::move(config_path)),
       recent_files_(existing_files(vantric::recent_files(config))) {
-    set_current_language(config.text(CONFIG_LANGUAGE));
+    set_thread_language(config.text(CONFIG_LANGUAGE));
 
     create_actions();
     create_menus();
@@ -195,7 +195,7 @@ void MainWindow::change_conf_int_distribution() {
 }
 
 void MainWindow::language_clicked() {
-    set_current_language(language_box_->currentText().toStdString());
+    set_thread_language(language_box_->currentText().toStdString());
 }
 
 void MainWindow::color_name_space_clicked() {
