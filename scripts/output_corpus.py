@@ -27,8 +27,9 @@ checks for it and for "/tmp/" and warns.
 
 compare accepts two expected changes in JSON files of B unless --strict is given: the top-level
 keys "status" (a string) and "message_codes" (an array of strings) of analyze, pubbias and draw
-documents, when A lacks them, and one added "Please filter problematic data to continue" in the
-"messages" array of analyze documents. Both documents are parsed (number texts and key order kept),
+documents, when A lacks them, and, in the "messages" array of analyze documents, added report lines
+on data problems that the array did not carry before (ADDED_MESSAGES: the grouped analysis's
+"Please filter problematic data to continue" and the random-effects Dovrin fail-safe notes). Both documents are parsed (number texts and key order kept),
 the change is removed from B, and the re-serialised documents must be equal; B's JSON must still
 be laid out as the program writes it. Without a normalisation the raw bytes must be equal.
 
@@ -1076,6 +1077,13 @@ def cmd_list(args: argparse.Namespace) -> int:
 # ---------------------------------------------------------------------------------------------
 
 FILTER_MESSAGE = "Please filter problematic data to continue"
+# Report lines on data problems that the JSON's "messages" did not carry before: the grouped
+# analysis's filter request and the random-effects Dovrin fail-safe notes.
+ADDED_MESSAGES = (
+    FILTER_MESSAGE,
+    "Estimate of pooled variance was less than zero. This fail-safe number cannot be calculated.",
+    "Estimate of pooled variance is less than zero. No random effects fail-safe number can be calculated.",
+)
 STATUS_COMMANDS = {"analyze", "pubbias", "draw"}
 
 
@@ -1157,13 +1165,17 @@ def normalise(a, b) -> tuple[object, list[str]]:
         b = kept
     if command == "analyze":
         a_messages, b_messages = a.get("messages"), b.get("messages")
-        if isinstance(a_messages, list) and isinstance(b_messages, list) and (
-                b_messages.count(FILTER_MESSAGE) == a_messages.count(FILTER_MESSAGE) + 1):
-            # The one added element: where taking it out leaves A's list, else its last occurrence.
-            places = [i for i, m in enumerate(b_messages) if m == FILTER_MESSAGE]
-            at = next((i for i in places if b_messages[:i] + b_messages[i + 1:] == a_messages), places[-1])
-            b = JObj((k, (v[:at] + v[at + 1:]) if k == "messages" else v) for k, v in b)
-            removed.append("messages[" + str(at) + "]")
+        if isinstance(a_messages, list) and isinstance(b_messages, list) and b_messages != a_messages:
+            # Elements of the added kinds that A lacks, wherever they stand.
+            kept, dropped = [], []
+            for i, m in enumerate(b_messages):
+                if m in ADDED_MESSAGES and kept.count(m) >= a_messages.count(m):
+                    dropped.append(i)
+                else:
+                    kept.append(m)
+            if dropped:
+                b = JObj((k, kept if k == "messages" else v) for k, v in b)
+                removed.extend("messages[" + str(i) + "]" for i in dropped)
     return b, removed
 
 
@@ -1267,6 +1279,7 @@ A_ANALYZE = '{"command": "analyze", "n": 1, "messages": ["Fewer than two studies
             '"global": null, "mean": 0.1, "name": "\u00e9\\t\\"x\\""}'
 A_PUBBIAS = '{"command": "pubbias", "test": "egger", "messages": [], "n": 6}'
 FILTER = '"Please filter problematic data to continue"'
+DOVRIN = '"Estimate of pooled variance was less than zero. This fail-safe number cannot be calculated."'
 
 # (what B does, A, B, strict, equal, normalised)
 SELFTEST_JSON = [
@@ -1278,8 +1291,10 @@ SELFTEST_JSON = [
      A_ANALYZE.replace('analysis"]', 'analysis", ' + FILTER + ']'), False, True, True),
     ("adds the filter message before the others", A_ANALYZE,
      A_ANALYZE.replace('["Fewer', '[' + FILTER + ', "Fewer'), False, True, True),
-    ("adds the filter message twice", A_ANALYZE,
-     A_ANALYZE.replace('analysis"]', 'analysis", ' + FILTER + ', ' + FILTER + ']'), False, False, False),
+    ("adds a fail-safe note once per number", A_ANALYZE,
+     A_ANALYZE.replace('analysis"]', 'analysis", ' + DOVRIN + ', ' + DOVRIN + ']'), False, True, True),
+    ("adds a message of another kind", A_ANALYZE,
+     A_ANALYZE.replace('analysis"]', 'analysis", "Estimate of pooled variance is negative."]'), False, False, False),
     ("adds the filter message to a pubbias document", A_PUBBIAS,
      A_PUBBIAS.replace('[]', '[' + FILTER + ']'), False, False, False),
     ("adds a numeric status", A_ANALYZE, A_ANALYZE[:-1] + ', "status": 0}', False, False, False),
