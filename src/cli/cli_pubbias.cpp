@@ -73,30 +73,30 @@ int run_pubbias(const std::vector<std::string>& argv) {
     options.log_transformed = args.has("log");
     options.create_graph = args.has("graph") || wants_chart(args);
     if (const auto estimator = args.get("estimator")) {
-        if (*estimator != "R0" && *estimator != "L0" && *estimator != "Q0")
-            throw UsageError("--estimator must be R0, L0 or Q0, not \"" + *estimator + "\"");
-        options.k_estimator = estimator->substr(0, 1);
+        const auto value = TRIM_FILL_ESTIMATORS.from_name(*estimator);
+        if (!value) throw UsageError("--estimator must be R0, L0 or Q0, not \"" + *estimator + "\"");
+        options.k_estimator = *value;
     }
     if (const auto method = args.get("method")) {
-        if (*method != "tau" && *method != "rho")
-            throw UsageError("--method must be \"tau\" or \"rho\", not \"" + *method + "\"");
-        options.cor_test = *method;
+        const auto value = RANK_CORRELATION_METHODS.from_name(*method);
+        if (!value) throw UsageError("--method must be \"tau\" or \"rho\", not \"" + *method + "\"");
+        options.cor_test = *value;
     }
     if (takes.randomize)
         options.randomize_model =
             args.get_int("randomize", RESAMPLING_ITERATIONS, DIALOG).value_or(DEFAULT_RANK_CORRELATION_ITERATIONS);
     if (takes.funnel_axis) {
         const std::string axis = args.get("funnel-axis").value_or("standard-error");
-        const std::optional<std::string_view> text = funnel_axis_text(axis);
-        if (!text) {
+        const std::optional<FunnelAxis> value = FUNNEL_AXES.from_name(axis);
+        if (!value) {
             std::string names;
-            for (const FunnelAxis& a : funnel_axes()) names += (names.empty() ? "" : "|") + std::string(a.name);
+            for (const ChoiceText& a : FUNNEL_AXES.values) names += (names.empty() ? "" : "|") + std::string(a.name);
             throw UsageError("--funnel-axis must be " + names + ", not \"" + axis + "\"");
         }
-        options.funnel_y = std::string(*text);
+        options.funnel_y = *value;
         // The funnel dialog: the sample-size list goes with the sample-size axis, the overlays with
         // every other axis.
-        const bool by_size = *text == FUNNEL_SAMPLE_SIZE;
+        const bool by_size = *value == FunnelAxis::sample_size;
         if (by_size && !args.has("sample-size")) throw UsageError("--funnel-axis sample-size needs --sample-size");
         if (!by_size && args.has("sample-size")) throw UsageError("--sample-size goes with --funnel-axis sample-size");
         for (const char* overlay : {"pseudo-ci", "contour", "power"})

@@ -123,10 +123,10 @@ TEST(PubBiasDialogs, trim_fill_defaults_to_l0_and_fixed_effects_and_writes_each_
     {
         PubBiasTrimFillDialog dialog(*data, data->col(1), data->col(2));
         PubBiasOptions o;  // stale values must be overwritten
-        o.k_estimator = "Q";
+        o.k_estimator = TrimFillEstimator::Q0;
         o.random_effects = o.log_transformed = o.create_graph = true;
         dialog.set_options(o);
-        EXPECT_EQ(o.k_estimator, "L");
+        EXPECT_EQ(o.k_estimator, TrimFillEstimator::L0);
         EXPECT_FALSE(o.random_effects);
         EXPECT_FALSE(o.log_transformed);
         EXPECT_FALSE(o.create_graph);
@@ -135,9 +135,10 @@ TEST(PubBiasDialogs, trim_fill_defaults_to_l0_and_fixed_effects_and_writes_each_
     }
     struct Case {
         const char* button;
-        const char* letter;
+        TrimFillEstimator estimator;
     };
-    for (const Case& c : {Case{"r0_button", "R"}, Case{"q0_button", "Q"}, Case{"l0_button", "L"}}) {
+    for (const Case& c : {Case{"r0_button", TrimFillEstimator::R0}, Case{"q0_button", TrimFillEstimator::Q0},
+                          Case{"l0_button", TrimFillEstimator::L0}}) {
         PubBiasTrimFillDialog dialog(*data, nullptr, nullptr);
         test::part<QRadioButton>(dialog, c.button).setChecked(true);
         dialog.random_effects_box->setChecked(true);
@@ -145,7 +146,7 @@ TEST(PubBiasDialogs, trim_fill_defaults_to_l0_and_fixed_effects_and_writes_each_
         dialog.graph_box->setChecked(true);
         PubBiasOptions o;
         dialog.set_options(o);
-        EXPECT_EQ(o.k_estimator, c.letter);
+        EXPECT_EQ(o.k_estimator, c.estimator);
         EXPECT_TRUE(o.random_effects);
         EXPECT_TRUE(o.log_transformed);
         EXPECT_TRUE(o.create_graph);
@@ -165,10 +166,10 @@ TEST(PubBiasDialogs, rank_correlation_list_follows_sample_size_and_writes_method
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         PubBiasOptions o;
         o.sample_size = data->col(3);
-        o.cor_test = "rho";
+        o.cor_test = RankCorrelationMethod::spearman_rho;
         dialog.set_options(o);
         EXPECT_EQ(o.randomize_model, 999) << "the test always randomizes";
-        EXPECT_EQ(o.cor_test, "tau");
+        EXPECT_EQ(o.cor_test, RankCorrelationMethod::kendall_tau);
         EXPECT_EQ(o.sample_size, nullptr);
         EXPECT_EQ(o.effect_data, data->col(1));
         EXPECT_EQ(o.effect_vars, data->col(2));
@@ -183,7 +184,7 @@ TEST(PubBiasDialogs, rank_correlation_list_follows_sample_size_and_writes_method
     PubBiasOptions o;
     dialog.set_options(o);
     EXPECT_EQ(o.sample_size, data->col(3));
-    EXPECT_EQ(o.cor_test, "rho");
+    EXPECT_EQ(o.cor_test, RankCorrelationMethod::spearman_rho);
     EXPECT_EQ(o.randomize_model, 1999);
 
     dialog.variance_button->setChecked(true);
@@ -236,7 +237,7 @@ TEST(PubBiasDialogs, funnel_sample_size_axis_swaps_list_and_overlays_and_ignores
     dialog.sample_size_box->setCurrentIndex(3);
     PubBiasOptions o;
     dialog.set_options(o);
-    EXPECT_EQ(o.funnel_y, "sample size");
+    EXPECT_EQ(o.funnel_y, FunnelAxis::sample_size);
     EXPECT_EQ(o.sample_size, data->col(3));
     EXPECT_FALSE(o.pseudo_ci);
     EXPECT_FALSE(o.contour_ci);
@@ -244,7 +245,8 @@ TEST(PubBiasDialogs, funnel_sample_size_axis_swaps_list_and_overlays_and_ignores
     EXPECT_EQ(o.effect_data, data->col(1));
     EXPECT_EQ(o.effect_vars, data->col(2));
 
-    const char* axes[] = {"sample size", "variance", "inverse variance", "standard error", "precision"};
+    const FunnelAxis axes[] = {FunnelAxis::sample_size, FunnelAxis::variance, FunnelAxis::inverse_variance,
+                               FunnelAxis::standard_error, FunnelAxis::precision};
     for (std::size_t i = 1; i < 5; ++i) {
         dialog.axis_buttons[i]->setChecked(true);
         EXPECT_FALSE(dialog.sample_size_box->isEnabled());
@@ -253,9 +255,9 @@ TEST(PubBiasDialogs, funnel_sample_size_axis_swaps_list_and_overlays_and_ignores
         w.sample_size = data->col(3);
         dialog.set_options(w);
         EXPECT_EQ(w.funnel_y, axes[i]);
-        EXPECT_EQ(w.sample_size, nullptr) << axes[i];
+        EXPECT_EQ(w.sample_size, nullptr) << i;
         EXPECT_TRUE(w.pseudo_ci) << "a ticked box counts again once the axis is a variance";
-        EXPECT_EQ(w.contour_ci, i % 2 == 0) << axes[i];
+        EXPECT_EQ(w.contour_ci, i % 2 == 0) << i;
         EXPECT_TRUE(w.sunset_power);
     }
 }

@@ -68,12 +68,14 @@ ChoicesReport report_choices(const PubBiasOptions& o, const PubBiasLabels& label
 
     OutputBlock data{value_line("Effect Sizes", html_escape(labels.effect_data)),
                      value_line("Effect Size Variances", html_escape(labels.effect_vars))};
-    if (test == TRIM_FILL) data.push_back(value_line("Estimator of Missing Studies", o.k_estimator + "<sub>0</sub>"));
+    if (test == TRIM_FILL)
+        data.push_back(
+            value_line("Estimator of Missing Studies", std::string(TRIM_FILL_ESTIMATORS[o.k_estimator].report)));
     if (test == RANKCOR) {
         // The method names are fixed texts, as on the dialog's buttons.
-        const bool tau = o.cor_test != "rho";
-        const std::string key = tau ? "Kendall_1938" : "Spearman_1904";
-        data.push_back(value_line("Rank Correlation Method", tau ? "Kendall's &tau;" : "Spearman's &rho;"));
+        const ChoiceText& method = RANK_CORRELATION_METHODS[o.cor_test];
+        const std::string key(method.citation);
+        data.push_back(value_line("Rank Correlation Method", std::string(method.report)));
         data.push_back(citation_annotation({key}));
         report.citations.push_back(key);
     }

@@ -51,21 +51,4 @@ std::optional<PubBiasTest> pub_bias_test_from_name(std::string_view name) {
     return std::nullopt;
 }
 
-const std::array<FunnelAxis, 5>& funnel_axes() {
-    static const std::array<FunnelAxis, 5> list{{
-        {FUNNEL_SAMPLE_SIZE, "sample-size"},
-        {"variance", "variance"},
-        {"inverse variance", "inverse-variance"},
-        {"standard error", "standard-error"},
-        {"precision", "precision"},
-    }};
-    return list;
-}
-
-std::optional<std::string_view> funnel_axis_text(std::string_view name) {
-    for (const FunnelAxis& axis : funnel_axes())
-        if (axis.name == name) return axis.text;
-    return std::nullopt;
-}
-
 }  // namespace vantric

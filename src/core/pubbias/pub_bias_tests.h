@@ -31,14 +31,4 @@ const std::array<PubBiasTest, 4>& all_pub_bias_tests();
 std::string_view pub_bias_test_name(PubBiasTest test);
 std::optional<PubBiasTest> pub_bias_test_from_name(std::string_view name);
 
-// The funnel's vertical axes: the record's text (also the axis title) and the command line's name.
-struct FunnelAxis {
-    std::string_view text;  // "standard error"
-    std::string_view name;  // "standard-error"
-};
-// In the funnel dialog's order: sample size, variance, inverse variance, standard error, precision.
-const std::array<FunnelAxis, 5>& funnel_axes();
-std::optional<std::string_view> funnel_axis_text(std::string_view name);
-inline constexpr std::string_view FUNNEL_SAMPLE_SIZE = "sample size";
-
 }  // namespace vantric

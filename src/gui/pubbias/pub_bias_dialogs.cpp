@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string>
+
 namespace vantric {
 
 namespace {
@@ -130,7 +133,9 @@ void PubBiasTrimFillDialog::set_options(PubBiasOptions& options) const {
     options.random_effects = random_effects_box->isChecked();
     options.log_transformed = effect_choice.log_transform_box->isChecked();
     options.create_graph = graph_box->isChecked();
-    options.k_estimator = r0_button->isChecked() ? "R" : q0_button->isChecked() ? "Q" : "L";
+    options.k_estimator = r0_button->isChecked()   ? TrimFillEstimator::R0
+                          : q0_button->isChecked() ? TrimFillEstimator::Q0
+                                                   : TrimFillEstimator::L0;
 }
 
 // ---- rank correlation ----
@@ -183,7 +188,8 @@ void PubBiasRankCorrelationDialog::set_options(PubBiasOptions& options) const {
     options.effect_data = effect_choice.effect_column();
     options.effect_vars = effect_choice.variance_column();
     options.randomize_model = iterations->integer_value();
-    options.cor_test = rho_button->isChecked() ? "rho" : "tau";
+    options.cor_test =
+        rho_button->isChecked() ? RankCorrelationMethod::spearman_rho : RankCorrelationMethod::kendall_tau;
     options.sample_size = sample_size_button->isChecked() ? selected_column(sample_size_box) : nullptr;
 }
 
@@ -191,18 +197,12 @@ void PubBiasRankCorrelationDialog::set_options(PubBiasOptions& options) const {
 
 namespace {
 
-struct FunnelAxis {
-    const char* label;
-    const char* funnel_y;
-    const char* object_name;
-};
-constexpr std::array<FunnelAxis, 5> FUNNEL_AXES = {{
-    {"Sample Size", "sample size", "sample_size_axis"},
-    {"Variance", "variance", "variance_axis"},
-    {"Inverse Variance", "inverse variance", "inverse_variance_axis"},
-    {"Standard Error", "standard error", "standard_error_axis"},
-    {"Precision", "precision", "precision_axis"},
-}};
+// "standard-error" -> "standard_error_axis".
+std::string axis_object_name(std::string_view name) {
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '-', '_');
+    return out + "_axis";
+}
 
 }  // namespace
 
@@ -220,10 +220,11 @@ PubBiasFunnelPlotDialog::PubBiasFunnelPlotDialog(const VantricData& data, const 
     group->setObjectName(QStringLiteral("axis_group"));
     auto* axis_layout = new QVBoxLayout(group);
     for (std::size_t i = 0; i < FUNNEL_AXES.size(); ++i) {
-        axis_buttons[i] = radio(text(FUNNEL_AXES[i].label), group, FUNNEL_AXES[i].object_name);
+        const ChoiceText& axis = FUNNEL_AXES.values[i];
+        axis_buttons[i] = radio(text(std::string(axis.button).c_str()), group, axis_object_name(axis.name).c_str());
         axis_layout->addWidget(axis_buttons[i]);
     }
-    axis_buttons[3]->setChecked(true);  // standard error
+    axis_buttons[FUNNEL_AXES.index(FUNNEL_AXES.default_value)]->setChecked(true);
     add_below_frame(group);
     pseudo_ci_box = check_box("Include Pseudo-Confidence Limits", this, "pseudo_ci_box");
     contour_box = check_box("Include Contour Confidence Limits", this, "contour_box");
@@ -246,7 +247,7 @@ void PubBiasFunnelPlotDialog::set_options(PubBiasOptions& options) const {
         // The overlays are drawn around a variance axis; a box ticked before switching to sample
         // sizes does not count.
         options.sample_size = selected_column(sample_size_box);
-        options.funnel_y = FUNNEL_AXES[0].funnel_y;
+        options.funnel_y = FunnelAxis::sample_size;
         options.pseudo_ci = false;
         options.contour_ci = false;
         options.sunset_power = false;
@@ -254,7 +255,7 @@ void PubBiasFunnelPlotDialog::set_options(PubBiasOptions& options) const {
     }
     options.sample_size = nullptr;
     for (std::size_t i = 1; i < FUNNEL_AXES.size(); ++i)
-        if (axis_buttons[i]->isChecked()) options.funnel_y = FUNNEL_AXES[i].funnel_y;
+        if (axis_buttons[i]->isChecked()) options.funnel_y = FUNNEL_AXES.values[i].value;
     options.pseudo_ci = pseudo_ci_box->isChecked();
     options.contour_ci = contour_box->isChecked();
     options.sunset_power = sunset_box->isChecked();
