@@ -15,5 +15,7 @@ int run_calc(const std::vector<std::string>& args);
 
 // The help text of a command ("" for the program's overview); empty when there is no such command.
 std::string help_text(const std::string& command);
+// `vantric-cli pubbias --help`, read off the publication-bias tests' rows.
+std::string pubbias_help_text();
 
 }  // namespace vantric::cli

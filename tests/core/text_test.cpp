@@ -62,8 +62,9 @@ TEST(GetText, TableHasEveryEntry) {
     // and resolution, Edit Figure's limits, text sizes, size and layout, the tree's zoom and scale);
     // the structure dialogs' eleven under random effects (the estimator's label and eight names,
     // Knapp-Hartung, prediction interval) and the journal layout's prediction line and sentence;
-    // the report's seventeen on the between-study variance (names, choices, lines, the failure).
-    EXPECT_EQ(detail::english_table().size(), 467u);
+    // the report's seventeen on the between-study variance (names, choices, lines, the failure);
+    // the six problems of a publication-bias test's choices.
+    EXPECT_EQ(detail::english_table().size(), 473u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 
