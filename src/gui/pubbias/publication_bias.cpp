@@ -17,18 +17,12 @@ namespace {
 
 std::unique_ptr<PubBiasOptionsDialog> dialog_for(PubBiasTest test, QWidget* window, const VantricData& data,
                                                  const LastEffectColumns& last) {
-    switch (test) {
-        case TRIM_FILL: {
-            auto dialog = std::make_unique<PubBiasTrimFillDialog>(data, last.effect, last.variance, window);
-            // The remembered log flag outlives a replaced table, whose columns select nothing.
-            if (last.log_transformed) dialog->effect_choice.log_transform_box->setChecked(true);
-            return dialog;
-        }
-        case RANKCOR: return std::make_unique<PubBiasRankCorrelationDialog>(data, last.effect, last.variance, window);
-        case FUNNEL: return std::make_unique<PubBiasFunnelPlotDialog>(data, last.effect, last.variance, window);
-        case EGGER: return std::make_unique<PubBiasEggerDialog>(data, last.effect, last.variance, window);
-    }
-    return nullptr;
+    auto dialog =
+        std::make_unique<PubBiasOptionsDialog>(pub_bias_descriptor(test), data, last.effect, last.variance, window);
+    // The remembered log flag outlives a replaced table, whose columns select nothing.
+    if (last.log_transformed && dialog->effect_choice.log_transform_box)
+        dialog->effect_choice.log_transform_box->setChecked(true);
+    return dialog;
 }
 
 }  // namespace
