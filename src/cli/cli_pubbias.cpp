@@ -101,7 +101,7 @@ std::string usage_message(const PubBiasChoiceProblem& problem, const PubBiasDesc
 
 // ---- --help
 
-constexpr std::size_t HELP_WIDTH = 90;
+constexpr std::size_t HELP_WIDTH = 96;
 
 // "    --name VALUES   description", the description starting in column 17 or 33 (or on the next
 // line when the name is longer) and wrapped at HELP_WIDTH under itself.
@@ -135,7 +135,7 @@ std::string help_entry(const std::string& indent, const std::string& label, cons
     return text + "\n";
 }
 
-std::string option_help(const PubBiasDescriptor& row, const PubBiasTestOption& use) {
+std::string option_help(const PubBiasTestOption& use) {
     const PubBiasOptionDescriptor& d = pub_bias_option(use.option);
     std::string label = dashed(d.cli_name);
     std::string description(use.help);
@@ -150,8 +150,6 @@ std::string option_help(const PubBiasDescriptor& row, const PubBiasTestOption& u
             description += " (" + range_text(d.range) + ", default " + std::to_string(d.default_count) + ")";
             break;
     }
-    if (d.not_on_sample_size_axis && row.sample_size_is_axis)
-        description += " (not on the " + std::string(FUNNEL_AXES[FunnelAxis::sample_size].name) + " axis)";
     return help_entry("    ", label, description);
 }
 
@@ -183,7 +181,16 @@ std::string tests_help() {
 
     for (const PubBiasDescriptor& row : rows) {
         text += "  " + std::string(row.name) + " (" + get_text(row.title) + "):\n";
-        for (const PubBiasTestOption& use : row.options) text += option_help(row, use);
+        std::string overlays;
+        for (const PubBiasTestOption& use : row.options) {
+            text += option_help(use);
+            if (row.sample_size_is_axis && pub_bias_option(use.option).not_on_sample_size_axis)
+                overlays += (overlays.empty() ? "" : ", ") + dashed(pub_bias_option(use.option).cli_name);
+        }
+        if (!overlays.empty())
+            text += help_entry(
+                "    ", "",
+                "(" + overlays + ": not on the " + std::string(FUNNEL_AXES[FunnelAxis::sample_size].name) + " axis)");
         for (const PubBiasColumnSlot& slot : row.columns)
             if (!slot.required) text += column_help(row, slot);
         if (!row.draws_chart)
