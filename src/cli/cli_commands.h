@@ -13,7 +13,14 @@ int run_pubbias(const std::vector<std::string>& args);
 int run_draw(const std::vector<std::string>& args);
 int run_calc(const std::vector<std::string>& args);
 
+// The sections every command's help shares (reading data, settings, outputs) and the example's
+// first step (the effect sizes of the bundled fictional trials), for the commands' own help texts.
+std::string shared_help_sections();
+std::string effect_sizes_example_step();
+
 // The help text of a command ("" for the program's overview); empty when there is no such command.
 std::string help_text(const std::string& command);
+// `vantric-cli pubbias --help`, read off the publication-bias tests' rows.
+std::string pubbias_help_text();
 
 }  // namespace vantric::cli

@@ -204,6 +204,14 @@ table, then a random-effects analysis of the saved table:
 
 }  // namespace
 
+std::string shared_help_sections() {
+    return std::string(DATA_HELP) + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP;
+}
+
+std::string effect_sizes_example_step() {
+    return EFFECT_SIZES_STEP;
+}
+
 std::string help_text(const std::string& command) {
     if (command.empty()) return overview();
     if (command == "effect-sizes")
@@ -226,49 +234,7 @@ table, then a random-effects analysis with bootstrap limits, a report, JSON and 
       --effect "Hedges' d" --variance "Var(Hedges' d)" --random --bootstrap 999 --seed 42 \
       --report report.html --json result.json --figure forest.svg
 )ex";
-    if (command == "pubbias")
-        return std::string(R"(Usage: vantric-cli pubbias --data FILE --test T --effect COL --variance COL [options]
-
-  --test funnel | egger | trim-fill | rank-correlation
-  --effect COL --variance COL   effect sizes and their variances
-  funnel:
-    --funnel-axis sample-size | variance | inverse-variance | standard-error | precision
-                 the vertical axis (default standard-error); sample-size needs
-                 --sample-size COL
-    --pseudo-ci  95% pseudo-confidence limits around the mean
-    --contour    contours of significance at 1, 5 and 10% around zero
-    --power      background coloured by the power to detect the mean
-                 (the three overlays: not on the sample-size axis)
-  egger:
-    --random     random effects (the between-study variance joins each variance)
-    --graph      draw the standardized effects against precision with the fitted line
-  trim-fill:
-    --estimator R0 | L0 | Q0     estimator of the missing studies (default L0)
-    --random     random effects
-    --log        the effects are log-transformed (back-transformed means in the report)
-    --graph      draw the funnel with the filled studies
-  rank-correlation:
-    --method tau | rho           Kendall's tau (default) or Spearman's rho
-    --randomize N                randomization iterations ()") +
-               range_text(RESAMPLING_ITERATIONS) + ", default " + std::to_string(DEFAULT_RANK_CORRELATION_ITERATIONS) +
-               R"()
-    --sample-size COL            correlate with the sample sizes instead of the variances
-                                 (no chart)
-  The funnel plot is always drawn; --figure FILE saves it (and implies --graph elsewhere).
-
-)" + DATA_HELP +
-               "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP +
-               R"(
-Example (run from the repository root): Hedges' d for every study, saved with the
-table, then trim and fill with its funnel, and a contour-enhanced funnel plot with power:
-)" + EFFECT_SIZES_STEP +
-               R"ex(  vantric-cli pubbias --data trials_d.txt --headers --row-labels --test trim-fill \
-      --effect "Hedges' d" --variance "Var(Hedges' d)" --estimator R0 --json - --figure trim_fill.svg
-  vantric-cli pubbias --data trials_d.txt --headers --row-labels --test funnel \
-      --effect "Hedges' d" --variance "Var(Hedges' d)" --pseudo-ci --contour --power --figure funnel.pdf
-  vantric-cli pubbias --data trials_d.txt --headers --row-labels --test rank-correlation \
-      --effect "Hedges' d" --variance "Var(Hedges' d)" --seed 42 --report -
-)ex";
+    if (command == "pubbias") return pubbias_help_text();
     if (command == "draw")
         return std::string(R"(Usage: vantric-cli draw --data FILE --plot PLOT COLUMNS [options]
 

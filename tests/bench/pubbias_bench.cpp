@@ -43,7 +43,7 @@ void BM_rank_correlation_999_permutations(benchmark::State& state) {
     PubBiasOptions o = options_for(*data);
     o.pub_bias_test = RANKCOR;
     o.randomize_model = 999;
-    o.cor_test = state.range(1) != 0 ? "rho" : "tau";
+    o.cor_test = state.range(1) != 0 ? RankCorrelationMethod::spearman_rho : RankCorrelationMethod::kendall_tau;
     AnalysisRun run;
     run.seed = 1;
     for (auto _ : state) benchmark::DoNotOptimize(rank_correlation_analysis(*data, o, run));

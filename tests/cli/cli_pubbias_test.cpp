@@ -142,6 +142,20 @@ TEST_F(CliPubBias, FunnelReportsTheMeanAndItsOverlaysCitations) {
               R"(["Kossmeier_et_2020","Light_Pillemer_1984","Peters_et_2008","Sterne_Egger_2001"])");
     const QJsonObject by_size = json_of("funnel", {"--funnel-axis", "sample-size", "--sample-size", "n"});
     EXPECT_EQ(json_text(by_size["citations"]), R"(["Light_Pillemer_1984"])");
+    // The funnel is always drawn: asking for its graph is no error.
+    EXPECT_EQ(json_text(json_of("funnel", {"--graph"})["n"]), "6");
+}
+
+TEST_F(CliPubBias, HelpListsEveryOptionWithItsValuesAndRange) {
+    const CliRun r = run({"pubbias", "--help"});
+    ASSERT_EQ(r.status, 0);
+    for (const char* text : {"--test funnel | egger | trim-fill | rank-correlation", "--effect COL", "--variance COL",
+                             "--sample-size COL", "--random", "--log", "--estimator R0 | L0 | Q0", "--method tau | rho",
+                             "--randomize N", "99 to 999999, default 999",
+                             "--funnel-axis sample-size | variance | "
+                             "inverse-variance | standard-error | precision",
+                             "--pseudo-ci", "--contour", "--power", "--graph", "Reading data:", "Example"})
+        EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
 TEST_F(CliPubBias, ChartsAreSavedAndDataProblemsAreResults) {
@@ -186,6 +200,12 @@ TEST_F(CliPubBias, OptionsAreCheckedLikeTheDialogsBeforeAnythingIsWritten) {
         {{"--test", "rank-correlation", "--figure", (dir / "f.png").string()}, "draws no chart"},
         {{"--test", "egger", "--sample-size", "nope"}, "--sample-size does not apply"},
         {{"--test", "rank-correlation", "--sample-size", "nope"}, "no column \"nope\""},
+        // Refused whatever the value, even the one a new record holds.
+        {{"--test", "egger", "--estimator", "L0"}, "--estimator does not apply to --test egger"},
+        // What the test does not take is reported before a value it cannot read.
+        {{"--test", "trim-fill", "--estimator", "X0", "--method", "rho"},
+         "--method does not apply to --test trim-fill"},
+        {{"--test", "rank-correlation", "--method", "kendall", "--figure", (dir / "f.png").string()}, "draws no chart"},
     };
     for (const auto& [options, message] : cases) {
         std::vector<std::string> args{"pubbias",     "--data",   DATA,           "--headers", "--row-labels",

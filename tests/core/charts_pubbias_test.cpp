@@ -26,7 +26,7 @@ const std::vector<double> EFFECTS{0.2, 0.5, 0.9, -0.1};
 const std::vector<double> SES{0.1, 0.3, 0.5, 0.2};
 
 TEST(FunnelChart, AllOverlaysOnTheStandardErrorAxis) {
-    const auto chart = chart_funnel_plot(EFFECTS, SES, 0.3, "d", "standard error", true, true, true);
+    const auto chart = chart_funnel_plot(EFFECTS, SES, 0.3, "d", FunnelAxis::standard_error, true, true, true);
     EXPECT_EQ(names_of(*chart), (std::vector<std::string>{"Point Data", "Mean Effect Size", "Pseudo-Confidence Limits",
                                                           "", "P <0.01% zone", "", "P 0.01-0.05% zone", "",
                                                           "p 0.05-0.1% zone", "", "Power Color Scheme"}));
@@ -83,7 +83,7 @@ TEST(FunnelChart, AllOverlaysOnTheStandardErrorAxis) {
 }
 
 TEST(FunnelChart, ZeroMeanMakesPseudoAndContourCurvesCoincide) {
-    const auto chart = chart_funnel_plot(EFFECTS, SES, 0.0, "d", "variance", true, true, true);
+    const auto chart = chart_funnel_plot(EFFECTS, SES, 0.0, "d", FunnelAxis::variance, true, true, true);
     const auto& pseudo = element<LineData>(*chart, 2);
     const auto& zone95 = element<FillDataX>(*chart, 6);  // lower 99% to lower 95%
     for (std::size_t k = 0; k < 50; ++k) {
@@ -96,7 +96,8 @@ TEST(FunnelChart, ZeroMeanMakesPseudoAndContourCurvesCoincide) {
 }
 
 TEST(FunnelChart, SampleSizeAxisHasNoOverlaysAndAShortCaption) {
-    const auto chart = chart_funnel_plot(EFFECTS, {20, 40, 80, 30}, 0.3, "d", "sample size", true, true, true);
+    const auto chart =
+        chart_funnel_plot(EFFECTS, {20, 40, 80, 30}, 0.3, "d", FunnelAxis::sample_size, true, true, true);
     EXPECT_EQ(names_of(*chart), (std::vector<std::string>{"Point Data", "Mean Effect Size"}));
     EXPECT_FALSE(chart->invert_y);
     const auto& mean = element<LineData>(*chart, 1);
@@ -110,7 +111,7 @@ TEST(FunnelChart, SampleSizeAxisHasNoOverlaysAndAShortCaption) {
 }
 
 TEST(FunnelChart, CaptionNamesEachOverlayAndFollowsHiddenZones) {
-    auto chart = chart_funnel_plot(EFFECTS, SES, 0.3, "<d>", "precision", true, true, true);
+    auto chart = chart_funnel_plot(EFFECTS, SES, 0.3, "<d>", FunnelAxis::precision, true, true, true);
     EXPECT_FALSE(chart->invert_y);
     const std::string caption = chart->caption_text(ColorNameSpace::css4);
     EXPECT_EQ(caption.find("<d>"), std::string::npos);

@@ -76,10 +76,10 @@ TEST(RankStatistics, TauIsUndefinedWhenAListIsAllTies) {
     EXPECT_DOUBLE_EQ(correlation(std::vector<double>{1, 2, 3, 4}, std::vector<double>{1, 3, 2, 4}), 0.8);
 }
 
-RankCorrelationResult run_rank(const VantricData& data, const std::string& method, int iterations, bool sample_size,
+RankCorrelationResult run_rank(const VantricData& data, std::string_view method, int iterations, bool sample_size,
                                std::optional<std::uint64_t> seed = 7) {
     PubBiasOptions o = pub_bias_options(data, RANKCOR);
-    o.cor_test = method;
+    o.cor_test = RANK_CORRELATION_METHODS.from_name(method).value();
     o.randomize_model = iterations;
     if (sample_size) o.sample_size = data.col(2);
     AnalysisRun run;

@@ -56,7 +56,7 @@ TEST(PubBiasChoices, EachTestReportsItsLinesAndKeys) {
 TEST(PubBiasChoices, OptionsChangeTheirLines) {
     const auto data = pub_bias_table({0.1}, {0.1}, {10});
     PubBiasOptions rank = pub_bias_options(*data, RANKCOR);
-    rank.cor_test = "rho";
+    rank.cor_test = RankCorrelationMethod::spearman_rho;
     rank.randomize_model = 100000;
     const ChoicesReport r = report_choices(rank);
     const std::string text = pub_bias_text(r.blocks);
@@ -68,7 +68,7 @@ TEST(PubBiasChoices, OptionsChangeTheirLines) {
     ASSERT_EQ(r.blocks.size(), 3u);
 
     PubBiasOptions trim = pub_bias_options(*data, TRIM_FILL);
-    trim.k_estimator = "Q";
+    trim.k_estimator = TrimFillEstimator::Q0;
     trim.random_effects = true;
     trim.norm_ci = false;
     const std::string t = pub_bias_text(report_choices(trim).blocks);
@@ -86,7 +86,7 @@ TEST(PubBiasChoices, OptionsChangeTheirLines) {
 TEST(FunnelSetup, OverlaysAddTheirCitations) {
     const auto data = pub_bias_table({0.1, 0.5, 0.3}, {0.1, 0.2, 0.05});
     PubBiasOptions o = pub_bias_options(*data, FUNNEL);
-    o.funnel_y = "precision";
+    o.funnel_y = FunnelAxis::precision;
     o.pseudo_ci = o.contour_ci = o.sunset_power = true;
     const PubBiasResult r = do_pub_bias(*data, o);
     const auto& funnel = std::get<FunnelPlotResult>(r.test);
@@ -109,14 +109,14 @@ TEST(FunnelSetup, SampleSizesAreReadOnlyForTheSampleSizeAxis) {
     data->add_value(3, 2, std::string("many"));
     PubBiasOptions o = pub_bias_options(*data, FUNNEL);
     o.sample_size = data->col(2);
-    o.funnel_y = "sample size";
+    o.funnel_y = FunnelAxis::sample_size;
     const FunnelPlotResult by_size = funnel_plot_setup(*data, o);
     EXPECT_EQ(by_size.invalid_studies, (std::vector<std::string>{"s2", "s4"}));
     ASSERT_TRUE(by_size.chart);
     EXPECT_EQ(static_cast<const ScatterData&>(*by_size.chart->data[0]).y.values, (std::vector<double>{20, 35}));
 
     o.sample_size = nullptr;
-    o.funnel_y = "variance";
+    o.funnel_y = FunnelAxis::variance;
     const FunnelPlotResult by_variance = funnel_plot_setup(*data, o);
     EXPECT_TRUE(by_variance.invalid_studies.empty());
     EXPECT_EQ(by_variance.n, 4);
@@ -269,7 +269,6 @@ TEST(PubBiasRun, TestNamesRoundTrip) {
     for (const PubBiasTest test : all_pub_bias_tests())
         EXPECT_EQ(pub_bias_test_from_name(pub_bias_test_name(test)), test);
     EXPECT_FALSE(pub_bias_test_from_name("galbraith"));
-    for (const FunnelAxis& axis : funnel_axes()) EXPECT_EQ(funnel_axis_text(axis.name), axis.text);
 }
 
 }  // namespace

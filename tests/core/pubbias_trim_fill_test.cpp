@@ -15,10 +15,15 @@ using testing::pub_bias_reference;
 using testing::pub_bias_table;
 using testing::pub_bias_text;
 
-TrimAndFillResult run_trim_fill(const VantricData& data, const std::string& estimator, bool random_effects = false,
+// By the command line's name: "R0", "L0", "Q0".
+TrimFillEstimator estimator_named(std::string_view name) {
+    return TRIM_FILL_ESTIMATORS.from_name(name).value();
+}
+
+TrimAndFillResult run_trim_fill(const VantricData& data, std::string_view estimator, bool random_effects = false,
                                 bool graph = false) {
     PubBiasOptions o = pub_bias_options(data, TRIM_FILL);
-    o.k_estimator = estimator;
+    o.k_estimator = estimator_named(estimator);
     o.random_effects = random_effects;
     o.create_graph = graph;
     return trim_and_fill_analysis(data, o);
@@ -30,7 +35,7 @@ std::unique_ptr<VantricData> six_studies() {
 
 TEST(TrimAndFill, SixStudiesMissTwoOnTheLeftAfterThreeIterations) {
     const auto data = six_studies();
-    for (const char* estimator : {"R", "L"}) {
+    for (const char* estimator : {"R0", "L0"}) {
         const TrimAndFillResult r = run_trim_fill(*data, estimator);
         ASSERT_TRUE(r.k_missing) << estimator;
         EXPECT_EQ(*r.k_missing, 2) << estimator;
@@ -51,9 +56,9 @@ TEST(TrimAndFill, SixStudiesMissTwoOnTheLeftAfterThreeIterations) {
         EXPECT_EQ(r.augmented[7].v, 0.5);
         // tests/data/reference/pub_bias.R (metafor's trimfill, side = "left")
         EXPECT_NEAR(std::sqrt(r.adjusted->variance),
-                    pub_bias_reference("six", "trim-fill", "fixed", std::string(estimator) + "0", "se"), 1e-12);
+                    pub_bias_reference("six", "trim-fill", "fixed", std::string(estimator), "se"), 1e-12);
         EXPECT_NEAR(r.adjusted->lower_ci,
-                    pub_bias_reference("six", "trim-fill", "fixed", std::string(estimator) + "0", "lower_ci"), 1e-12);
+                    pub_bias_reference("six", "trim-fill", "fixed", std::string(estimator), "lower_ci"), 1e-12);
     }
 }
 
@@ -61,10 +66,10 @@ TEST(TrimAndFill, EstimatesMatchMetaforOnTheBcgTrials) {
     // The BCG trials are trimmed on the left under both models (metafor: side = "right").
     const auto data = testing::bcg_table();
     for (const bool random_effects : {false, true})
-        for (const char* estimator : {"R", "L", "Q"}) {
+        for (const char* estimator : {"R0", "L0", "Q0"}) {
             const TrimAndFillResult r = run_trim_fill(*data, estimator, random_effects);
             const std::string model = random_effects ? "random" : "fixed";
-            const std::string variant = std::string(estimator) + "0";
+            const std::string variant = std::string(estimator);
             const auto ref = [&](const char* quantity) {
                 return pub_bias_reference("bcg", "trim-fill", model, variant, quantity);
             };
@@ -88,7 +93,7 @@ TEST(TrimAndFill, TwoSymmetricStudiesDependOnTheEstimator) {
         const char* estimator;
         int k;
     };
-    for (const Case& c : {Case{"R", 0}, Case{"L", 1}, Case{"Q", 1}}) {
+    for (const Case& c : {Case{"R0", 0}, Case{"L0", 1}, Case{"Q0", 1}}) {
         const TrimAndFillResult r = run_trim_fill(*data, c.estimator);
         ASSERT_TRUE(r.k_missing);
         EXPECT_EQ(*r.k_missing, c.k) << c.estimator;
@@ -96,12 +101,12 @@ TEST(TrimAndFill, TwoSymmetricStudiesDependOnTheEstimator) {
         EXPECT_EQ(r.adjusted->n, 2 + c.k);
     }
     // L0: the +1 is trimmed, the centre is -1, and its mirror is -3: mean (-1 + 1 - 3) / 3.
-    EXPECT_DOUBLE_EQ(run_trim_fill(*data, "L").adjusted->mean, -1.0);
+    EXPECT_DOUBLE_EQ(run_trim_fill(*data, "L0").adjusted->mean, -1.0);
 }
 
 TEST(TrimAndFill, SymmetricStudiesMissNoneWithAnyEstimator) {
     const auto data = pub_bias_table({-2, -1, 0, 1, 2}, {1, 1, 1, 1, 1});
-    for (const char* estimator : {"R", "L", "Q"}) {
+    for (const char* estimator : {"R0", "L0", "Q0"}) {
         const TrimAndFillResult r = run_trim_fill(*data, estimator, false, true);
         ASSERT_TRUE(r.k_missing);
         EXPECT_EQ(*r.k_missing, 0);
@@ -120,7 +125,7 @@ TEST(TrimAndFill, EqualRankSumsTrimTheLeftAndFillTheRight) {
     // T+ = 2 + 3 + 4 + 5 = 14 = T- = 1 + 6 + 7. Left side: gamma = 7 - 5, R0 = 1. Without -5 the
     // centre is 5/6, T- = 3 + 6 + 7 > T+, and R0 stays 1: the -5 is mirrored to 5/3 + 5.
     const auto data = pub_bias_table({-5, -4.5, -0.5, 1, 2, 3, 4}, std::vector<double>(7, 1.0));
-    const TrimAndFillResult r = run_trim_fill(*data, "R");
+    const TrimAndFillResult r = run_trim_fill(*data, "R0");
     EXPECT_EQ(r.side, TrimSide::left);
     ASSERT_TRUE(r.k_missing);
     EXPECT_EQ(*r.k_missing, 1);
@@ -133,7 +138,7 @@ TEST(TrimAndFill, UndefinedQ0GivesOneLineAndTheOriginalMeanOnly) {
     // The six studies with Q0: 2, then 3 studies trimmed leave so much of the rank sum on one
     // side that 2n^2 - 4Tn + 1/4 turns negative (metafor stops there with NaN).
     const auto data = six_studies();
-    const TrimAndFillResult r = run_trim_fill(*data, "Q", false, true);
+    const TrimAndFillResult r = run_trim_fill(*data, "Q0", false, true);
     EXPECT_FALSE(r.k_missing);
     EXPECT_EQ(r.messages, std::vector<PubBiasMessage>{PubBiasMessage::trim_fill_q0_undefined});
     EXPECT_TRUE(r.original);
@@ -151,11 +156,11 @@ TEST(TrimAndFill, CountNeverReachesTheNumberOfStudies) {
     // A count of n would leave no study for the centre. R0 <= n - 1 and Q0 <= n - 1 by their
     // forms, and L0 reaches n only for two studies both above (or below) their centre, which a
     // centre kept within the remaining effects rules out: these extremes stay below n.
-    for (const char* estimator : {"R", "L", "Q"}) {
+    for (const char* estimator : {"R0", "L0", "Q0"}) {
         for (const auto& [e, v] : {std::pair{std::vector<double>{0.1, 0.1}, std::vector<double>{0.1, 0.3}},
                                    std::pair{std::vector<double>{0, 0, 0, 5}, std::vector<double>{1, 1, 1, 1}},
                                    std::pair{std::vector<double>{0.3, 0.3}, std::vector<double>{0.07, 0.11}}}) {
-            const MissingStudiesEstimate m = estimate_missing_studies(e, v, false, estimator);
+            const MissingStudiesEstimate m = estimate_missing_studies(e, v, false, estimator_named(estimator));
             if (m.k) {
                 EXPECT_LT(*m.k, static_cast<int>(e.size())) << estimator;
             }

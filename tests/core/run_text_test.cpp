@@ -62,7 +62,7 @@ TEST(RunText, ThreadLanguageBelongsToItsThread) {
 TEST(RunText, ReportIsInItsSettingsLanguageWhateverTheThreadReads) {
     const auto data = six_studies();
     PubBiasOptions o = testing::pub_bias_options(*data, TRIM_FILL);
-    o.k_estimator = "Q";
+    o.k_estimator = TrimFillEstimator::Q0;
     const PubBiasResult result = do_pub_bias(*data, o);
     ASSERT_TRUE(result.output()->has(PubBiasMessage::trim_fill_q0_undefined));
     CollectedWarnings warnings;

@@ -502,7 +502,7 @@ TEST_F(MainWindowTest, publication_bias_writes_its_report_and_remembers_the_colu
             choice->buttons[1]->click();  // Egger regression
             return choice->result();
         }
-        auto& egger = dynamic_cast<PubBiasEggerDialog&>(dialog);
+        auto& egger = dynamic_cast<PubBiasOptionsDialog&>(dialog);
         egger.effect_choice.effect_size_box->setCurrentIndex(1);
         egger.effect_choice.variance_box->setCurrentIndex(2);
         if (!finish) return int(QDialog::Rejected);

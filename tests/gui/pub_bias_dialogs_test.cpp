@@ -59,61 +59,74 @@ TEST(PubBiasDialogs, test_choice_writes_the_clicked_test_and_accepts) {
         EXPECT_EQ(dialog.buttons[i]->text(), names[static_cast<qsizetype>(i)]);
         dialog.buttons[i]->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_EQ(options.pub_bias_test, PubBiasTestDialog::BUTTON_TESTS[i]) << i;
+        EXPECT_EQ(options.pub_bias_test, (std::array{FUNNEL, EGGER, TRIM_FILL, RANKCOR})[i]) << i;
+        EXPECT_EQ(dialog.buttons.size(), 4u);
     }
-    EXPECT_EQ(PubBiasTestDialog::BUTTON_TESTS, (std::array{FUNNEL, EGGER, TRIM_FILL, RANKCOR}));
 }
 
 TEST(PubBiasDialogs, titles_texts_and_help_topics) {
     test::gui_test_app();
     auto data = table();
     struct Case {
-        std::unique_ptr<PubBiasOptionsDialog> dialog;
+        PubBiasTest test;
         const char* title;
         const char* help;
         QStringList texts;  // must all be shown
+        QStringList object_names;
         bool log_box;
         bool random_effects_box;
     };
-    Case cases[] = {
-        {std::make_unique<PubBiasTrimFillDialog>(*data, nullptr, nullptr),
+    const Case cases[] = {
+        {TRIM_FILL,
          "Trim and Fill Analysis",
          "trim_fill",
          {"Trim and Fill Analysis", "Effect Size", "Effect Size Variance", "Log Transformed Measure",
           "Include Random Effects Variance?", "Estimator of Missing Studies", "R0", "L0", "Q0",
           "Graph Trim and Fill Funnel Plot"},
+         {"effect_size_box", "variance_box", "log_transform_box", "random_effects_box", "estimator_group", "r0_button",
+          "l0_button", "q0_button", "graph_box"},
          true,
          true},
-        {std::make_unique<PubBiasRankCorrelationDialog>(*data, nullptr, nullptr),
+        {RANKCOR,
          "Rank Correlation Analysis",
          "rank_correlation",
          {"Rank Correlation Analysis", "Correlate Effect Size with", "Variance", "Sample Size",
           "Rank Correlation Method", "Kendall's \u03c4", "Spearman's \u03c1", "Number of Iterations"},
+         {"correlate_group", "variance_button", "sample_size_button", "sample_size_box", "method_group", "tau_button",
+          "rho_button", "iterations_label", "iterations_box"},
          false,
          false},
-        {std::make_unique<PubBiasFunnelPlotDialog>(*data, nullptr, nullptr),
+        {FUNNEL,
          "Funnel Plot",
          "funnel_plot",
          {"Funnel Plot", "Sample Size", "Correlate Effect Size with", "Variance", "Inverse Variance", "Standard Error",
           "Precision", "Include Pseudo-Confidence Limits", "Include Contour Confidence Limits",
           "Include Power/Sunset Coloration"},
+         {"sample_size_label", "sample_size_box", "axis_group", "sample_size_axis", "variance_axis",
+          "inverse_variance_axis", "standard_error_axis", "precision_axis", "pseudo_ci_box", "contour_box",
+          "sunset_box"},
          false,
          false},
-        {std::make_unique<PubBiasEggerDialog>(*data, nullptr, nullptr),
+        {EGGER,
          "Egger Regression",
          "egger_regression",
          {"Egger Regression", "Include Random Effects Variance?", "Graph Regression"},
+         {"random_effects_box", "graph_box"},
          false,
          true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.dialog->windowTitle(), c.title);
-        EXPECT_EQ(c.dialog->help_topic(), c.help) << c.title;
-        const QStringList shown = shown_texts(*c.dialog);
+        const auto dialog =
+            std::make_unique<PubBiasOptionsDialog>(pub_bias_descriptor(c.test), *data, nullptr, nullptr);
+        for (const QString& name : c.object_names)
+            EXPECT_NE(dialog->findChild<QWidget*>(name), nullptr) << c.title << ": " << name.toStdString();
+        EXPECT_EQ(dialog->windowTitle(), c.title);
+        EXPECT_EQ(dialog->help_topic(), c.help) << c.title;
+        const QStringList shown = shown_texts(*dialog);
         for (const QString& t : c.texts) EXPECT_TRUE(shown.contains(t)) << c.title << ": " << t.toStdString();
-        EXPECT_EQ(c.dialog->effect_choice.log_transform_box != nullptr, c.log_box) << c.title;
-        EXPECT_EQ(c.dialog->random_effects_box != nullptr, c.random_effects_box) << c.title;
-        EXPECT_EQ(c.dialog->effect_choice.effect_size_box->count(), 4) << "every column is offered";
+        EXPECT_EQ(dialog->effect_choice.log_transform_box != nullptr, c.log_box) << c.title;
+        EXPECT_EQ(dialog->check_box(PubBiasOption::random_effects) != nullptr, c.random_effects_box) << c.title;
+        EXPECT_EQ(dialog->effect_choice.effect_size_box->count(), 4) << "every column is offered";
     }
 }
 
@@ -121,12 +134,12 @@ TEST(PubBiasDialogs, trim_fill_defaults_to_l0_and_fixed_effects_and_writes_each_
     test::gui_test_app();
     auto data = table();
     {
-        PubBiasTrimFillDialog dialog(*data, data->col(1), data->col(2));
+        PubBiasOptionsDialog dialog(pub_bias_descriptor(TRIM_FILL), *data, data->col(1), data->col(2));
         PubBiasOptions o;  // stale values must be overwritten
-        o.k_estimator = "Q";
+        o.k_estimator = TrimFillEstimator::Q0;
         o.random_effects = o.log_transformed = o.create_graph = true;
         dialog.set_options(o);
-        EXPECT_EQ(o.k_estimator, "L");
+        EXPECT_EQ(o.k_estimator, TrimFillEstimator::L0);
         EXPECT_FALSE(o.random_effects);
         EXPECT_FALSE(o.log_transformed);
         EXPECT_FALSE(o.create_graph);
@@ -135,17 +148,18 @@ TEST(PubBiasDialogs, trim_fill_defaults_to_l0_and_fixed_effects_and_writes_each_
     }
     struct Case {
         const char* button;
-        const char* letter;
+        TrimFillEstimator estimator;
     };
-    for (const Case& c : {Case{"r0_button", "R"}, Case{"q0_button", "Q"}, Case{"l0_button", "L"}}) {
-        PubBiasTrimFillDialog dialog(*data, nullptr, nullptr);
+    for (const Case& c : {Case{"r0_button", TrimFillEstimator::R0}, Case{"q0_button", TrimFillEstimator::Q0},
+                          Case{"l0_button", TrimFillEstimator::L0}}) {
+        PubBiasOptionsDialog dialog(pub_bias_descriptor(TRIM_FILL), *data, nullptr, nullptr);
         test::part<QRadioButton>(dialog, c.button).setChecked(true);
-        dialog.random_effects_box->setChecked(true);
+        dialog.check_box(PubBiasOption::random_effects)->setChecked(true);
         dialog.effect_choice.log_transform_box->setChecked(true);
-        dialog.graph_box->setChecked(true);
+        dialog.check_box(PubBiasOption::graph)->setChecked(true);
         PubBiasOptions o;
         dialog.set_options(o);
-        EXPECT_EQ(o.k_estimator, c.letter);
+        EXPECT_EQ(o.k_estimator, c.estimator);
         EXPECT_TRUE(o.random_effects);
         EXPECT_TRUE(o.log_transformed);
         EXPECT_TRUE(o.create_graph);
@@ -155,39 +169,42 @@ TEST(PubBiasDialogs, trim_fill_defaults_to_l0_and_fixed_effects_and_writes_each_
 TEST(PubBiasDialogs, rank_correlation_list_follows_sample_size_and_writes_method_and_iterations) {
     test::gui_test_app();
     auto data = table();
-    PubBiasRankCorrelationDialog dialog(*data, data->col(1), data->col(2));
-    EXPECT_TRUE(dialog.variance_button->isChecked());
-    EXPECT_TRUE(dialog.tau_button->isChecked());
-    EXPECT_FALSE(dialog.sample_size_box->isEnabled()) << "disabled from the start";
-    EXPECT_EQ(dialog.iterations->box->text(), "999");
+    PubBiasOptionsDialog dialog(pub_bias_descriptor(RANKCOR), *data, data->col(1), data->col(2));
+    const auto& second = *dialog.column_controls(PubBiasColumn::sample_size);
+    QRadioButton* tau_button = dialog.choice_buttons(PubBiasOption::cor_method).at(0);
+    QRadioButton* rho_button = dialog.choice_buttons(PubBiasOption::cor_method).at(1);
+    EXPECT_TRUE(second.alternative->isChecked());
+    EXPECT_TRUE(tau_button->isChecked());
+    EXPECT_FALSE(second.box->isEnabled()) << "disabled from the start";
+    EXPECT_EQ(dialog.count_box(PubBiasOption::randomize)->box->text(), "999");
     {
         dialog.accept();
         ASSERT_EQ(dialog.result(), QDialog::Accepted);
         PubBiasOptions o;
         o.sample_size = data->col(3);
-        o.cor_test = "rho";
+        o.cor_test = RankCorrelationMethod::spearman_rho;
         dialog.set_options(o);
         EXPECT_EQ(o.randomize_model, 999) << "the test always randomizes";
-        EXPECT_EQ(o.cor_test, "tau");
+        EXPECT_EQ(o.cor_test, RankCorrelationMethod::kendall_tau);
         EXPECT_EQ(o.sample_size, nullptr);
         EXPECT_EQ(o.effect_data, data->col(1));
         EXPECT_EQ(o.effect_vars, data->col(2));
     }
-    dialog.sample_size_button->setChecked(true);
-    EXPECT_TRUE(dialog.sample_size_box->isEnabled());
-    dialog.sample_size_box->setCurrentIndex(3);
-    dialog.rho_button->setChecked(true);
-    dialog.iterations->box->setText("1999");
+    second.chosen->setChecked(true);
+    EXPECT_TRUE(second.box->isEnabled());
+    second.box->setCurrentIndex(3);
+    rho_button->setChecked(true);
+    dialog.count_box(PubBiasOption::randomize)->box->setText("1999");
     dialog.accept();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
     PubBiasOptions o;
     dialog.set_options(o);
     EXPECT_EQ(o.sample_size, data->col(3));
-    EXPECT_EQ(o.cor_test, "rho");
+    EXPECT_EQ(o.cor_test, RankCorrelationMethod::spearman_rho);
     EXPECT_EQ(o.randomize_model, 1999);
 
-    dialog.variance_button->setChecked(true);
-    EXPECT_FALSE(dialog.sample_size_box->isEnabled());
+    second.alternative->setChecked(true);
+    EXPECT_FALSE(second.box->isEnabled());
     dialog.set_options(o);
     EXPECT_EQ(o.sample_size, nullptr) << "a list left on a column does not count under Variance";
 }
@@ -207,36 +224,41 @@ TEST(PubBiasDialogs, rank_correlation_refuses_an_unusable_iteration_count_and_ma
         {"99", true},       {"999999", true},
     };
     for (const Case& c : cases) {
-        PubBiasRankCorrelationDialog dialog(*data, nullptr, nullptr);
-        dialog.iterations->box->setText(c.text);
+        PubBiasOptionsDialog dialog(pub_bias_descriptor(RANKCOR), *data, nullptr, nullptr);
+        QLineEdit* box = dialog.count_box(PubBiasOption::randomize)->box;
+        box->setText(c.text);
         dialog.accept();
         EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted) << c.text;
-        EXPECT_EQ(dialog.iterations->box->styleSheet().isEmpty(), c.accepted) << c.text;
+        EXPECT_EQ(box->styleSheet().isEmpty(), c.accepted) << c.text;
     }
 }
 
 TEST(PubBiasDialogs, funnel_sample_size_axis_swaps_list_and_overlays_and_ignores_ticked_overlays) {
     test::gui_test_app();
     auto data = table();
-    PubBiasFunnelPlotDialog dialog(*data, data->col(1), data->col(2));
-    QCheckBox* overlays[] = {dialog.pseudo_ci_box, dialog.contour_box, dialog.sunset_box};
+    PubBiasOptionsDialog dialog(pub_bias_descriptor(FUNNEL), *data, data->col(1), data->col(2));
+    const std::vector<QRadioButton*>& axis_buttons = dialog.choice_buttons(PubBiasOption::funnel_axis);
+    const auto& sizes = *dialog.column_controls(PubBiasColumn::sample_size);
+    QCheckBox* overlays[] = {dialog.check_box(PubBiasOption::pseudo_ci), dialog.check_box(PubBiasOption::contour_ci),
+                             dialog.check_box(PubBiasOption::sunset_power)};
     // Built with the standard-error axis: the list is off, the overlays on.
-    EXPECT_TRUE(dialog.axis_buttons[3]->isChecked());
-    EXPECT_FALSE(dialog.sample_size_label->isEnabled());
-    EXPECT_FALSE(dialog.sample_size_box->isEnabled());
+    ASSERT_EQ(axis_buttons.size(), 5u);
+    EXPECT_TRUE(axis_buttons[3]->isChecked());
+    EXPECT_FALSE(sizes.label->isEnabled());
+    EXPECT_FALSE(sizes.box->isEnabled());
     for (QCheckBox* box : overlays) {
         EXPECT_TRUE(box->isEnabled());
         box->setChecked(true);
     }
 
-    dialog.axis_buttons[0]->setChecked(true);
-    EXPECT_TRUE(dialog.sample_size_label->isEnabled());
-    EXPECT_TRUE(dialog.sample_size_box->isEnabled());
+    axis_buttons[0]->setChecked(true);
+    EXPECT_TRUE(sizes.label->isEnabled());
+    EXPECT_TRUE(sizes.box->isEnabled());
     for (QCheckBox* box : overlays) EXPECT_FALSE(box->isEnabled());
-    dialog.sample_size_box->setCurrentIndex(3);
+    sizes.box->setCurrentIndex(3);
     PubBiasOptions o;
     dialog.set_options(o);
-    EXPECT_EQ(o.funnel_y, "sample size");
+    EXPECT_EQ(o.funnel_y, FunnelAxis::sample_size);
     EXPECT_EQ(o.sample_size, data->col(3));
     EXPECT_FALSE(o.pseudo_ci);
     EXPECT_FALSE(o.contour_ci);
@@ -244,32 +266,58 @@ TEST(PubBiasDialogs, funnel_sample_size_axis_swaps_list_and_overlays_and_ignores
     EXPECT_EQ(o.effect_data, data->col(1));
     EXPECT_EQ(o.effect_vars, data->col(2));
 
-    const char* axes[] = {"sample size", "variance", "inverse variance", "standard error", "precision"};
+    const FunnelAxis axes[] = {FunnelAxis::sample_size, FunnelAxis::variance, FunnelAxis::inverse_variance,
+                               FunnelAxis::standard_error, FunnelAxis::precision};
     for (std::size_t i = 1; i < 5; ++i) {
-        dialog.axis_buttons[i]->setChecked(true);
-        EXPECT_FALSE(dialog.sample_size_box->isEnabled());
-        dialog.contour_box->setChecked(i % 2 == 0);
+        axis_buttons[i]->setChecked(true);
+        EXPECT_FALSE(sizes.box->isEnabled());
+        overlays[1]->setChecked(i % 2 == 0);
         PubBiasOptions w;
         w.sample_size = data->col(3);
         dialog.set_options(w);
         EXPECT_EQ(w.funnel_y, axes[i]);
-        EXPECT_EQ(w.sample_size, nullptr) << axes[i];
+        EXPECT_EQ(w.sample_size, nullptr) << i;
         EXPECT_TRUE(w.pseudo_ci) << "a ticked box counts again once the axis is a variance";
-        EXPECT_EQ(w.contour_ci, i % 2 == 0) << axes[i];
+        EXPECT_EQ(w.contour_ci, i % 2 == 0) << i;
         EXPECT_TRUE(w.sunset_power);
     }
+}
+
+TEST(PubBiasDialogs, ok_warns_of_the_first_problem_of_the_choices_and_stays_open) {
+    test::gui_test_app();
+    // A table without columns leaves the sample-size axis without its column.
+    const VantricData no_columns;
+    PubBiasOptionsDialog dialog(pub_bias_descriptor(FUNNEL), no_columns, nullptr, nullptr);
+    dialog.choice_buttons(PubBiasOption::funnel_axis).at(0)->setChecked(true);
+    QStringList seen;
+    DialogSeam seam;
+    seam.message = [&seen](MessageKind kind, const QString& title, const QString& text) {
+        EXPECT_EQ(kind, MessageKind::warning);
+        seen << title << text;
+        return VANTRIC_CANCEL;
+    };
+    ScopedDialogSeam scoped(seam);
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(seen,
+              (QStringList{"Invalid Choices", "The \u201cSample Size\u201d axis needs a column of sample sizes."}));
+    seen.clear();
+    dialog.choice_buttons(PubBiasOption::funnel_axis).at(1)->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(seen.isEmpty());
 }
 
 TEST(PubBiasDialogs, egger_writes_model_and_graph) {
     test::gui_test_app();
     auto data = table();
-    PubBiasEggerDialog dialog(*data, data->col(1), data->col(2));
+    PubBiasOptionsDialog dialog(pub_bias_descriptor(EGGER), *data, data->col(1), data->col(2));
     PubBiasOptions o;
     dialog.set_options(o);
     EXPECT_FALSE(o.random_effects);
     EXPECT_FALSE(o.create_graph);
-    dialog.random_effects_box->setChecked(true);
-    dialog.graph_box->setChecked(true);
+    dialog.check_box(PubBiasOption::random_effects)->setChecked(true);
+    dialog.check_box(PubBiasOption::graph)->setChecked(true);
     dialog.set_options(o);
     EXPECT_TRUE(o.random_effects);
     EXPECT_TRUE(o.create_graph);
@@ -342,7 +390,7 @@ TEST(PubBiasCommand, runs_the_chosen_test_on_the_preselected_columns) {
     // A remembered log flag whose table was replaced still ticks the trim-and-fill log box.
     bool ticked = false;
     const auto look = [&ticked](QDialog& d) {
-        ticked = dynamic_cast<PubBiasTrimFillDialog&>(d).effect_choice.log_transform_box->isChecked();
+        ticked = dynamic_cast<PubBiasOptionsDialog&>(d).effect_choice.log_transform_box->isChecked();
         return cancel(d);
     };
     run_with({choose(2), look}, *data, {nullptr, nullptr, true});

@@ -157,7 +157,7 @@ TEST_F(FigureFile, postscript_and_eps_run_in_ghostscript) {
 TEST_F(FigureFile, translucent_zones_over_a_colour_grid_blend_in_postscript) {
     if (!have("gs")) GTEST_SKIP() << "Ghostscript not installed";
     const auto funnel = chart_funnel_plot({0.2, 0.5, 0.9, -0.1, 0.4}, {0.1, 0.3, 0.5, 0.2, 0.25}, 0.35, "d",
-                                          "standard error", true, true, true);
+                                          FunnelAxis::standard_error, true, true, true);
     const QString png = path("funnel.png"), eps = path("funnel.eps"), from_eps = path("funnel_eps.png");
     ASSERT_TRUE(render::save_figure(*funnel, png.toStdString(), std::nullopt, {.size = std::nullopt, .png_dpi = 72.0}));
     ASSERT_TRUE(render::save_figure(*funnel, eps.toStdString()));

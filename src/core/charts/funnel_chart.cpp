@@ -52,17 +52,21 @@ std::string FunnelPlotCaption::text(ColorNameSpace space) const {
     return caption + create_reference_list_text(keys);
 }
 
-double funnel_standard_error(const std::string& y_label, double y) {
-    if (y_label == "standard error") return y;
-    if (y_label == "variance") return std::sqrt(y);
-    if (y_label == "precision") return 1.0 / y;
-    if (y_label == "inverse variance") return 1.0 / std::sqrt(y);
+double funnel_standard_error(FunnelAxis axis, double y) {
+    switch (axis) {
+        case FunnelAxis::standard_error: return y;
+        case FunnelAxis::variance: return std::sqrt(y);
+        case FunnelAxis::precision: return 1.0 / y;
+        case FunnelAxis::inverse_variance: return 1.0 / std::sqrt(y);
+        case FunnelAxis::sample_size: break;
+    }
     return std::numeric_limits<double>::quiet_NaN();
 }
 
 std::unique_ptr<ChartData> chart_funnel_plot(const std::vector<double>& x_data, const std::vector<double>& y_data,
-                                             double mean_e, const std::string& x_label, const std::string& y_label,
-                                             bool do_pseudo, bool do_contour, bool do_power) {
+                                             double mean_e, const std::string& x_label, FunnelAxis axis, bool do_pseudo,
+                                             bool do_contour, bool do_power) {
+    const std::string y_label(FUNNEL_AXES[axis].report);
     auto chart = std::make_unique<ChartData>("funnel plot");
     auto* caption = chart->caption_as<FunnelPlotCaption>();
     chart->x_label = x_label;
@@ -71,7 +75,8 @@ std::unique_ptr<ChartData> chart_funnel_plot(const std::vector<double>& x_data, 
     caption->y_label = y_label;
     chart->add_scatter(get_text("Point Data"), x_data, y_data, Marker::circle, {}, 10);
 
-    const bool inverted = y_label == "standard error" || y_label == "variance";
+    // The most precise studies at the top.
+    const bool inverted = axis == FunnelAxis::standard_error || axis == FunnelAxis::variance;
     const auto [y_lo, y_hi] = std::minmax_element(y_data.begin(), y_data.end());
     // The narrow end of an inverted funnel reaches (nearly) zero standard error at the top.
     const double y_min = inverted ? std::min(*y_lo, 0.001) : 0.85 * *y_lo;
@@ -83,14 +88,14 @@ std::unique_ptr<ChartData> chart_funnel_plot(const std::vector<double>& x_data, 
     caption->mean_effect =
         &chart->add_line(get_text("Mean Effect Size"), mean_e, y_min, mean_e, y_max, "dotted", "silver", 5);
     chart->invert_y = inverted;
-    if (y_label == "sample size" || !(do_pseudo || do_contour || do_power)) return chart;
+    if (axis == FunnelAxis::sample_size || !(do_pseudo || do_contour || do_power)) return chart;
 
     std::vector<double> heights(CURVE_POINTS);
     std::vector<double> se(CURVE_POINTS);
     for (int k = 0; k < CURVE_POINTS; ++k) {
         const auto i = static_cast<std::size_t>(k);
         heights[i] = y_min + (y_max - y_min) * k / (CURVE_POINTS - 1);
-        se[i] = funnel_standard_error(y_label, heights[i]);
+        se[i] = funnel_standard_error(axis, heights[i]);
     }
     // Curves a ± z se along the heights.
     const auto curve = [&](double centre, double z) {

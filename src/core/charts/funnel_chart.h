@@ -9,6 +9,7 @@
 
 #include "core/charts/chart_caption.h"
 #include "core/charts/chart_data.h"
+#include "core/pubbias/pub_bias_choices.h"
 
 namespace vantric {
 
@@ -26,16 +27,15 @@ public:
     const ColorGrid* colorgrid = nullptr;
 };
 
-// The standard error that belongs to height `y` of a funnel whose vertical variable is `y_label`
-// ("standard error", "variance", "precision", "inverse variance"); NaN for "sample size".
-double funnel_standard_error(const std::string& y_label, double y);
+// The standard error that belongs to height `y` of a funnel with vertical axis `axis`; NaN for the
+// sample-size axis.
+double funnel_standard_error(FunnelAxis axis, double y);
 
-// `y_label` is the vertical variable's text ("sample size", "variance", "inverse variance",
-// "standard error" or "precision"); overlays are drawn on every axis but "sample size". At least
-// two studies.
+// The vertical axis is titled with the axis's report text ("standard error"); overlays are drawn
+// on every axis but the sample sizes. At least two studies.
 std::unique_ptr<ChartData> chart_funnel_plot(const std::vector<double>& x_data, const std::vector<double>& y_data,
                                              double mean_e, const std::string& x_label = "x",
-                                             const std::string& y_label = "sample size", bool do_pseudo = false,
+                                             FunnelAxis axis = FunnelAxis::sample_size, bool do_pseudo = false,
                                              bool do_contour = false, bool do_power = false);
 
 }  // namespace vantric

@@ -4,20 +4,16 @@
 #include <vector>
 
 #include "core/charts/funnel_chart.h"
-#include "core/pubbias/pub_bias_tests.h"
 #include "core/stats/weighted_stats.h"
 
 namespace vantric {
 
 FunnelPlotResult funnel_plot_setup(const VantricData& data, const PubBiasOptions& options) {
     FunnelPlotResult result;
-    result.funnel_y = options.funnel_y.value_or(std::string(DEFAULT_FUNNEL_Y));
-    bool known = false;
-    for (const FunnelAxis& axis : funnel_axes()) known = known || axis.text == result.funnel_y;
-    if (!known) result.funnel_y = DEFAULT_FUNNEL_Y;
+    result.funnel_y = options.funnel_y.value_or(FUNNEL_AXES.default_value);
     result.effect_label = options.effect_data ? options.effect_data->label() : std::string();
     // Sample sizes are read (and can make a row invalid) only when they are the axis.
-    const bool by_size = result.funnel_y == FUNNEL_SAMPLE_SIZE;
+    const bool by_size = result.funnel_y == FunnelAxis::sample_size;
     const PubBiasStudies studies =
         read_pub_bias_studies(data, options.effect_data, options.effect_vars, by_size ? options.sample_size : nullptr);
     if (by_size && !options.sample_size) {
@@ -36,16 +32,13 @@ FunnelPlotResult funnel_plot_setup(const VantricData& data, const PubBiasOptions
     for (std::size_t i = 0; i < studies.e.size(); ++i) {
         const double v = studies.v[i];
         w[i] = 1.0 / v;
-        if (result.funnel_y == "variance")
-            heights[i] = v;
-        else if (result.funnel_y == "inverse variance")
-            heights[i] = 1.0 / v;
-        else if (result.funnel_y == "precision")
-            heights[i] = 1.0 / std::sqrt(v);
-        else if (by_size)
-            heights[i] = studies.sample_size[i];
-        else
-            heights[i] = std::sqrt(v);
+        switch (result.funnel_y) {
+            case FunnelAxis::sample_size: heights[i] = studies.sample_size[i]; break;
+            case FunnelAxis::variance: heights[i] = v; break;
+            case FunnelAxis::inverse_variance: heights[i] = 1.0 / v; break;
+            case FunnelAxis::standard_error: heights[i] = std::sqrt(v); break;
+            case FunnelAxis::precision: heights[i] = 1.0 / std::sqrt(v); break;
+        }
     }
     result.mean = mean_effect_var_and_q(studies.e, w).mean;
     const bool overlays = !by_size;

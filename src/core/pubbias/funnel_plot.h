@@ -11,8 +11,8 @@
 namespace vantric {
 
 struct FunnelPlotResult : PubBiasOutput {
-    std::string funnel_y{DEFAULT_FUNNEL_Y};  // the vertical axis
-    std::optional<double> mean;              // fixed-effects mean; absent with too few studies
+    FunnelAxis funnel_y = FUNNEL_AXES.default_value;  // the vertical axis
+    std::optional<double> mean;                       // fixed-effects mean; absent with too few studies
 };
 
 // The chart is drawn whenever two or more studies are valid.

@@ -27,7 +27,7 @@ void write_test(JsonWriter& json, const TrimAndFillResult& r) {
 }
 
 void write_test(JsonWriter& json, const RankCorrelationResult& r) {
-    json.key("method").value(r.method);
+    json.key("method").value(RANK_CORRELATION_METHODS[r.method].name);
     json.key("statistic").value(r.statistic);
     json.key("p");
     if (r.p)

@@ -1,6 +1,7 @@
 #include "core/pubbias/pub_bias_options.h"
 
 #include "core/data/table.h"
+#include "core/pubbias/pub_bias_tests.h"
 #include "core/report/references.h"
 #include "core/text/format.h"
 #include "core/text/number_text.h"
@@ -20,11 +21,6 @@ std::string value_line(std::string_view key, const std::string& value) {
     return format_text(ARROW + "{}: ", {get_text(key)}) + value;
 }
 
-// The funnel and Egger lines say "Citations" over their single reference.
-std::string plural_citation_line(std::string_view key) {
-    return value_line("Citations", get_citation(key));
-}
-
 std::string model_line(bool random_effects) {
     return format_text(ARROW + "{}", {get_text(random_effects ? "Random Effects Model" : "Fixed Effects Model")});
 }
@@ -42,51 +38,44 @@ ChoicesReport report_choices(const PubBiasOptions& options) {
 ChoicesReport report_choices(const PubBiasOptions& o, const PubBiasLabels& labels) {
     ChoicesReport report;
     if (!o.pub_bias_test) return report;
-    const PubBiasTest test = *o.pub_bias_test;
+    const PubBiasDescriptor& row = pub_bias_descriptor(*o.pub_bias_test);
 
-    OutputBlock first;
-    switch (test) {
-        case TRIM_FILL:
-            report.citations = {"Duval_Tweedie_2000a", "Duval_Tweedie_2000b"};
-            first = {get_text("Trim and Fill Analysis"), citation_annotation(report.citations),
-                     model_line(o.random_effects)};
-            break;
-        case RANKCOR:
-            report.citations = {"Begg_1994", "Begg_Mazumdar_1994"};
-            first = {get_text("Rank Correlation Analysis"), citation_annotation(report.citations)};
-            break;
-        case FUNNEL:
-            report.citations = {"Light_Pillemer_1984"};
-            first = {get_text("Funnel Plot"), plural_citation_line("Light_Pillemer_1984")};
-            break;
-        case EGGER:
-            report.citations = {"Egger_et_1997"};
-            first = {get_text("Egger Regression"), plural_citation_line("Egger_et_1997"), model_line(o.random_effects)};
-            break;
+    // The test and its citations; the line says "Citations" even over a single one.
+    std::string cited;
+    for (const std::string_view key : row.citations) {
+        cited += (cited.empty() ? "" : ", ") + get_citation(key);
+        report.citations.emplace_back(key);
     }
+    OutputBlock first{get_text(row.title), value_line("Citations", cited)};
+    if (row.takes(PubBiasOption::random_effects)) first.push_back(model_line(o.random_effects));
     report.blocks.push_back(std::move(first));
 
-    OutputBlock data{value_line("Effect Sizes", html_escape(labels.effect_data)),
-                     value_line("Effect Size Variances", html_escape(labels.effect_vars))};
-    if (test == TRIM_FILL) data.push_back(value_line("Estimator of Missing Studies", o.k_estimator + "<sub>0</sub>"));
-    if (test == RANKCOR) {
-        // The method names are fixed texts, as on the dialog's buttons.
-        const bool tau = o.cor_test != "rho";
-        const std::string key = tau ? "Kendall_1938" : "Spearman_1904";
-        data.push_back(value_line("Rank Correlation Method", tau ? "Kendall's &tau;" : "Spearman's &rho;"));
-        data.push_back(citation_annotation({key}));
-        report.citations.push_back(key);
+    // The columns, then the choices named with their values (fixed texts, as on the buttons).
+    OutputBlock data;
+    for (const PubBiasColumnSlot& slot : row.columns)
+        if (!slot.choices_text.empty() && (slot.required || o.*slot.field))
+            data.push_back(value_line(slot.choices_text, html_escape(labels.*slot.label)));
+    for (const PubBiasTestOption& use : row.options) {
+        const PubBiasOptionDescriptor& d = pub_bias_option(use.option);
+        if (d.kind != PubBiasOptionDescriptor::Kind::choice || d.choices_text.empty()) continue;
+        const ChoiceText& value = d.choice->at(d.choice->get(o));
+        data.push_back(value_line(d.choices_text, std::string(value.report)));
+        if (!value.citation.empty()) {
+            data.push_back(citation_annotation({std::string(value.citation)}));
+            report.citations.emplace_back(value.citation);
+        }
     }
-    if (test == FUNNEL && o.sample_size) data.push_back(value_line("Sample Sizes", html_escape(labels.sample_size)));
     report.blocks.push_back(std::move(data));
 
-    if (test == TRIM_FILL)
+    if (row.reports_interval)
         report.blocks.push_back({format_text(ARROW + "{}", {get_text(o.norm_ci ? "ci from norm" : "ci from t")})});
-    if (test == RANKCOR) {
+    for (const PubBiasTestOption& use : row.options) {
+        const PubBiasOptionDescriptor& d = pub_bias_option(use.option);
+        if (d.kind != PubBiasOptionDescriptor::Kind::count || d.choices_text.empty()) continue;
         // Counts without digit grouping, as in the analyses' report of choices: "999 iterations".
-        const int iterations = o.randomize_model.value_or(DEFAULT_RANK_CORRELATION_ITERATIONS);
-        report.blocks.push_back({format_text(ARROW + "{}: {} {}", {get_text("Randomization to test correlation"),
-                                                                   integer_text(iterations), get_text("iterations")})});
+        const int count = (o.*d.count).value_or(d.default_count);
+        report.blocks.push_back({format_text(ARROW + "{}: {} {}",
+                                             {get_text(d.choices_text), integer_text(count), get_text("iterations")})});
     }
     return report;
 }

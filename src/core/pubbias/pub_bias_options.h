@@ -4,9 +4,9 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "core/analysis/analysis_options.h"
+#include "core/pubbias/pub_bias_choices.h"
 
 namespace vantric {
 
@@ -34,11 +34,10 @@ struct PubBiasOptions {
     bool log_transformed = false;
     std::optional<int> randomize_model;  // iterations of the rank correlation's randomization
     bool create_graph = false;
-    std::string k_estimator = "L";  // "R", "L" or "Q"
-    std::string cor_test = "tau";   // "tau" or "rho"
+    TrimFillEstimator k_estimator = TRIM_FILL_ESTIMATORS.default_value;
+    RankCorrelationMethod cor_test = RANK_CORRELATION_METHODS.default_value;
     bool norm_ci = true;
-    // "sample size", "variance", "inverse variance", "standard error" or "precision"
-    std::optional<std::string> funnel_y;
+    std::optional<FunnelAxis> funnel_y;  // absent: the funnel's default axis
     bool pseudo_ci = false;
     bool contour_ci = false;
     bool sunset_power = false;
@@ -47,9 +46,6 @@ struct PubBiasOptions {
 // The rank correlation dialog's iteration box starts at this count; a record without a count
 // randomizes this often.
 inline constexpr int DEFAULT_RANK_CORRELATION_ITERATIONS = 999;
-
-// The funnel's vertical axis when the record names none (the funnel dialog's preset).
-inline constexpr std::string_view DEFAULT_FUNNEL_Y = "standard error";
 
 // The column labels the report of choices names. Labels, not columns, so a finished run can be
 // reported after the table it was made from is gone.

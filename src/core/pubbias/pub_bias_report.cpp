@@ -104,7 +104,7 @@ std::vector<OutputBlock> report(const RankCorrelationResult& result, const Repor
     const int dp = settings.decimal_places;
     blocks.push_back(h3_block(get_text("Rank Correlation Results")));
     // The method names are fixed texts, as in the report of choices.
-    const std::string name = result.method == "rho" ? "Spearman's &rho; = " : "Kendall's &tau; = ";
+    const std::string name = std::string(RANK_CORRELATION_METHODS[result.method].report) + " = ";
     blocks.push_back({name + fixed_text(*result.statistic, dp),
                       get_text("Probability") + " = " + randomization_p_text(*result.p, dp)});
     return blocks;

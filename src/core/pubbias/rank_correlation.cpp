@@ -47,7 +47,7 @@ std::vector<double> standardized_effects(const std::vector<double>& e, const std
 RankCorrelationResult rank_correlation_analysis(const VantricData& data, const PubBiasOptions& options,
                                                 const AnalysisRun& run) {
     RankCorrelationResult result;
-    result.method = options.cor_test == "rho" ? "rho" : "tau";
+    result.method = options.cor_test;
     result.sample_size = options.sample_size != nullptr;
     result.iterations = options.randomize_model.value_or(DEFAULT_RANK_CORRELATION_ITERATIONS);
     result.citations = {"Sokal_Rohlf_1995"};
@@ -78,7 +78,7 @@ RankCorrelationResult rank_correlation_analysis(const VantricData& data, const P
     // The observed statistic comes from the same code as every permutation's, so the unpermuted
     // arrangement reaches it exactly; correlations live on a scale of 1, which sets the tie tolerance.
     const auto n = static_cast<std::int64_t>(effect_ranks.size());
-    if (result.method == "tau") {
+    if (result.method == RankCorrelationMethod::kendall_tau) {
         KendallTauB tau(second_ranks);
         const double r = tau(effect_ranks);
         result.statistic = r;

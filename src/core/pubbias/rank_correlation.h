@@ -13,7 +13,7 @@
 namespace vantric {
 
 struct RankCorrelationResult : PubBiasOutput {
-    std::string method = "tau";       // "tau" (Kendall's tau-b) or "rho" (Spearman's rho)
+    RankCorrelationMethod method = RANK_CORRELATION_METHODS.default_value;
     bool sample_size = false;         // the second variable is the sample size, not the variance
     int iterations = 0;               // randomizations asked for
     std::optional<double> statistic;  // absent when the correlation is undefined or too few studies

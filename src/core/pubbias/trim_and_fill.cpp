@@ -111,7 +111,7 @@ SignedRanks signed_ranks(const std::vector<double>& e, const std::vector<std::ui
 }  // namespace
 
 MissingStudiesEstimate estimate_missing_studies(const std::vector<double>& e, const std::vector<double>& v,
-                                                bool random_effects, const std::string& estimator) {
+                                                bool random_effects, TrimFillEstimator estimator) {
     MissingStudiesEstimate out;
     const std::size_t n = e.size();
     const auto dn = static_cast<double>(n);
@@ -142,9 +142,9 @@ MissingStudiesEstimate estimate_missing_studies(const std::vector<double>& e, co
             out.side = TrimSide::left;
         }
         double estimate = 0.0;
-        if (estimator == "R") {
+        if (estimator == TrimFillEstimator::R0) {
             estimate = gamma - 1.0;
-        } else if (estimator == "Q") {
+        } else if (estimator == TrimFillEstimator::Q0) {
             const double root = 2.0 * dn * dn - 4.0 * t_n + 0.25;
             if (root < 0.0) {
                 out.undefined = PubBiasMessage::trim_fill_q0_undefined;
@@ -171,7 +171,7 @@ TrimAndFillResult trim_and_fill_analysis(const VantricData& data, const PubBiasO
     TrimAndFillResult result;
     result.random_effects = options.random_effects;
     result.log_transformed = options.log_transformed;
-    result.estimator = options.k_estimator == "R" || options.k_estimator == "Q" ? options.k_estimator : "L";
+    result.estimator = options.k_estimator;
     result.alpha = run.alpha;
     result.effect_label = options.effect_data ? options.effect_data->label() : std::string();
     const PubBiasStudies studies = read_pub_bias_studies(data, options.effect_data, options.effect_vars);

@@ -24,14 +24,14 @@ struct MissingStudiesEstimate {
     double centre = 0.0;                      // M of the last iteration: the filled studies mirror around it
     std::optional<PubBiasMessage> undefined;  // Q0's negative root, or a count that reached n
 };
-// `estimator` is "R", "L" or "Q". At least two studies.
+// At least two studies.
 MissingStudiesEstimate estimate_missing_studies(const std::vector<double>& e, const std::vector<double>& v,
-                                                bool random_effects, const std::string& estimator);
+                                                bool random_effects, TrimFillEstimator estimator);
 
 struct TrimAndFillResult : PubBiasOutput {
     bool random_effects = false;
     bool log_transformed = false;
-    std::string estimator = "L";
+    TrimFillEstimator estimator = TRIM_FILL_ESTIMATORS.default_value;
     double alpha = 0.05;
     std::optional<double> pooled_var;         // of the observed studies, under random effects
     std::optional<mean_data_tuple> original;  // "Original Mean", n studies

@@ -601,6 +601,14 @@ const TextTable& english_table() {
         {"Fit to Window", "Fit to Window"},
         {"Zoom In", "Zoom In"},
         {"Zoom Out", "Zoom Out"},
+        // Publication bias: why a test's choices cannot run (check_choices), shown under
+        // "Invalid Choices".
+        {"pubbias_option_not_taken", "The choice \u201c{}\u201d does not apply to {}."},
+        {"pubbias_no_chart", "{} draws no chart."},
+        {"pubbias_count_out_of_range", "\u201c{}\u201d must be a whole number from {} to {}."},
+        {"pubbias_axis_needs_sample_size", "The \u201c{}\u201d axis needs a column of sample sizes."},
+        {"pubbias_sample_size_needs_axis", "A column of sample sizes goes only with the \u201c{}\u201d axis."},
+        {"pubbias_overlay_on_sample_size_axis", "\u201c{}\u201d does not apply to the \u201c{}\u201d axis."},
     };
     return table;
 }

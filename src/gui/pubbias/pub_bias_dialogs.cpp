@@ -1,8 +1,8 @@
 #include "gui/pubbias/pub_bias_dialogs.h"
 
 #include "core/data/table.h"
-#include "core/settings/value_ranges.h"
 #include "core/text/text.h"
+#include "gui/shell/message_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,76 +14,184 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cctype>
+#include <string>
+
 namespace vantric {
 
 namespace {
 
-QString text(const char* key) {
+using Kind = PubBiasOptionDescriptor::Kind;
+
+QString text(std::string_view key) {
     return QString::fromStdString(get_text(key));
 }
 
-QRadioButton* radio(const QString& label, QWidget* parent, const char* object_name) {
-    auto* button = new QRadioButton(label, parent);
-    button->setObjectName(QString::fromLatin1(object_name));
-    return button;
+// "sample-size" -> "sample_size", "Variance" -> "variance", "R0" -> "r0": object names.
+std::string identifier(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) c = c == '-' || c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
-QCheckBox* check_box(const char* key, QWidget* parent, const char* object_name) {
-    auto* box = new QCheckBox(text(key), parent);
-    box->setObjectName(QString::fromLatin1(object_name));
-    return box;
+template <class Widget>
+Widget* named(Widget* widget, const std::string& object_name) {
+    widget->setObjectName(QString::fromStdString(object_name));
+    return widget;
 }
 
 }  // namespace
 
 PubBiasTestDialog::PubBiasTestDialog(PubBiasOptions& options, QWidget* parent)
     : HelpDialog(parent, QStringLiteral("analyses")), options_(options) {
-    init_ui();
-}
-
-void PubBiasTestDialog::init_ui() {
     const DialogFrame frame = add_dialog_frame(this, text("Choose an Analysis"), false);
-    static constexpr std::array<const char*, 4> names = {"Funnel Plot", "Egger Regression", "Trim and Fill Analysis",
-                                                         "Rank Correlation Analysis"};
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const PubBiasTest test = BUTTON_TESTS[i];
-        buttons[i] = new QPushButton(text(names[i]), frame.panel);
+    for (const PubBiasDescriptor& row : pub_bias_descriptors()) {
+        auto* button = new QPushButton(text(row.title), frame.panel);
         // Enter must not run whichever test happens to hold the focus first.
-        buttons[i]->setAutoDefault(false);
-        connect(buttons[i], &QPushButton::clicked, this, [this, test] {
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, test = row.test] {
             options_.pub_bias_test = test;
             accept();
         });
-        frame.panel_layout->addWidget(buttons[i]);
+        frame.panel_layout->addWidget(button);
+        buttons.push_back(button);
     }
     setWindowTitle(text("Publication Bias"));
 }
 
-PubBiasOptionsDialog::PubBiasOptionsDialog(const VantricData& data, const VantricCol* last_effect,
-                                           const VantricCol* last_var, QWidget* parent, const char* help_topic,
-                                           bool include_log)
-    : HelpDialog(parent, QString::fromLatin1(help_topic)), data_(data) {
-    effect_choice = add_effect_choice_to_dialog(this, &data, last_effect, last_var, include_log);
-}
-
-void PubBiasOptionsDialog::init_frame(const char* title, bool random_effects) {
-    const DialogFrame frame = add_dialog_frame(this, text(title));
-    panel_layout_ = frame.panel_layout;
+PubBiasOptionsDialog::PubBiasOptionsDialog(const PubBiasDescriptor& test, const VantricData& data,
+                                           const VantricCol* last_effect, const VantricCol* last_var, QWidget* parent)
+    : HelpDialog(parent, QString::fromUtf8(test.help_topic.data(), static_cast<qsizetype>(test.help_topic.size()))),
+      test_(test),
+      data_(data) {
+    effect_choice =
+        add_effect_choice_to_dialog(this, &data, last_effect, last_var, test.takes(PubBiasOption::log_transformed));
+    const DialogFrame frame = add_dialog_frame(this, text(test.title));
+    QVBoxLayout* panel = frame.panel_layout;
     effect_choice.effect_size_box->setObjectName(QStringLiteral("effect_size_box"));
     effect_choice.variance_box->setObjectName(QStringLiteral("variance_box"));
-    panel_layout_->addWidget(effect_choice.effect_label);
-    panel_layout_->addWidget(effect_choice.effect_size_box);
+    panel->addWidget(effect_choice.effect_label);
+    panel->addWidget(effect_choice.effect_size_box);
     if (effect_choice.log_transform_box) {
         effect_choice.log_transform_box->setObjectName(QStringLiteral("log_transform_box"));
-        panel_layout_->addWidget(effect_choice.log_transform_box);
+        panel->addWidget(effect_choice.log_transform_box);
+        check_boxes_[PubBiasOption::log_transformed] = effect_choice.log_transform_box;
     }
-    panel_layout_->addWidget(effect_choice.variance_label);
-    panel_layout_->addWidget(effect_choice.variance_box);
-    if (random_effects) {
-        random_effects_box = check_box("Include Random Effects Variance?", frame.panel, "random_effects_box");
-        panel_layout_->addWidget(random_effects_box);
+    panel->addWidget(effect_choice.variance_label);
+    panel->addWidget(effect_choice.variance_box);
+
+    // The panel's own choices, then the columns beyond the effect choice.
+    for (const PubBiasTestOption& use : test.options) {
+        const PubBiasOptionDescriptor& d = pub_bias_option(use.option);
+        if (!d.in_panel || d.kind != Kind::flag || use.option == PubBiasOption::log_transformed) continue;
+        auto* box = named(new QCheckBox(text(test.dialog_text(use.option)), frame.panel), std::string(d.id) + "_box");
+        panel->addWidget(box);
+        check_boxes_[use.option] = box;
     }
-    setWindowTitle(text(title));
+    for (const PubBiasColumnSlot& slot : test.columns) {
+        if (slot.required) continue;
+        ColumnControls& controls = columns_[slot.column];
+        const std::string id = identifier(slot.option);
+        if (slot.dialog_group.empty()) {
+            controls.label = named(new QLabel(text(slot.dialog_text), frame.panel), id + "_label");
+            controls.box = add_column_box(frame.panel, id + "_box");
+            panel->addWidget(controls.label);
+            panel->addWidget(controls.box);
+            continue;
+        }
+        // The second variable: the variances, or this column.
+        auto* group = named(new QGroupBox(text(slot.dialog_group), this), "correlate_group");
+        auto* layout = new QVBoxLayout(group);
+        controls.alternative =
+            named(new QRadioButton(text(slot.alternative_text), group), identifier(slot.alternative_text) + "_button");
+        controls.chosen = named(new QRadioButton(text(slot.dialog_text), group), id + "_button");
+        controls.alternative->setChecked(true);
+        controls.box = add_column_box(group, id + "_box");
+        layout->addWidget(controls.alternative);
+        layout->addWidget(controls.chosen);
+        layout->addWidget(controls.box);
+        connect(controls.chosen, &QRadioButton::toggled, controls.box, &QWidget::setEnabled);
+        controls.box->setEnabled(controls.chosen->isChecked());
+        add_below_frame(group);
+    }
+
+    // Below the panel, in the row's order; a count joins the group of the choice it belongs to.
+    std::map<PubBiasOption, QVBoxLayout*> group_layouts;
+    for (const PubBiasTestOption& use : test.options) {
+        const PubBiasOptionDescriptor& d = pub_bias_option(use.option);
+        if (d.in_panel) continue;
+        switch (d.kind) {
+            case Kind::flag: {
+                auto* box = named(new QCheckBox(text(test.dialog_text(use.option)), this), std::string(d.id) + "_box");
+                add_below_frame(box);
+                check_boxes_[use.option] = box;
+                break;
+            }
+            case Kind::choice: {
+                auto* group =
+                    named(new QGroupBox(text(test.dialog_text(use.option)), this), std::string(d.id) + "_group");
+                auto* layout = new QVBoxLayout(group);
+                QBoxLayout* buttons = layout;
+                if (d.buttons_in_row) {
+                    buttons = new QHBoxLayout;
+                    layout->addLayout(buttons);
+                }
+                // The funnel's axis buttons are named after their axis, the others are buttons.
+                const char* suffix = use.option == PubBiasOption::funnel_axis ? "_axis" : "_button";
+                std::vector<QRadioButton*>& radios = choice_buttons_[use.option];
+                for (std::size_t i = 0; i < d.choice->count; ++i) {
+                    const ChoiceText& value = d.choice->at(i);
+                    radios.push_back(named(new QRadioButton(QString::fromStdString(button_text(value)), group),
+                                           identifier(value.name) + suffix));
+                    buttons->addWidget(radios.back());
+                }
+                radios[d.choice->default_index]->setChecked(true);
+                group_layouts[use.option] = layout;
+                add_below_frame(group);
+                break;
+            }
+            case Kind::count: {
+                const auto in_group = d.dialog_group ? group_layouts.find(*d.dialog_group) : group_layouts.end();
+                QWidget* parent = in_group != group_layouts.end() ? in_group->second->parentWidget() : this;
+                auto number = std::make_unique<CheckedNumber>(
+                    nullptr, text(test.dialog_text(use.option)), QString::number(d.default_count),
+                    CheckedNumber::Kind::integer, d.range.min, d.range.max, 0, parent);
+                named(number->label, std::string(d.id) + "_label");
+                named(number->box, std::string(d.id) + "_box");
+                if (in_group != group_layouts.end()) {
+                    in_group->second->addWidget(number->label);
+                    in_group->second->addWidget(number->box);
+                } else {
+                    add_below_frame(number->label);
+                    add_below_frame(number->box);
+                }
+                count_boxes_[use.option] = std::move(number);
+                break;
+            }
+        }
+    }
+
+    // The funnel: its sample-size list goes with the sample-size axis, the overlays with every
+    // other axis. Applied once here, so the list starts disabled.
+    if (test.sample_size_is_axis && columns_.contains(PubBiasColumn::sample_size)) {
+        const std::vector<QRadioButton*>& axes = choice_buttons(PubBiasOption::funnel_axis);
+        const ColumnControls controls = columns_.at(PubBiasColumn::sample_size);
+        std::vector<QCheckBox*> overlays;
+        for (const PubBiasTestOption& use : test.options)
+            if (pub_bias_option(use.option).not_on_sample_size_axis) overlays.push_back(check_box(use.option));
+        const auto apply = [controls, overlays](bool by_sample_size) {
+            controls.label->setEnabled(by_sample_size);
+            controls.box->setEnabled(by_sample_size);
+            for (QCheckBox* box : overlays) box->setEnabled(!by_sample_size);
+        };
+        if (!axes.empty()) {
+            QRadioButton* by_size = axes[FUNNEL_AXES.index(FunnelAxis::sample_size)];
+            connect(by_size, &QRadioButton::toggled, this, apply);
+            apply(by_size->isChecked());
+        }
+    }
+    setWindowTitle(text(test.title));
 }
 
 void PubBiasOptionsDialog::add_below_frame(QWidget* widget) {
@@ -92,9 +200,8 @@ void PubBiasOptionsDialog::add_below_frame(QWidget* widget) {
     main_layout->insertWidget(main_layout->count() - 1, widget);
 }
 
-QComboBox* PubBiasOptionsDialog::add_column_box(QWidget* parent, const char* object_name) const {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QString::fromLatin1(object_name));
+QComboBox* PubBiasOptionsDialog::add_column_box(QWidget* parent, const std::string& object_name) const {
+    auto* box = named(new QComboBox(parent), object_name);
     for (const std::string& column : data_.column_labels()) box->addItem(QString::fromStdString(column));
     return box;
 }
@@ -104,177 +211,75 @@ VantricCol* PubBiasOptionsDialog::selected_column(const QComboBox* box) const {
     return index >= 0 && index < data_.ncols() ? data_.col(index) : nullptr;
 }
 
-// ---- trim and fill ----
-
-PubBiasTrimFillDialog::PubBiasTrimFillDialog(const VantricData& data, const VantricCol* last_effect,
-                                             const VantricCol* last_var, QWidget* parent)
-    : PubBiasOptionsDialog(data, last_effect, last_var, parent, "trim_fill", true) {
-    init_frame("Trim and Fill Analysis", true);
-    auto* group = new QGroupBox(text("Estimator of Missing Studies"), this);
-    group->setObjectName(QStringLiteral("estimator_group"));
-    auto* row = new QHBoxLayout(group);
-    // The estimators' names are the published ones in every language.
-    r0_button = radio(QStringLiteral("R0"), group, "r0_button");
-    l0_button = radio(QStringLiteral("L0"), group, "l0_button");
-    q0_button = radio(QStringLiteral("Q0"), group, "q0_button");
-    l0_button->setChecked(true);
-    for (QRadioButton* b : {r0_button, l0_button, q0_button}) row->addWidget(b);
-    add_below_frame(group);
-    graph_box = check_box("Graph Trim and Fill Funnel Plot", this, "graph_box");
-    add_below_frame(graph_box);
+bool PubBiasOptionsDialog::by_sample_size_axis() const {
+    const std::vector<QRadioButton*>& axes = choice_buttons(PubBiasOption::funnel_axis);
+    return test_.sample_size_is_axis && !axes.empty() && axes[FUNNEL_AXES.index(FunnelAxis::sample_size)]->isChecked();
 }
 
-void PubBiasTrimFillDialog::set_options(PubBiasOptions& options) const {
+QCheckBox* PubBiasOptionsDialog::check_box(PubBiasOption option) const {
+    const auto found = check_boxes_.find(option);
+    return found == check_boxes_.end() ? nullptr : found->second;
+}
+
+const std::vector<QRadioButton*>& PubBiasOptionsDialog::choice_buttons(PubBiasOption option) const {
+    static const std::vector<QRadioButton*> none;
+    const auto found = choice_buttons_.find(option);
+    return found == choice_buttons_.end() ? none : found->second;
+}
+
+CheckedNumber* PubBiasOptionsDialog::count_box(PubBiasOption option) const {
+    const auto found = count_boxes_.find(option);
+    return found == count_boxes_.end() ? nullptr : found->second.get();
+}
+
+const PubBiasOptionsDialog::ColumnControls* PubBiasOptionsDialog::column_controls(PubBiasColumn column) const {
+    const auto found = columns_.find(column);
+    return found == columns_.end() ? nullptr : &found->second;
+}
+
+void PubBiasOptionsDialog::set_options(PubBiasOptions& options) const {
     options.effect_data = effect_choice.effect_column();
     options.effect_vars = effect_choice.variance_column();
-    options.random_effects = random_effects_box->isChecked();
-    options.log_transformed = effect_choice.log_transform_box->isChecked();
-    options.create_graph = graph_box->isChecked();
-    options.k_estimator = r0_button->isChecked() ? "R" : q0_button->isChecked() ? "Q" : "L";
-}
-
-// ---- rank correlation ----
-
-PubBiasRankCorrelationDialog::PubBiasRankCorrelationDialog(const VantricData& data, const VantricCol* last_effect,
-                                                           const VantricCol* last_var, QWidget* parent)
-    : PubBiasOptionsDialog(data, last_effect, last_var, parent, "rank_correlation", false) {
-    init_frame("Rank Correlation Analysis", false);
-
-    auto* with_group = new QGroupBox(text("Correlate Effect Size with"), this);
-    with_group->setObjectName(QStringLiteral("correlate_group"));
-    auto* with_layout = new QVBoxLayout(with_group);
-    variance_button = radio(text("Variance"), with_group, "variance_button");
-    sample_size_button = radio(text("Sample Size"), with_group, "sample_size_button");
-    variance_button->setChecked(true);
-    sample_size_box = add_column_box(with_group, "sample_size_box");
-    with_layout->addWidget(variance_button);
-    with_layout->addWidget(sample_size_button);
-    with_layout->addWidget(sample_size_box);
-    connect(sample_size_button, &QRadioButton::toggled, sample_size_box, &QWidget::setEnabled);
-    sample_size_box->setEnabled(sample_size_button->isChecked());
-    add_below_frame(with_group);
-
-    auto* method_group = new QGroupBox(text("Rank Correlation Method"), this);
-    method_group->setObjectName(QStringLiteral("method_group"));
-    auto* method_layout = new QVBoxLayout(method_group);
-    auto* method_row = new QHBoxLayout;
-    // The statistics' own names, not looked up.
-    tau_button = radio(QStringLiteral("Kendall's \u03c4"), method_group, "tau_button");
-    rho_button = radio(QStringLiteral("Spearman's \u03c1"), method_group, "rho_button");
-    tau_button->setChecked(true);
-    method_row->addWidget(tau_button);
-    method_row->addWidget(rho_button);
-    method_layout->addLayout(method_row);
-    iterations = std::make_unique<CheckedNumber>(nullptr, text("Number of Iterations"), QStringLiteral("999"),
-                                                 CheckedNumber::Kind::integer, RESAMPLING_ITERATIONS.min,
-                                                 RESAMPLING_ITERATIONS.max, 0, method_group);
-    iterations->label->setObjectName(QStringLiteral("iterations_label"));
-    iterations->box->setObjectName(QStringLiteral("iterations_box"));
-    method_layout->addWidget(iterations->label);
-    method_layout->addWidget(iterations->box);
-    add_below_frame(method_group);
-}
-
-void PubBiasRankCorrelationDialog::accept() {
-    if (validate_boxes({iterations.get()})) PubBiasOptionsDialog::accept();
-}
-
-void PubBiasRankCorrelationDialog::set_options(PubBiasOptions& options) const {
-    options.effect_data = effect_choice.effect_column();
-    options.effect_vars = effect_choice.variance_column();
-    options.randomize_model = iterations->integer_value();
-    options.cor_test = rho_button->isChecked() ? "rho" : "tau";
-    options.sample_size = sample_size_button->isChecked() ? selected_column(sample_size_box) : nullptr;
-}
-
-// ---- funnel plot ----
-
-namespace {
-
-struct FunnelAxis {
-    const char* label;
-    const char* funnel_y;
-    const char* object_name;
-};
-constexpr std::array<FunnelAxis, 5> FUNNEL_AXES = {{
-    {"Sample Size", "sample size", "sample_size_axis"},
-    {"Variance", "variance", "variance_axis"},
-    {"Inverse Variance", "inverse variance", "inverse_variance_axis"},
-    {"Standard Error", "standard error", "standard_error_axis"},
-    {"Precision", "precision", "precision_axis"},
-}};
-
-}  // namespace
-
-PubBiasFunnelPlotDialog::PubBiasFunnelPlotDialog(const VantricData& data, const VantricCol* last_effect,
-                                                 const VantricCol* last_var, QWidget* parent)
-    : PubBiasOptionsDialog(data, last_effect, last_var, parent, "funnel_plot", false) {
-    init_frame("Funnel Plot", false);
-    sample_size_label = new QLabel(text("Sample Size"), this);
-    sample_size_label->setObjectName(QStringLiteral("sample_size_label"));
-    sample_size_box = add_column_box(this, "sample_size_box");
-    panel_layout_->addWidget(sample_size_label);
-    panel_layout_->addWidget(sample_size_box);
-
-    auto* group = new QGroupBox(text("Correlate Effect Size with"), this);
-    group->setObjectName(QStringLiteral("axis_group"));
-    auto* axis_layout = new QVBoxLayout(group);
-    for (std::size_t i = 0; i < FUNNEL_AXES.size(); ++i) {
-        axis_buttons[i] = radio(text(FUNNEL_AXES[i].label), group, FUNNEL_AXES[i].object_name);
-        axis_layout->addWidget(axis_buttons[i]);
+    const bool by_size = by_sample_size_axis();
+    for (const PubBiasTestOption& use : test_.options) {
+        const PubBiasOptionDescriptor& d = pub_bias_option(use.option);
+        switch (d.kind) {
+            case Kind::flag:
+                // The overlays are drawn around a variance axis; a box ticked before switching to
+                // sample sizes does not count.
+                options.*d.flag = check_box(use.option)->isChecked() && !(by_size && d.not_on_sample_size_axis);
+                break;
+            case Kind::choice: {
+                const std::vector<QRadioButton*>& radios = choice_buttons(use.option);
+                for (std::size_t i = 0; i < radios.size(); ++i)
+                    if (radios[i]->isChecked()) d.choice->set(options, i);
+                break;
+            }
+            case Kind::count: options.*d.count = count_box(use.option)->integer_value(); break;
+        }
     }
-    axis_buttons[3]->setChecked(true);  // standard error
-    add_below_frame(group);
-    pseudo_ci_box = check_box("Include Pseudo-Confidence Limits", this, "pseudo_ci_box");
-    contour_box = check_box("Include Contour Confidence Limits", this, "contour_box");
-    sunset_box = check_box("Include Power/Sunset Coloration", this, "sunset_box");
-    for (QCheckBox* box : {pseudo_ci_box, contour_box, sunset_box}) add_below_frame(box);
-
-    const auto apply = [this](bool by_sample_size) {
-        sample_size_label->setEnabled(by_sample_size);
-        sample_size_box->setEnabled(by_sample_size);
-        for (QCheckBox* box : {pseudo_ci_box, contour_box, sunset_box}) box->setEnabled(!by_sample_size);
-    };
-    connect(axis_buttons[0], &QRadioButton::toggled, this, apply);
-    apply(axis_buttons[0]->isChecked());
+    for (const PubBiasColumnSlot& slot : test_.columns) {
+        const ColumnControls* controls = column_controls(slot.column);
+        if (!controls) continue;
+        // A list left on a column counts only while its column is chosen.
+        const bool chosen = controls->chosen ? controls->chosen->isChecked() : !test_.sample_size_is_axis || by_size;
+        options.*slot.field = chosen ? selected_column(controls->box) : nullptr;
+    }
 }
 
-void PubBiasFunnelPlotDialog::set_options(PubBiasOptions& options) const {
-    options.effect_data = effect_choice.effect_column();
-    options.effect_vars = effect_choice.variance_column();
-    if (axis_buttons[0]->isChecked()) {
-        // The overlays are drawn around a variance axis; a box ticked before switching to sample
-        // sizes does not count.
-        options.sample_size = selected_column(sample_size_box);
-        options.funnel_y = FUNNEL_AXES[0].funnel_y;
-        options.pseudo_ci = false;
-        options.contour_ci = false;
-        options.sunset_power = false;
+void PubBiasOptionsDialog::accept() {
+    std::vector<CheckedNumber*> counts;
+    for (const auto& [option, number] : count_boxes_) counts.push_back(number.get());
+    if (!validate_boxes(counts)) return;
+    PubBiasOptions options;
+    options.pub_bias_test = test_.test;
+    set_options(options);
+    const std::vector<PubBiasChoiceProblem> problems = check_choices(options);
+    if (!problems.empty()) {
+        report_warning(this, text("Invalid Choices"), QString::fromStdString(problems.front().text));
         return;
     }
-    options.sample_size = nullptr;
-    for (std::size_t i = 1; i < FUNNEL_AXES.size(); ++i)
-        if (axis_buttons[i]->isChecked()) options.funnel_y = FUNNEL_AXES[i].funnel_y;
-    options.pseudo_ci = pseudo_ci_box->isChecked();
-    options.contour_ci = contour_box->isChecked();
-    options.sunset_power = sunset_box->isChecked();
-}
-
-// ---- Egger regression ----
-
-PubBiasEggerDialog::PubBiasEggerDialog(const VantricData& data, const VantricCol* last_effect,
-                                       const VantricCol* last_var, QWidget* parent)
-    : PubBiasOptionsDialog(data, last_effect, last_var, parent, "egger_regression", false) {
-    init_frame("Egger Regression", true);
-    graph_box = check_box("Graph Regression", this, "graph_box");
-    add_below_frame(graph_box);
-}
-
-void PubBiasEggerDialog::set_options(PubBiasOptions& options) const {
-    options.effect_data = effect_choice.effect_column();
-    options.effect_vars = effect_choice.variance_column();
-    options.random_effects = random_effects_box->isChecked();
-    options.create_graph = graph_box->isChecked();
+    HelpDialog::accept();
 }
 
 }  // namespace vantric

@@ -1,13 +1,16 @@
 #pragma once
-// The publication-bias dialogs: which test, then that test's columns and choices.
+// The publication-bias dialogs: which test, then that test's columns and choices. Both are built
+// from the tests' rows (core/pubbias/pub_bias_tests.h): the buttons, a dialog's title, help topic
+// and controls, and the radio buttons of each choice's values.
 
-#include "core/pubbias/pub_bias_options.h"
+#include "core/pubbias/pub_bias_tests.h"
 #include "gui/analysis/dialog_pieces.h"
 #include "gui/shell/buttons.h"
 #include "gui/shell/widgets.h"
 
-#include <array>
+#include <map>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -20,106 +23,68 @@ namespace vantric {
 class VantricCol;
 class VantricData;
 
-// Four buttons, one per test; a click writes its code into the record and accepts.
+// One button per test, in the rows' order; a click writes its code into the record and accepts.
 class PubBiasTestDialog : public HelpDialog {
     Q_OBJECT
 public:
     explicit PubBiasTestDialog(PubBiasOptions& options, QWidget* parent = nullptr);
 
-    // In button order, top to bottom.
-    static constexpr std::array<PubBiasTest, 4> BUTTON_TESTS = {FUNNEL, EGGER, TRIM_FILL, RANKCOR};
-    std::array<QPushButton*, 4> buttons{};
+    std::vector<QPushButton*> buttons;  // top to bottom, as pub_bias_descriptors()
 
 private:
-    void init_ui();
     PubBiasOptions& options_;
 };
 
-// What the command asks of every test dialog once accepted. Each dialog shows the effect choice
-// (pre-selecting the remembered columns) in a sunken panel under its title.
+// One test's dialog. The effect choice (pre-selecting the remembered columns) sits in a sunken
+// panel under the title with the controls that belong there; the test's other columns and choices
+// follow below it in the row's order. A control exists only for what the test takes.
 class PubBiasOptionsDialog : public HelpDialog {
     Q_OBJECT
 public:
-    virtual void set_options(PubBiasOptions& options) const = 0;
+    PubBiasOptionsDialog(const PubBiasDescriptor& test, const VantricData& data, const VantricCol* last_effect,
+                         const VantricCol* last_var, QWidget* parent = nullptr);
 
-    EffectChoice effect_choice;
-    QCheckBox* random_effects_box = nullptr;  // trim and fill, Egger
-
-protected:
-    PubBiasOptionsDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
-                         QWidget* parent, const char* help_topic, bool include_log);
-    // Title label and window title, the panel with the effect choice (and the random-effects box
-    // when asked for) and the button row.
-    void init_frame(const char* title, bool random_effects);
-    // Places a group or check box below the panel, above the button row, after those placed before.
-    void add_below_frame(QWidget* widget);
-    // A drop-down list of every column label, table order, the first selected.
-    QComboBox* add_column_box(QWidget* parent, const char* object_name) const;
-    VantricCol* selected_column(const QComboBox* box) const;
-    // The panel's layout, for controls that belong inside it.
-    QVBoxLayout* panel_layout_ = nullptr;
-
-private:
-    const VantricData& data_;
-};
-
-class PubBiasTrimFillDialog : public PubBiasOptionsDialog {
-    Q_OBJECT
-public:
-    PubBiasTrimFillDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
-                          QWidget* parent = nullptr);
-    void set_options(PubBiasOptions& options) const override;
-
-    QRadioButton* r0_button = nullptr;
-    QRadioButton* l0_button = nullptr;
-    QRadioButton* q0_button = nullptr;
-    QCheckBox* graph_box = nullptr;
-};
-
-// The iteration box always counts; OK refuses an entry that is empty, incomplete or out of range
-// (the box is marked and the dialog stays open).
-class PubBiasRankCorrelationDialog : public PubBiasOptionsDialog {
-    Q_OBJECT
-public:
-    PubBiasRankCorrelationDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
-                                 QWidget* parent = nullptr);
-    void set_options(PubBiasOptions& options) const override;
+    const PubBiasDescriptor& test() const { return test_; }
+    // Writes the columns and every choice the test takes; the rest of the record is left alone.
+    void set_options(PubBiasOptions& options) const;
+    // OK refuses an iteration box that is empty, incomplete or out of range (the box is marked), and
+    // choices that check_choices finds a problem with (the first shown under "Invalid Choices");
+    // the dialog then stays open.
     void accept() override;
 
-    QRadioButton* variance_button = nullptr;
-    QRadioButton* sample_size_button = nullptr;
-    QComboBox* sample_size_box = nullptr;  // enabled only while "Sample Size" is chosen
-    QRadioButton* tau_button = nullptr;
-    QRadioButton* rho_button = nullptr;
-    std::unique_ptr<CheckedNumber> iterations;
-};
+    // A flag's check box (the log box is the effect choice's); null when the test does not take it.
+    QCheckBox* check_box(PubBiasOption option) const;
+    // A choice's radio buttons in its table's order; empty when the test does not take it.
+    const std::vector<QRadioButton*>& choice_buttons(PubBiasOption option) const;
+    // A count's label and box; null when the test does not take it.
+    CheckedNumber* count_box(PubBiasOption option) const;
 
-// Choosing the "Sample Size" axis enables the sample-size list and disables the three overlays,
-// which need a variance axis; any other axis does the reverse.
-class PubBiasFunnelPlotDialog : public PubBiasOptionsDialog {
-    Q_OBJECT
-public:
-    PubBiasFunnelPlotDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
-                            QWidget* parent = nullptr);
-    void set_options(PubBiasOptions& options) const override;
+    // The controls of a column beyond the effect choice: a list with its label in the panel (the
+    // funnel's sample sizes, enabled with the sample-size axis), or a group choosing between the
+    // variances (`alternative`) and this column (`chosen`), its list enabled only while chosen.
+    struct ColumnControls {
+        QLabel* label = nullptr;
+        QRadioButton* alternative = nullptr;
+        QRadioButton* chosen = nullptr;
+        QComboBox* box = nullptr;
+    };
+    // Null when the test does not read the column.
+    const ColumnControls* column_controls(PubBiasColumn column) const;
 
-    QLabel* sample_size_label = nullptr;
-    QComboBox* sample_size_box = nullptr;
-    // In order: sample size, variance, inverse variance, standard error, precision.
-    std::array<QRadioButton*, 5> axis_buttons{};
-    QCheckBox* pseudo_ci_box = nullptr;
-    QCheckBox* contour_box = nullptr;
-    QCheckBox* sunset_box = nullptr;
-};
+    EffectChoice effect_choice;
 
-class PubBiasEggerDialog : public PubBiasOptionsDialog {
-    Q_OBJECT
-public:
-    PubBiasEggerDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
-                       QWidget* parent = nullptr);
-    void set_options(PubBiasOptions& options) const override;
+private:
+    void add_below_frame(QWidget* widget);
+    QComboBox* add_column_box(QWidget* parent, const std::string& object_name) const;
+    VantricCol* selected_column(const QComboBox* box) const;
+    bool by_sample_size_axis() const;
 
-    QCheckBox* graph_box = nullptr;
+    const PubBiasDescriptor& test_;
+    const VantricData& data_;
+    std::map<PubBiasOption, QCheckBox*> check_boxes_;
+    std::map<PubBiasOption, std::vector<QRadioButton*>> choice_buttons_;
+    std::map<PubBiasOption, std::unique_ptr<CheckedNumber>> count_boxes_;
+    std::map<PubBiasColumn, ColumnControls> columns_;
 };
 
 }  // namespace vantric

@@ -1,6 +1,7 @@
 #include "gui/pubbias/publication_bias.h"
 
 #include "core/data/table.h"
+#include "core/text/text.h"
 #include "gui/pubbias/pub_bias_dialogs.h"
 #include "gui/shell/message_boxes.h"
 #include "gui/shell/widgets.h"
@@ -17,18 +18,12 @@ namespace {
 
 std::unique_ptr<PubBiasOptionsDialog> dialog_for(PubBiasTest test, QWidget* window, const VantricData& data,
                                                  const LastEffectColumns& last) {
-    switch (test) {
-        case TRIM_FILL: {
-            auto dialog = std::make_unique<PubBiasTrimFillDialog>(data, last.effect, last.variance, window);
-            // The remembered log flag outlives a replaced table, whose columns select nothing.
-            if (last.log_transformed) dialog->effect_choice.log_transform_box->setChecked(true);
-            return dialog;
-        }
-        case RANKCOR: return std::make_unique<PubBiasRankCorrelationDialog>(data, last.effect, last.variance, window);
-        case FUNNEL: return std::make_unique<PubBiasFunnelPlotDialog>(data, last.effect, last.variance, window);
-        case EGGER: return std::make_unique<PubBiasEggerDialog>(data, last.effect, last.variance, window);
-    }
-    return nullptr;
+    auto dialog =
+        std::make_unique<PubBiasOptionsDialog>(pub_bias_descriptor(test), data, last.effect, last.variance, window);
+    // The remembered log flag outlives a replaced table, whose columns select nothing.
+    if (last.log_transformed && dialog->effect_choice.log_transform_box)
+        dialog->effect_choice.log_transform_box->setChecked(true);
+    return dialog;
 }
 
 }  // namespace
@@ -49,9 +44,10 @@ std::optional<PubBiasCommand> publication_bias(QWidget* window, const VantricDat
     run.alpha = alpha;
     run.interval = interval;
     run.progress = window ? &progress : nullptr;
+    run.language = current_language();
     PubBiasCommand command;
     command.result = do_pub_bias(data, options, run);
-    command.report = report(command.result, {decimal_places});
+    command.report = report(command.result, {decimal_places, current_language()});
     command.effect_data = options.effect_data;
     command.effect_vars = options.effect_vars;
     return command;
