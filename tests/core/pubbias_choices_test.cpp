@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/pubbias/pub_bias_tests.h"
+#include "core/settings/constants.h"
 #include "pubbias_test_data.h"
 
 namespace vantric {
@@ -73,6 +74,8 @@ TEST(PubBiasRows, EachTestTakesWhatItsDialogOffers) {
         EXPECT_TRUE(row.column(PubBiasColumn::effect)->required);
         EXPECT_TRUE(row.column(PubBiasColumn::variance)->required);
         EXPECT_EQ(row.draws_chart, c.chart) << c.name;
+        EXPECT_TRUE(row.run) << c.name;
+        EXPECT_TRUE(help_index().contains(row.help_topic)) << c.name;
     }
     EXPECT_FALSE(pub_bias_test_from_name("galbraith"));
     const PubBiasOptionDescriptor& iterations = pub_bias_option(PubBiasOption::randomize);

@@ -89,7 +89,7 @@ TEST(FunnelSetup, OverlaysAddTheirCitations) {
     o.funnel_y = FunnelAxis::precision;
     o.pseudo_ci = o.contour_ci = o.sunset_power = true;
     const PubBiasResult r = do_pub_bias(*data, o);
-    const auto& funnel = std::get<FunnelPlotResult>(r.test);
+    const auto& funnel = *r.get<FunnelPlotResult>();
     EXPECT_EQ(funnel.citations, (std::vector<std::string>{"Sterne_Egger_2001", "Peters_et_2008", "Kossmeier_et_2020"}));
     // hand-derived: weights 10, 5, 20 give (1 + 2.5 + 6) / 35
     EXPECT_NEAR(*funnel.mean, 9.5 / 35.0, 1e-15);

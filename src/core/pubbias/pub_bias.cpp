@@ -1,20 +1,11 @@
 #include "core/pubbias/pub_bias.h"
 
-#include <type_traits>
-
 #include "core/text/text.h"
 
 namespace vantric {
 
 const PubBiasOutput* PubBiasResult::output() const {
-    return std::visit(
-        [](const auto& r) -> const PubBiasOutput* {
-            if constexpr (std::is_base_of_v<PubBiasOutput, std::decay_t<decltype(r)>>)
-                return &r;
-            else
-                return nullptr;
-        },
-        test);
+    return test.output();
 }
 
 const ChartData* PubBiasResult::chart() const {
@@ -23,14 +14,8 @@ const ChartData* PubBiasResult::chart() const {
 }
 
 std::unique_ptr<ChartData> PubBiasResult::take_chart() {
-    return std::visit(
-        [](auto& r) -> std::unique_ptr<ChartData> {
-            if constexpr (std::is_base_of_v<PubBiasOutput, std::decay_t<decltype(r)>>)
-                return std::move(r.chart);
-            else
-                return nullptr;
-        },
-        test);
+    PubBiasOutput* out = test.output();
+    return out ? std::move(out->chart) : nullptr;
 }
 
 PubBiasResult do_pub_bias(const VantricData& data, const PubBiasOptions& options, const AnalysisRun& run) {
@@ -43,17 +28,10 @@ PubBiasResult do_pub_bias(const VantricData& data, const PubBiasOptions& options
     out.variance_label = labels.effect_vars;
     out.sample_size_label = labels.sample_size;
     out.citations = report_choices(out.options, labels).citations;
-    const auto take = [&](auto&& result) {
-        out.citations.insert(out.citations.end(), result.citations.begin(), result.citations.end());
-        out.test = std::move(result);
-    };
     if (!options.pub_bias_test) return out;
-    switch (*options.pub_bias_test) {
-        case TRIM_FILL: take(trim_and_fill_analysis(data, out.options, run)); break;
-        case RANKCOR: take(rank_correlation_analysis(data, out.options, run)); break;
-        case FUNNEL: take(funnel_plot_setup(data, out.options)); break;
-        case EGGER: take(egger_regression(data, out.options, run)); break;
-    }
+    out.test = pub_bias_descriptor(*options.pub_bias_test).run(data, out.options, run);
+    if (const PubBiasOutput* result = out.test.output())
+        out.citations.insert(out.citations.end(), result->citations.begin(), result->citations.end());
     return out;
 }
 

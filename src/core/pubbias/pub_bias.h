@@ -1,21 +1,19 @@
 #pragma once
-// One publication-bias run from end to end: the choices, the chosen test and its citations; the
-// report ("Publication Bias" heading, report of choices, the test's blocks, the reference list) and
+// One publication-bias run from end to end: the choices, the chosen test (run as its row says) and
+// its citations; the report ("Publication Bias" heading, report of choices, the test's blocks, the reference list) and
 // the command line's JSON are views of the result.
 
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "core/analysis/analysis_results.h"
 #include "core/data/table.h"
-#include "core/pubbias/egger_regression.h"
-#include "core/pubbias/funnel_plot.h"
+#include "core/pubbias/pub_bias_choices_report.h"
 #include "core/pubbias/pub_bias_options.h"
-#include "core/pubbias/rank_correlation.h"
-#include "core/pubbias/trim_and_fill.h"
+#include "core/pubbias/pub_bias_tests.h"
+#include "core/pubbias/pub_bias_views.h"
 #include "core/report/json_writer.h"
 #include "core/report/report_settings.h"
 
@@ -28,7 +26,13 @@ struct PubBiasResult {
     PubBiasOptions options;  // as run (columns may dangle once the table changes: use the labels)
     std::string effect_label, variance_label, sample_size_label;
     std::vector<std::string> citations;  // the choices' keys, then the test's (may repeat)
-    std::variant<std::monostate, TrimAndFillResult, RankCorrelationResult, FunnelPlotResult, EggerResult> test;
+    PubBiasResultHolder test;            // empty when no test was chosen
+
+    // The test's result as its own type; null when another test (or none) ran.
+    template <class Result>
+    const Result* get() const {
+        return test.get<Result>();
+    }
 
     // The test's shared fields; null when no test ran.
     const PubBiasOutput* output() const;
@@ -44,13 +48,6 @@ std::vector<std::string> message_texts(const PubBiasOutput& output);
 // The stable code of a message ("too_few_studies"), and those of a test's messages in order.
 std::string_view message_code(PubBiasMessage message);
 std::vector<std::string> message_codes(const PubBiasOutput& output);
-
-// The test's own blocks, after the report of choices: the studies left out, the count and the
-// results (or the message that stopped the test). Every view writes in `settings.language`.
-std::vector<OutputBlock> report(const TrimAndFillResult& result, const ReportSettings& settings);
-std::vector<OutputBlock> report(const RankCorrelationResult& result, const ReportSettings& settings);
-std::vector<OutputBlock> report(const FunnelPlotResult& result, const ReportSettings& settings);
-std::vector<OutputBlock> report(const EggerResult& result, const ReportSettings& settings);
 
 // Runs the chosen test. `run.alpha`, `run.interval` (normal unless Student's t was chosen),
 // `run.progress` (the rank correlation's randomization), `run.seed`, `run.language` and

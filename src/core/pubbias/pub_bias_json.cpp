@@ -7,9 +7,7 @@
 
 namespace vantric {
 
-namespace {
-
-void write_test(JsonWriter& json, const TrimAndFillResult& r) {
+void write_json_extras(JsonWriter& json, const TrimAndFillResult& r) {
     json.key("k_missing");
     if (r.k_missing)
         json.value(*r.k_missing);
@@ -26,7 +24,7 @@ void write_test(JsonWriter& json, const TrimAndFillResult& r) {
     json.end_array();
 }
 
-void write_test(JsonWriter& json, const RankCorrelationResult& r) {
+void write_json_extras(JsonWriter& json, const RankCorrelationResult& r) {
     json.key("method").value(RANK_CORRELATION_METHODS[r.method].name);
     json.key("statistic").value(r.statistic);
     json.key("p");
@@ -37,7 +35,7 @@ void write_test(JsonWriter& json, const RankCorrelationResult& r) {
     json.key("iterations").value(r.iterations);
 }
 
-void write_test(JsonWriter& json, const EggerResult& r) {
+void write_json_extras(JsonWriter& json, const EggerResult& r) {
     json.key("predictors").begin_array();
     for (const EggerPredictor& p : r.predictors) {
         json.begin_object();
@@ -53,13 +51,9 @@ void write_test(JsonWriter& json, const EggerResult& r) {
     json.end_array();
 }
 
-void write_test(JsonWriter& json, const FunnelPlotResult& r) {
+void write_json_extras(JsonWriter& json, const FunnelPlotResult& r) {
     json.key("mean").value(r.mean);
 }
-
-void write_test(JsonWriter&, const std::monostate&) {}
-
-}  // namespace
 
 void to_json(JsonWriter& json, const PubBiasResult& result) {
     const PubBiasOutput* output = result.output();
@@ -81,7 +75,7 @@ void to_json(JsonWriter& json, const PubBiasResult& result) {
     write_messages_json(json, output ? message_texts(*output) : std::vector<std::string>{},
                         output ? message_codes(*output) : std::vector<std::string>{},
                         output ? output->status : RunStatus::stopped);
-    std::visit([&](const auto& r) { write_test(json, r); }, result.test);
+    result.test.write_extra_keys(json);
     json.key("citations").value(citations);
     json.end_object();
 }

@@ -54,9 +54,4 @@ struct PubBiasLabels {
 };
 PubBiasLabels labels_of(const PubBiasOptions& options);
 
-// The report of choices: up to four blocks and their citation keys (empty when no test was chosen).
-// Column labels are HTML-escaped.
-ChoicesReport report_choices(const PubBiasOptions& options, const PubBiasLabels& labels);
-ChoicesReport report_choices(const PubBiasOptions& options);
-
 }  // namespace vantric

@@ -142,14 +142,8 @@ std::vector<OutputBlock> report(const PubBiasResult& result, const ReportSetting
     const PubBiasLabels labels{result.effect_label, result.variance_label, result.sample_size_label};
     const ChoicesReport choices = report_choices(result.options, labels);
     blocks.insert(blocks.end(), choices.blocks.begin(), choices.blocks.end());
-    std::visit(
-        [&](const auto& r) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(r)>, std::monostate>) {
-                const std::vector<OutputBlock> test = report(r, settings);
-                blocks.insert(blocks.end(), test.begin(), test.end());
-            }
-        },
-        result.test);
+    const std::vector<OutputBlock> test = result.test.report_blocks(settings);
+    blocks.insert(blocks.end(), test.begin(), test.end());
     const std::vector<OutputBlock> references = create_reference_list(result.citations);
     blocks.insert(blocks.end(), references.begin(), references.end());
     return blocks;

@@ -1,5 +1,7 @@
 #include "core/pubbias/pub_bias_tests.h"
 
+#include "core/pubbias/pub_bias_views.h"
+
 #include <algorithm>
 
 #include "core/text/format.h"
@@ -151,6 +153,24 @@ PubBiasColumnSlot sample_size_slot() {
     return s;
 }
 
+template <class Result>
+PubBiasResultHolder held(Result result) {
+    return PubBiasResultHolder::hold(std::move(result));
+}
+
+PubBiasResultHolder run_funnel(const VantricData& d, const PubBiasOptions& o, const AnalysisRun&) {
+    return held(funnel_plot_setup(d, o));
+}
+PubBiasResultHolder run_egger(const VantricData& d, const PubBiasOptions& o, const AnalysisRun& r) {
+    return held(egger_regression(d, o, r));
+}
+PubBiasResultHolder run_trim_fill(const VantricData& d, const PubBiasOptions& o, const AnalysisRun& r) {
+    return held(trim_and_fill_analysis(d, o, r));
+}
+PubBiasResultHolder run_rank_correlation(const VantricData& d, const PubBiasOptions& o, const AnalysisRun& r) {
+    return held(rank_correlation_analysis(d, o, r));
+}
+
 std::vector<PubBiasDescriptor> make_descriptors() {
     std::vector<PubBiasDescriptor> rows;
 
@@ -172,6 +192,7 @@ std::vector<PubBiasDescriptor> make_descriptors() {
     funnel.draws_chart = true;
     funnel.sample_size_is_axis = true;
     funnel.citations = {"Light_Pillemer_1984"};
+    funnel.run = run_funnel;
     rows.push_back(funnel);
 
     PubBiasDescriptor egger;
@@ -187,6 +208,7 @@ std::vector<PubBiasDescriptor> make_descriptors() {
     };
     egger.draws_chart = true;
     egger.citations = {"Egger_et_1997"};
+    egger.run = run_egger;
     rows.push_back(egger);
 
     PubBiasDescriptor trim;
@@ -204,6 +226,7 @@ std::vector<PubBiasDescriptor> make_descriptors() {
     trim.draws_chart = true;
     trim.reports_interval = true;
     trim.citations = {"Duval_Tweedie_2000a", "Duval_Tweedie_2000b"};
+    trim.run = run_trim_fill;
     rows.push_back(trim);
 
     PubBiasDescriptor rank;
@@ -221,6 +244,7 @@ std::vector<PubBiasDescriptor> make_descriptors() {
         {PubBiasOption::randomize, "randomization iterations"},
     };
     rank.citations = {"Begg_1994", "Begg_Mazumdar_1994"};
+    rank.run = run_rank_correlation;
     rows.push_back(rank);
     return rows;
 }

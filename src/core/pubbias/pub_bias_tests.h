@@ -10,9 +10,20 @@
 #include <vector>
 
 #include "core/pubbias/pub_bias_options.h"
+#include "core/pubbias/pub_bias_output.h"
+#include "core/report/result_holder.h"
 #include "core/settings/value_ranges.h"
 
 namespace vantric {
+
+class VantricData;
+struct AnalysisRun;
+
+// Whichever test ran (its result derives from PubBiasOutput).
+using PubBiasResultHolder = ResultHolder<PubBiasOutput>;
+// Runs a test on the filled record.
+using PubBiasRunner = PubBiasResultHolder (*)(const VantricData& data, const PubBiasOptions& options,
+                                              const AnalysisRun& run);
 
 // Every choice of a test beyond its columns, in the order the command line's --help and the
 // choice checks go through them.
@@ -116,6 +127,7 @@ struct PubBiasDescriptor {
     // The report of choices says which distribution the means' intervals come from.
     bool reports_interval = false;
     std::vector<std::string_view> citations{};  // the report of choices' first block
+    PubBiasRunner run = nullptr;                // the test itself
 
     bool takes(PubBiasOption option) const;
     const PubBiasTestOption* option(PubBiasOption option) const;
