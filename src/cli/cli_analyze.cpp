@@ -11,7 +11,6 @@
 #include "core/text/text.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <functional>
 #include <map>
@@ -34,17 +33,9 @@ std::vector<OptionSpec> analyze_options() {
 // A whole number as typed; one beyond what the record holds is kept at the nearest end, so that the
 // range check names the range rather than the type.
 int whole_number(const std::string& text, const std::string& option) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    const bool negative = first != last && *first == '-';
-    if (first != last && *first == '+') ++first;
-    long long n = 0;
-    const auto [end, ec] = std::from_chars(first, last, n);
-    const bool overflow = ec == std::errc::result_out_of_range;
-    if (text.empty() || end != last || (ec != std::errc() && !overflow))
-        throw UsageError("--" + option + " needs a whole number, not \"" + text + "\"");
-    if (overflow) return negative ? INT_MIN : INT_MAX;
-    return static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+    const WholeNumber n = scan_integer(text, option);
+    if (n.overflow) return n.overflow < 0 ? INT_MIN : INT_MAX;
+    return static_cast<int>(std::clamp<long long>(n.value, INT_MIN, INT_MAX));
 }
 
 // Looks a column up by the name the option gave.

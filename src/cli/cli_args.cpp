@@ -63,24 +63,30 @@ std::optional<double> ParsedArgs::get_real(const std::string& name, const RealRa
     return value;
 }
 
-long long parse_integer(const std::string& text, const std::string& option, long long min_value, long long max_value,
-                        const std::string& max_note) {
+WholeNumber scan_integer(const std::string& text, const std::string& option) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
     const bool negative = first != last && *first == '-';
     if (first != last && *first == '+') ++first;
-    long long n = 0;
-    const auto [end, ec] = std::from_chars(first, last, n);
+    WholeNumber n;
+    const auto [end, ec] = std::from_chars(first, last, n.value);
     // Digits too many for any integer are still a number: say which way it is out of range.
     const bool overflow = ec == std::errc::result_out_of_range;
     if (text.empty() || end != last || (ec != std::errc() && !overflow))
         throw UsageError("--" + option + " needs a whole number, not \"" + text + "\"");
-    if ((overflow && negative) || (!overflow && n < min_value))
+    if (overflow) n.overflow = negative ? -1 : 1;
+    return n;
+}
+
+long long parse_integer(const std::string& text, const std::string& option, long long min_value, long long max_value,
+                        const std::string& max_note) {
+    const WholeNumber n = scan_integer(text, option);
+    if (n.overflow < 0 || (n.overflow == 0 && n.value < min_value))
         throw UsageError("--" + option + " must be at least " + std::to_string(min_value) + ", not \"" + text + "\"");
-    if (overflow || n > max_value)
+    if (n.overflow > 0 || n.value > max_value)
         throw UsageError("--" + option + " is too large: the largest accepted value is " + std::to_string(max_value) +
                          (max_note.empty() ? "" : " (" + max_note + ")") + ", not \"" + text + "\"");
-    return n;
+    return n.value;
 }
 
 std::uint64_t parse_unsigned64(const std::string& text, const std::string& option) {

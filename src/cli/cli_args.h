@@ -55,6 +55,14 @@ struct ParsedArgs {
 ParsedArgs parse_args(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
                       bool allow_positional);
 
+// A whole number as typed: its value, or which way it overflows every integer type (-1 below,
+// 1 above, with `value` meaningless); a text that is not a whole number is a usage error.
+struct WholeNumber {
+    long long value = 0;
+    int overflow = 0;
+};
+WholeNumber scan_integer(const std::string& text, const std::string& option);
+
 // Whole numbers and reals from option texts; a text that is not exactly a number is a usage
 // error naming the option. A whole number outside min_value..max_value (including one too long
 // for any integer type) is a usage error saying which bound it crossed.

@@ -2,7 +2,9 @@
 // The commands; each takes the arguments after its name and returns the exit status. Usage
 // errors and unreadable inputs are thrown (cli_args.h) and turned into statuses by main.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantric::cli {
@@ -12,6 +14,10 @@ int run_analyze(const std::vector<std::string>& args);
 int run_pubbias(const std::vector<std::string>& args);
 int run_draw(const std::vector<std::string>& args);
 int run_calc(const std::vector<std::string>& args);
+
+// One option of a help text: `lead` ("  --groups COL"), then `text` from column `indent` (on the
+// next line when the lead leaves fewer than two blanks), wrapped under itself at `width`.
+std::string help_entry(const std::string& lead, std::string_view text, std::size_t indent, std::size_t width = 90);
 
 // The sections every command's help shares (reading data, settings, outputs) and the example's
 // first step (the effect sizes of the bundled fictional trials), for the commands' own help texts.

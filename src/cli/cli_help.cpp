@@ -94,40 +94,6 @@ std::string measures_help() {
     return text;
 }
 
-// `text` broken into lines of at most `width` characters after an indent of `indent` spaces; the
-// first line follows `lead` (padded to the indent, or on a line of its own when longer).
-std::string wrapped(const std::string& lead, std::string_view text, std::size_t indent, std::size_t width = 90) {
-    std::string out = lead;
-    if (out.size() + 1 > indent) {
-        out += "\n";
-        out += std::string(indent, ' ');
-    } else {
-        out.resize(indent, ' ');
-    }
-    std::size_t column = indent;
-    std::size_t start = 0;
-    bool first = true;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view word = text.substr(start, end - start);
-        if (!first && column + 1 + word.size() > width) {
-            out += "\n" + std::string(indent, ' ');
-            column = indent;
-            first = true;
-        }
-        if (!first) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += word.size();
-        first = false;
-        start = end + 1;
-    }
-    return out + "\n";
-}
-
 // "basic, jackknife, cumulative": the structures that take a choice.
 std::string structures_taking(const std::function<bool(const AnalysisDescriptor&)>& takes) {
     std::string names;
@@ -145,20 +111,20 @@ std::string analyze_help() {
     std::string text = "Usage: vantric-cli analyze --data FILE --structure S --effect COL --variance COL [options]\n\n";
     text += "  --structure S\n";
     for (const AnalysisDescriptor& d : analysis_descriptors())
-        text += wrapped("      " + std::string(d.name), d.summary, 20);
-    text += wrapped("  --effect COL --variance COL", "effect sizes and their variances", 32);
-    text += wrapped("  --log", "the effects are log-transformed (back-transformed means in the report)", 32);
+        text += help_entry("      " + std::string(d.name), d.summary, 20);
+    text += help_entry("  --effect COL --variance COL", "effect sizes and their variances", 32);
+    text += help_entry("  --log", "the effects are log-transformed (back-transformed means in the report)", 32);
     text += "\nThe columns a structure reads:\n";
     for (const ColumnSlot* slot : all_column_slots()) {
         const std::string takers =
             structures_taking([&](const AnalysisDescriptor& d) { return d.slot(slot->option) != nullptr; });
-        text += wrapped("  --" + std::string(slot->option) + " " + std::string(slot->value_name),
-                        takers + ": " + std::string(slot->help), 32);
+        text += help_entry("  --" + std::string(slot->option) + " " + std::string(slot->value_name),
+                           takers + ": " + std::string(slot->help), 32);
     }
-    text += wrapped("  --tree FILE", structures_taking([](const AnalysisDescriptor& d) {
-                                         return d.needs_tree;
-                                     }) + ": the Newick tree whose tips the --tips column names",
-                    32);
+    text += help_entry("  --tree FILE", structures_taking([](const AnalysisDescriptor& d) {
+                                            return d.needs_tree;
+                                        }) + ": the Newick tree whose tips the --tips column names",
+                       32);
     text += "\nChoices (a structure refuses one it does not take):\n";
     for (const OptionDescriptor& o : analysis_option_descriptors()) {
         std::string lead = "  --" + std::string(o.cli_name);
@@ -174,7 +140,7 @@ std::string analyze_help() {
         }
         if (o.kind == OptionDescriptor::Kind::integer) help += " (" + range_text(o.int_range) + ")";
         if (o.kind == OptionDescriptor::Kind::real) help += " (" + range_text(o.real_range) + ")";
-        text += wrapped(lead, (what.empty() ? std::string() : what + ": ") + help, 32);
+        text += help_entry(lead, (what.empty() ? std::string() : what + ": ") + help, 32);
     }
     return text;
 }
@@ -203,6 +169,39 @@ table, then a random-effects analysis of the saved table:
 }
 
 }  // namespace
+
+std::string help_entry(const std::string& lead, std::string_view text, std::size_t indent, std::size_t width) {
+    std::string out = lead;
+    // At least two blanks between the option and its description.
+    if (out.size() + 2 > indent) {
+        out += "\n";
+        out += std::string(indent, ' ');
+    } else {
+        out.resize(indent, ' ');
+    }
+    std::size_t column = indent;
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(start, end - start);
+        if (!first && column + 1 + word.size() > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+            first = true;
+        }
+        if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first = false;
+        start = end + 1;
+    }
+    return out + "\n";
+}
 
 std::string shared_help_sections() {
     return std::string(DATA_HELP) + "\n" + SETTINGS_HELP + "\n" + OUTPUT_HELP;

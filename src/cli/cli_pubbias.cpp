@@ -106,33 +106,8 @@ constexpr std::size_t HELP_WIDTH = 96;
 // "    --name VALUES   description", the description starting in column 17 or 33 (or on the next
 // line when the name is longer) and wrapped at HELP_WIDTH under itself.
 std::string help_entry(const std::string& indent, const std::string& label, const std::string& description) {
-    std::string text = indent + label;
-    const std::size_t used = text.size() + 2;  // at least two spaces before the description
-    const std::size_t start = used <= 17 ? 17 : used <= 33 ? 33 : 17;
-    if (used > start)
-        text += "\n" + std::string(start, ' ');
-    else
-        text.resize(start, ' ');
-    std::size_t column = start;
-    bool line_start = true;
-    for (std::size_t pos = 0; pos < description.size();) {
-        const std::size_t end = std::min(description.find(' ', pos), description.size());
-        const std::string word = description.substr(pos, end - pos);
-        if (!line_start && column + 1 + word.size() > HELP_WIDTH) {
-            text += "\n" + std::string(start, ' ');
-            column = start;
-            line_start = true;
-        }
-        if (!line_start) {
-            text += ' ';
-            ++column;
-        }
-        text += word;
-        column += word.size();
-        line_start = false;
-        pos = end + 1;
-    }
-    return text + "\n";
+    const std::size_t used = indent.size() + label.size() + 2;  // at least two blanks before the description
+    return cli::help_entry(indent + label, description, used <= 17 ? 17 : used <= 33 ? 33 : 17, HELP_WIDTH);
 }
 
 std::string option_help(const PubBiasTestOption& use) {
