@@ -1,8 +1,8 @@
 #include "gui/pubbias/pub_bias_dialogs.h"
 
 #include "core/data/table.h"
-#include "core/text/text.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/text_lookup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,10 +24,6 @@ namespace {
 
 using Kind = PubBiasOptionDescriptor::Kind;
 
-QString text(std::string_view key) {
-    return QString::fromStdString(get_text(key));
-}
-
 // "sample-size" -> "sample_size", "Variance" -> "variance", "R0" -> "r0": object names.
 std::string identifier(std::string_view name) {
     std::string out(name);
@@ -45,9 +41,9 @@ Widget* named(Widget* widget, const std::string& object_name) {
 
 PubBiasTestDialog::PubBiasTestDialog(PubBiasOptions& options, QWidget* parent)
     : HelpDialog(parent, QStringLiteral("analyses")), options_(options) {
-    const DialogFrame frame = add_dialog_frame(this, text("Choose an Analysis"), false);
+    const DialogFrame frame = add_dialog_frame(this, ui_text("Choose an Analysis"), false);
     for (const PubBiasDescriptor& row : pub_bias_descriptors()) {
-        auto* button = new QPushButton(text(row.title), frame.panel);
+        auto* button = new QPushButton(ui_text(row.title), frame.panel);
         // Enter must not run whichever test happens to hold the focus first.
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, test = row.test] {
@@ -57,7 +53,7 @@ PubBiasTestDialog::PubBiasTestDialog(PubBiasOptions& options, QWidget* parent)
         frame.panel_layout->addWidget(button);
         buttons.push_back(button);
     }
-    setWindowTitle(text("Publication Bias"));
+    setWindowTitle(ui_text("Publication Bias"));
 }
 
 PubBiasOptionsDialog::PubBiasOptionsDialog(const PubBiasDescriptor& test, const VantricData& data,
@@ -67,7 +63,7 @@ PubBiasOptionsDialog::PubBiasOptionsDialog(const PubBiasDescriptor& test, const 
       data_(data) {
     effect_choice =
         add_effect_choice_to_dialog(this, &data, last_effect, last_var, test.takes(PubBiasOption::log_transformed));
-    const DialogFrame frame = add_dialog_frame(this, text(test.title));
+    const DialogFrame frame = add_dialog_frame(this, ui_text(test.title));
     QVBoxLayout* panel = frame.panel_layout;
     effect_choice.effect_size_box->setObjectName(QStringLiteral("effect_size_box"));
     effect_choice.variance_box->setObjectName(QStringLiteral("variance_box"));
@@ -85,7 +81,8 @@ PubBiasOptionsDialog::PubBiasOptionsDialog(const PubBiasDescriptor& test, const 
     for (const PubBiasTestOption& use : test.options) {
         const PubBiasOptionDescriptor& d = pub_bias_option(use.option);
         if (!d.in_panel || d.kind != Kind::flag || use.option == PubBiasOption::log_transformed) continue;
-        auto* box = named(new QCheckBox(text(test.dialog_text(use.option)), frame.panel), std::string(d.id) + "_box");
+        auto* box =
+            named(new QCheckBox(ui_text(test.dialog_text(use.option)), frame.panel), std::string(d.id) + "_box");
         panel->addWidget(box);
         check_boxes_[use.option] = box;
     }
@@ -94,18 +91,18 @@ PubBiasOptionsDialog::PubBiasOptionsDialog(const PubBiasDescriptor& test, const 
         ColumnControls& controls = columns_[slot.column];
         const std::string id = identifier(slot.option);
         if (slot.dialog_group.empty()) {
-            controls.label = named(new QLabel(text(slot.dialog_text), frame.panel), id + "_label");
+            controls.label = named(new QLabel(ui_text(slot.dialog_text), frame.panel), id + "_label");
             controls.box = add_column_box(frame.panel, id + "_box");
             panel->addWidget(controls.label);
             panel->addWidget(controls.box);
             continue;
         }
         // The second variable: the variances, or this column.
-        auto* group = named(new QGroupBox(text(slot.dialog_group), this), "correlate_group");
+        auto* group = named(new QGroupBox(ui_text(slot.dialog_group), this), "correlate_group");
         auto* layout = new QVBoxLayout(group);
-        controls.alternative =
-            named(new QRadioButton(text(slot.alternative_text), group), identifier(slot.alternative_text) + "_button");
-        controls.chosen = named(new QRadioButton(text(slot.dialog_text), group), id + "_button");
+        controls.alternative = named(new QRadioButton(ui_text(slot.alternative_text), group),
+                                     identifier(slot.alternative_text) + "_button");
+        controls.chosen = named(new QRadioButton(ui_text(slot.dialog_text), group), id + "_button");
         controls.alternative->setChecked(true);
         controls.box = add_column_box(group, id + "_box");
         layout->addWidget(controls.alternative);
@@ -123,14 +120,15 @@ PubBiasOptionsDialog::PubBiasOptionsDialog(const PubBiasDescriptor& test, const 
         if (d.in_panel) continue;
         switch (d.kind) {
             case Kind::flag: {
-                auto* box = named(new QCheckBox(text(test.dialog_text(use.option)), this), std::string(d.id) + "_box");
+                auto* box =
+                    named(new QCheckBox(ui_text(test.dialog_text(use.option)), this), std::string(d.id) + "_box");
                 add_below_frame(box);
                 check_boxes_[use.option] = box;
                 break;
             }
             case Kind::choice: {
                 auto* group =
-                    named(new QGroupBox(text(test.dialog_text(use.option)), this), std::string(d.id) + "_group");
+                    named(new QGroupBox(ui_text(test.dialog_text(use.option)), this), std::string(d.id) + "_group");
                 auto* layout = new QVBoxLayout(group);
                 QBoxLayout* buttons = layout;
                 if (d.buttons_in_row) {
@@ -155,7 +153,7 @@ PubBiasOptionsDialog::PubBiasOptionsDialog(const PubBiasDescriptor& test, const 
                 const auto in_group = d.dialog_group ? group_layouts.find(*d.dialog_group) : group_layouts.end();
                 QWidget* parent = in_group != group_layouts.end() ? in_group->second->parentWidget() : this;
                 auto number = std::make_unique<CheckedNumber>(
-                    nullptr, text(test.dialog_text(use.option)), QString::number(d.default_count),
+                    nullptr, ui_text(test.dialog_text(use.option)), QString::number(d.default_count),
                     CheckedNumber::Kind::integer, d.range.min, d.range.max, 0, parent);
                 named(number->label, std::string(d.id) + "_label");
                 named(number->box, std::string(d.id) + "_box");
@@ -191,7 +189,7 @@ PubBiasOptionsDialog::PubBiasOptionsDialog(const PubBiasDescriptor& test, const 
             apply(by_size->isChecked());
         }
     }
-    setWindowTitle(text(test.title));
+    setWindowTitle(ui_text(test.title));
 }
 
 void PubBiasOptionsDialog::add_below_frame(QWidget* widget) {
@@ -276,7 +274,7 @@ void PubBiasOptionsDialog::accept() {
     set_options(options);
     const std::vector<PubBiasChoiceProblem> problems = check_choices(options);
     if (!problems.empty()) {
-        report_warning(this, text("Invalid Choices"), QString::fromStdString(problems.front().text));
+        report_warning(this, ui_text("Invalid Choices"), QString::fromStdString(problems.front().text));
         return;
     }
     HelpDialog::accept();
