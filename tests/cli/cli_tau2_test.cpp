@@ -5,6 +5,8 @@
 
 #include "cli_support.h"
 
+#include <QStringList>
+
 #include <unistd.h>
 
 #include <cmath>
@@ -251,6 +253,28 @@ TEST_F(CliTau2, journal_forest_plot_shows_the_prediction_interval) {
         args.push_back("--graph");
         EXPECT_EQ(json_of(args)["caption"].toString().toStdString().find(sentence), std::string::npos);
     }
+}
+
+// Under Knapp-Hartung a model with moderators adds its F test to the JSON (metafor's QM, QMdf and
+// QMp under test = "knha": tests/data/reference/intervals_t_knha.csv, curtis glm_DL_knha); without
+// the adjustment, or without moderators, the key is not written.
+TEST_F(CliTau2, model_f_is_written_under_knapp_hartung_only) {
+    const std::vector<std::string> glm{"--structure",   "glm",    "--continuous", "n1i",
+                                       "--categorical", "method", "--random"};
+    std::vector<std::string> knha = glm;
+    knha.push_back("--knapp-hartung");
+    const QJsonObject f = json_of(knha)["model_f"].toObject();
+    EXPECT_EQ(f.keys(), (QStringList{"df1", "df2", "p", "statistic"}));
+    EXPECT_EQ(f["df1"].toInt(), 3);
+    EXPECT_EQ(f["df2"].toInt(), 98);
+    expect_close(f["statistic"], 0.51833738565318965, "F");
+    expect_close(f["p"], 0.67063476602199845, "p");
+
+    std::vector<std::string> t = glm;
+    t.insert(t.end(), {"--ci", "t"});
+    EXPECT_FALSE(json_of(glm).contains("model_f"));
+    EXPECT_FALSE(json_of(t).contains("model_f"));
+    EXPECT_FALSE(json_of({"--structure", "basic", "--random", "--knapp-hartung"}).contains("model_f"));
 }
 
 TEST_F(CliTau2, options_are_checked_like_the_dialogs) {

@@ -62,9 +62,10 @@ TEST(GetText, TableHasEveryEntry) {
     // and resolution, Edit Figure's limits, text sizes, size and layout, the tree's zoom and scale);
     // the structure dialogs' eleven under random effects (the estimator's label and eight names,
     // Knapp-Hartung, prediction interval) and the journal layout's prediction line and sentence;
-    // the report's seventeen on the between-study variance (names, choices, lines, the failure);
+    // the report's eighteen on the between-study variance (names, choices, lines, the failure, the
+    // Knapp-Hartung F test of a model);
     // the choice checks' eleven problems and the six of a publication-bias test's choices.
-    EXPECT_EQ(detail::english_table().size(), 483u);
+    EXPECT_EQ(detail::english_table().size(), 484u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

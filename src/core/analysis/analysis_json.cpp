@@ -147,6 +147,7 @@ AnalysisTables linear_model_tables(const LinearModelResult& r) {
     }
     if (r.total && r.values.global_values) t.heterogeneity.push_back(&*r.total);
     if (r.i2) t.i2.push_back(&*r.i2);
+    if (r.values.model_f) t.model_f = &*r.values.model_f;
     for (const auto& p : r.values.predictors) t.predictors.push_back(&p);
     return t;
 }
@@ -184,6 +185,7 @@ AnalysisTables group_tables(const GroupResult& r) {
     for (const auto& h : v.group_het_values) t.heterogeneity.push_back(&h);
     for (const auto& h : v.model_het_values) t.heterogeneity.push_back(&h);
     t.heterogeneity.push_back(&v.error_het_values);
+    if (v.model_f) t.model_f = &*v.model_f;
     t.heterogeneity.push_back(&*r.total);
     t.heterogeneity.push_back(&*r.total);
     if constexpr (requires { r.group_i2; })
@@ -236,6 +238,15 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     json.key("heterogeneity").begin_array();
     for (const heterogeneity_test_tuple* h : tables.heterogeneity) write_het(json, *h);
     json.end_array();
+    // Only under Knapp-Hartung with moderators, so that every other run writes what it always has.
+    if (tables.model_f) {
+        json.key("model_f").begin_object();
+        json.key("statistic").value(tables.model_f->statistic);
+        json.key("df1").value(tables.model_f->df1);
+        json.key("df2").value(tables.model_f->df2);
+        json.key("p").value(tables.model_f->p);
+        json.end_object();
+    }
     json.key("i2").begin_array();
     for (const i2_values* v : tables.i2) write_i2(json, *v);
     json.end_array();

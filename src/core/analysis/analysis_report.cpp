@@ -49,13 +49,18 @@ void add_tau2_lines(std::vector<OutputBlock>& blocks, const AnalysisOutput& resu
     if (t.prediction) {
         const std::string range = interval_to_str(t.prediction->lower, t.prediction->upper, dp);
         const int df = t.prediction_df;
-        block.push_back(t.knapp_hartung && df > 0
-                            ? format_text(get_text("prediction_line_t"), {1.0 - result.alpha, df, range})
-                            : format_text(get_text("prediction_line"), {1.0 - result.alpha, range}));
+        block.push_back(df > 0 ? format_text(get_text("prediction_line_t"), {1.0 - result.alpha, df, range})
+                               : format_text(get_text("prediction_line"), {1.0 - result.alpha, range}));
         keys.push_back("Higgins_et_2009");
     }
     block.push_back(citation_annotation(keys));
     blocks.push_back(block);
+}
+
+void add_model_f_line(std::vector<OutputBlock>& blocks, const std::optional<model_f_values>& f, int decimal_places) {
+    if (!f) return;
+    blocks.push_back({format_text(get_text("model_f_line"), {f->df1, f->df2, fixed_text(f->statistic, decimal_places),
+                                                             fixed_text(f->p, decimal_places)})});
 }
 
 std::string message_text(AnalysisMessage message, IntervalDistribution interval) {

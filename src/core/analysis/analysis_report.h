@@ -2,6 +2,7 @@
 // The report view of the analyses' results: the blocks the Output pane shows and `--report`
 // writes, made only from the result records.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ void add_pooled_variance_line(std::vector<OutputBlock>& blocks, const AnalysisOu
 // The between-study variance's own lines (tau² with its Q-profile interval, I² and H² from tau²,
 // the prediction interval), when the run asked for more than the moment estimator.
 void add_tau2_lines(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, int decimal_places);
+// "Knapp-Hartung test of the model: F(2, 99) = 0.0643, P(F) = 0.9378", under the model's Q table.
+void add_model_f_line(std::vector<OutputBlock>& blocks, const std::optional<model_f_values>& f, int decimal_places);
 
 // The global-results section of `values` with its total row and I².
 void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const simple_ma_values& values,

@@ -16,6 +16,7 @@ struct AnalysisTables {
     std::optional<double> pooled_var;
     std::vector<const mean_data_tuple*> means;
     std::vector<const heterogeneity_test_tuple*> heterogeneity;
+    const model_f_values* model_f = nullptr;  // the model's F test, under Knapp-Hartung
     std::vector<const i2_values*> i2;
     const FailsafeResult* failsafe = nullptr;
     std::vector<const predictor_test_tuple*> predictors;

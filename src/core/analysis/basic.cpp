@@ -24,7 +24,7 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
                                              scratch, random_effects_model(options));
     if (heterogeneity_extras(options))
         set_tau2_summary(result, summarize_tau2(options, {s.pooled_var, s.tau2_converged}, studies.e, studies.v,
-                                                run.alpha, s.mean, s.var, s.df));
+                                                run.alpha, norm_ci, s.mean, s.var, s.df));
 
     if (!s.heterogeneity_defined()) result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
     // The model's weights, for the forest plot's squares: the summary leaves them in its scratch.

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/stats/distributions.h"
+
 namespace vantric {
 
 RandomEffectsModel random_effects_model(const MetaAnalysisOptions& options) {
@@ -64,9 +66,17 @@ void knapp_hartung_predictors(std::vector<predictor_test_tuple>& rows, double fa
     }
 }
 
+std::optional<model_f_values> knapp_hartung_model_test(double qm, int m, double qe, int df_e) {
+    // Knapp and Hartung (2003): the Wald statistic on the covariance rescaled by Q_E / (k - p),
+    // divided by the number of coefficients tested, is F on (m, k - p) degrees of freedom.
+    if (m <= 0 || df_e <= 0 || !(qe > 0.0) || !std::isfinite(qm) || !std::isfinite(qe)) return std::nullopt;
+    const double f = (qm / m) / (qe / df_e);
+    return model_f_values{f, m, df_e, f_upper_tail(f, m, df_e)};
+}
+
 Tau2Summary summarize_tau2(const MetaAnalysisOptions& options, const ChosenTau2& tau2, const Eigen::VectorXd& y,
-                           const Eigen::VectorXd& v, const Eigen::MatrixXd& x, double alpha, double mean,
-                           double mean_var, int kh_df) {
+                           const Eigen::VectorXd& v, const Eigen::MatrixXd& x, double alpha, bool norm_ci, double mean,
+                           double mean_var, int mean_df) {
     Tau2Summary s;
     s.method = tau2_method_of(options);
     s.converged = tau2.converged;
@@ -77,18 +87,21 @@ Tau2Summary summarize_tau2(const MetaAnalysisOptions& options, const ChosenTau2&
     if (options.prediction_interval) {
         // Higgins, Thompson and Spiegelhalter (2009): the spread of true effects around the mean
         // added to the mean's own uncertainty.
+        // The quantile is the mean's own: Student's t on its degrees of freedom when the mean's
+        // interval is t, so that the two intervals of one report come from one distribution.
         const double scale = std::sqrt(mean_var + tau2.tau2);
-        if (options.knapp_hartung && kh_df > 0) s.prediction_df = kh_df;
-        s.prediction = options.knapp_hartung && kh_df > 0 ? t_interval(1.0 - alpha, kh_df, mean, scale)
-                                                          : normal_interval(1.0 - alpha, mean, scale);
+        if ((options.knapp_hartung || !norm_ci) && mean_df > 0) s.prediction_df = mean_df;
+        s.prediction = s.prediction_df > 0 ? t_interval(1.0 - alpha, s.prediction_df, mean, scale)
+                                           : normal_interval(1.0 - alpha, mean, scale);
     }
     return s;
 }
 
 Tau2Summary summarize_tau2(const MetaAnalysisOptions& options, const ChosenTau2& tau2, std::span<const double> e,
-                           std::span<const double> v, double alpha, double mean, double mean_var, int kh_df) {
-    return summarize_tau2(options, tau2, vector_of(e), vector_of(v), intercept_design(e.size()), alpha, mean, mean_var,
-                          kh_df);
+                           std::span<const double> v, double alpha, bool norm_ci, double mean, double mean_var,
+                           int mean_df) {
+    return summarize_tau2(options, tau2, vector_of(e), vector_of(v), intercept_design(e.size()), alpha, norm_ci, mean,
+                          mean_var, mean_df);
 }
 
 void set_tau2_summary(AnalysisOutput& result, Tau2Summary summary) {

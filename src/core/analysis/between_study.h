@@ -54,15 +54,22 @@ inline bool normal_mean_intervals(const MetaAnalysisOptions& options, bool norm_
 // `df` degrees of freedom for the probability.
 void knapp_hartung_predictors(std::vector<predictor_test_tuple>& rows, double factor, int df);
 
+// The Knapp-Hartung test of a model's `m` moderator coefficients from its Q_M and Q_E (both with the
+// random-effects weights) and `df_e` = k - p residual degrees of freedom; absent without moderators,
+// residual degrees of freedom or residual heterogeneity (the statistic would be infinite).
+std::optional<model_f_values> knapp_hartung_model_test(double qm, int m, double qe, int df_e);
+
 // The record the report's lines and the JSON's tau2, i2_tau, h2 and prediction come from, for the
 // model with design `x` (the intercept alone for a set of studies). `mean` and `mean_var` are the
-// global mean and its variance as reported (rescaled under Knapp-Hartung, with `kh_df` degrees of
-// freedom for the prediction's t quantile).
+// global mean and its variance as reported (rescaled under Knapp-Hartung); `mean_df` is the degrees
+// of freedom of the mean's t interval, which the prediction's quantile shares whenever the mean's
+// interval is Student's t (the run's setting or Knapp-Hartung).
 Tau2Summary summarize_tau2(const MetaAnalysisOptions& options, const ChosenTau2& tau2, const Eigen::VectorXd& y,
-                           const Eigen::VectorXd& v, const Eigen::MatrixXd& x, double alpha, double mean,
-                           double mean_var, int kh_df);
+                           const Eigen::VectorXd& v, const Eigen::MatrixXd& x, double alpha, bool norm_ci, double mean,
+                           double mean_var, int mean_df);
 Tau2Summary summarize_tau2(const MetaAnalysisOptions& options, const ChosenTau2& tau2, std::span<const double> e,
-                           std::span<const double> v, double alpha, double mean, double mean_var, int kh_df);
+                           std::span<const double> v, double alpha, bool norm_ci, double mean, double mean_var,
+                           int mean_df);
 
 // Sets result.tau2 and, when the chosen estimator failed, the message that says so.
 void set_tau2_summary(AnalysisOutput& result, Tau2Summary summary);

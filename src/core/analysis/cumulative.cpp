@@ -247,7 +247,7 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
             set_tau2_summary(
                 result,
                 summarize_tau2(options, {s.pooled_var, s.tau2_converged}, std::span<const double>(e.data(), count),
-                               std::span<const double>(v.data(), count), run.alpha, s.mean, s.var, s.df));
+                               std::span<const double>(v.data(), count), run.alpha, norm_ci, s.mean, s.var, s.df));
 
         BootstrapLimits limits;
         if (boot)

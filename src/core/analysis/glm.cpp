@@ -154,7 +154,8 @@ ComplexMetaAnalysisResult complex_meta_analysis(const VantricData& data, const M
     if (extras) {
         const mean_data_tuple& global = result.values.global_values->mean_data;
         set_tau2_summary(
-            result, summarize_tau2(options, chosen, e, v, design.x, run.alpha, global.mean, global.variance, n - 1));
+            result, summarize_tau2(options, chosen, e, v, design.x, run.alpha,
+                                   run.interval == IntervalDistribution::normal, global.mean, global.variance, n - 1));
     }
 
     if (result.has_predictors) {
@@ -170,6 +171,7 @@ ComplexMetaAnalysisResult complex_meta_analysis(const VantricData& data, const M
         }
         result.values.model_het_values = model_het;
         result.values.error_het_values = model_row(get_text("Error"), fit.qe, df_e);
+        if (re_model.knapp_hartung) result.values.model_f = knapp_hartung_model_test(fit.qm, df_m, fit.qe, df_e);
     }
     counter.finish();
 

@@ -52,6 +52,7 @@ void add_group_sections(std::vector<OutputBlock>& blocks, const AnalysisOutput& 
     model_rows.push_back(values.error_het_values);
     model_rows.push_back(total);
     blocks.push_back(heterogeneity_table(model_rows, dp, true, randomize_model));
+    add_model_f_line(blocks, values.model_f, dp);
     blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
     blocks.push_back(mean_effects_table(result.effect_label, values.group_mean_values, result.bootstrap_mean, dp,
                                         result.alpha, result.log_transformed, true));

@@ -216,7 +216,7 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
     const mean_data_tuple global_record = mean_record("Global", 0, n, with_var(global, global_interval.var),
                                                       global_median, sum_v / n, global_interval.ci, global_limits);
     if (extras)
-        set_tau2_summary(result, summarize_tau2(options, chosen, y, v_vec, design, run.alpha, global.mean,
+        set_tau2_summary(result, summarize_tau2(options, chosen, y, v_vec, design, run.alpha, norm_ci, global.mean,
                                                 global_interval.var, n - 1));
     const double qm = global.q - qe;
     heterogeneity_test_tuple model{format_text("{} ({})", {get_text("Model"), get_text("Between")}), qm, gi - 1,
@@ -234,6 +234,7 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
     values.model_het_values.push_back(model);
     values.error_het_values = {format_text("{} ({})", {get_text("Error"), get_text("Within")}), qe, n - gi,
                                q_probability(qe, n - gi), std::nullopt};
+    if (knapp_hartung) values.model_f = knapp_hartung_model_test(qm, gi - 1, qe, n - gi);
     const double p_total = q_probability(global.q, n - 1);
     result.total = heterogeneity_test_tuple{"Total", global.q, n - 1, p_total, std::nullopt};
     const I2Result i2 = calc_i2(global.q, n, run.alpha);

@@ -44,7 +44,7 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
         summarize_studies(studies.e, studies.v, options.random_effects, true, run.alpha, norm_ci, scratch, model);
     if (heterogeneity_extras(options))
         set_tau2_summary(result, summarize_tau2(options, {global.pooled_var, global.tau2_converged}, studies.e,
-                                                studies.v, run.alpha, global.mean, global.var, global.df));
+                                                studies.v, run.alpha, norm_ci, global.mean, global.var, global.df));
     BootstrapLimits global_limits;
     if (boot)
         global_limits = bootstrap_means(boot, studies.e, studies.v, global.mean, global.pooled_var,

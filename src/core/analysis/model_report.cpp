@@ -38,6 +38,7 @@ void add_model_heterogeneity(std::vector<OutputBlock>& blocks, const LinearModel
     blocks.push_back(
         heterogeneity_table({*result.values.model_het_values, *result.values.error_het_values, *result.total}, dp, true,
                             result.randomize_model));
+    add_model_f_line(blocks, result.values.model_f, dp);
 }
 
 // The blocks written so far stay; the run still ends with its reference list.

@@ -138,7 +138,8 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
     if (extras) {
         const mean_data_tuple& global = result.values.global_values->mean_data;
         set_tau2_summary(
-            result, summarize_tau2(options, chosen, y, v_vec, design, run.alpha, global.mean, global.variance, n - 1));
+            result, summarize_tau2(options, chosen, y, v_vec, design, run.alpha,
+                                   run.interval == IntervalDistribution::normal, global.mean, global.variance, n - 1));
     }
 
     std::optional<RegressionMaValues> fit;
@@ -162,6 +163,7 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
         }
         result.values.model_het_values = model_het;
         result.values.error_het_values = model_row(get_text("Error"), fit->qe, n - 2);
+        if (re_model.knapp_hartung) result.values.model_f = knapp_hartung_model_test(fit->qm, 1, fit->qe, n - 2);
         result.values.predictors = {predictor_row(get_text("Intercept"), fit->b0, fit->var_b0),
                                     predictor_row(get_text("Slope"), fit->b1, fit->var_b1)};
         // Knapp and Hartung (2003): the weighted residual variance of the random-effects fit.

@@ -76,7 +76,17 @@ struct Tau2Summary {
     HeterogeneityFromTau2 heterogeneity;  // I² (percent) and H² from tau², with limits
     bool knapp_hartung = false;
     std::optional<Interval> prediction;  // of the global mean, when asked for
-    int prediction_df = 0;               // of its t quantile under Knapp-Hartung
+    // Degrees of freedom of its t quantile, the mean's own (Student's t or Knapp-Hartung); 0: normal.
+    int prediction_df = 0;
+};
+
+// The F test of a model's moderators under Knapp-Hartung: (Q_M / m) / (Q_E / (k - p)), both Qs with
+// the random-effects weights, on m and k - p degrees of freedom.
+struct model_f_values {
+    double statistic = 0.0;
+    int df1 = 0;
+    int df2 = 0;
+    double p = 0.0;
 };
 
 // What an analysis of all studies returns; analyses hand back std::nullopt instead when fewer
@@ -98,6 +108,7 @@ struct group_ma_values {
     // Between-groups row: one row in the grouped analysis, one per nesting level when nested.
     std::vector<heterogeneity_test_tuple> model_het_values;
     heterogeneity_test_tuple error_het_values;  // within / error row
+    std::optional<model_f_values> model_f;      // the between-groups F test, under Knapp-Hartung
 };
 
 // Regression and GLM analyses; parts not reached before an early stop stay absent.
@@ -105,6 +116,7 @@ struct reg_ma_values {
     std::optional<simple_ma_values> global_values;
     std::optional<heterogeneity_test_tuple> model_het_values;
     std::optional<heterogeneity_test_tuple> error_het_values;
+    std::optional<model_f_values> model_f;  // the model's F test, under Knapp-Hartung
     std::vector<predictor_test_tuple> predictors;
 };
 

@@ -434,6 +434,7 @@ const TextTable& english_table() {
         {"h2_tau_line", "H<sup>2</sup> from &tau;<sup>2</sup>: {}; {}: {}"},
         {"prediction_line", "{:0.0%} prediction interval of the mean: {}"},
         {"prediction_line_t", "{:0.0%} prediction interval of the mean (Student's t, {} df): {}"},
+        {"model_f_line", "Knapp-Hartung test of the model: F({}, {}) = {}, P(F) = {}"},
         {"tau2_not_converged",
          "The chosen estimator of the between-study variance did not converge; the moment estimate of DerSimonian "
          "and Laird (1986) is used instead."},
