@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,7 +66,8 @@ std::vector<std::string> with_common(std::vector<std::string> own) {
 
 TEST_F(CliPubBias, TrimFillJsonHoldsTheCountSideAndBothMeans) {
     const QJsonObject d = json_of("trim-fill", {"--estimator", "R0"});
-    EXPECT_EQ(keys(d), with_common({"k_missing", "means", "side"}));
+    EXPECT_EQ(keys(d), with_common({"k_missing", "means", "pooled_var", "side"}));
+    EXPECT_EQ(json_text(d["pooled_var"]), "null");  // fixed effects: no tau²
     EXPECT_EQ(json_text(d["command"]), R"("pubbias")");
     EXPECT_EQ(json_text(d["test"]), R"("trim-fill")");
     EXPECT_EQ(json_text(d["n"]), "6");
@@ -90,6 +92,35 @@ TEST_F(CliPubBias, TrimFillJsonHoldsTheCountSideAndBothMeans) {
     EXPECT_EQ(json_text(q0["k_missing"]), "null");
     EXPECT_EQ(q0["means"].toArray().size(), 1);
     EXPECT_EQ(q0["messages"].toArray().size(), 1);
+}
+
+TEST_F(CliPubBias, TrimFillJsonHoldsTheReportsTau2AndBackTransformedMeans) {
+    // hand-derived, exact fractions: Q = 52459/5760, C = sum w - sum w²/sum w = 3515/144, so the
+    // moment estimate (Q - 5)/C = 23659/140600
+    const QJsonObject random = json_of("trim-fill", {"--random"});
+    EXPECT_NEAR(num(random["pooled_var"]), 23659.0 / 140600.0, 1e-15);
+    // the report prints the same number
+    const CliRun text = pubbias("trim-fill", {"--random", "--report", "-", "--decimals", "6"});
+    EXPECT_NE(text.out.find("Estimate of pooled variance: 0.168272"), std::string::npos) << text.out;
+    EXPECT_FALSE(random["means"][0].toObject().contains("back_transformed"));
+
+    // under --log each mean carries exp of its mean and limits (no bootstrap here: null)
+    const QJsonObject log = json_of("trim-fill", {"--log"});
+    const QJsonArray means = log["means"].toArray();
+    ASSERT_EQ(means.size(), 2);
+    for (const QJsonValue& m : means) {
+        const QJsonValue b = m["back_transformed"];
+        EXPECT_EQ(keys(b), (std::vector<std::string>{"lower_bias_ci", "lower_bs_ci", "lower_ci", "mean", "median",
+                                                     "upper_bias_ci", "upper_bs_ci", "upper_ci"}));
+        EXPECT_NEAR(num(b["lower_ci"]), std::exp(num(m["lower_ci"])), 1e-13);
+        EXPECT_NEAR(num(b["upper_ci"]), std::exp(num(m["upper_ci"])), 1e-13);
+        EXPECT_NEAR(num(b["median"]), std::exp(num(m["median"])), 1e-13);
+        EXPECT_TRUE(b["lower_bs_ci"].isNull());
+    }
+    // hand-derived (see above): the original mean 103/192 and its interval ± 1.959964 / sqrt(32)
+    EXPECT_NEAR(num(means[0]["back_transformed"]["mean"]), std::exp(103.0 / 192.0), 1e-13);
+    EXPECT_NEAR(num(means[0]["back_transformed"]["lower_ci"]),
+                std::exp(103.0 / 192.0 - 1.959963984540054 / std::sqrt(32.0)), 1e-9);
 }
 
 TEST_F(CliPubBias, RankCorrelationIsSeededAndNamesItsMethod) {

@@ -357,6 +357,30 @@ TEST_F(CliTest, BasicFixedEffectsMatchHandSums) {
     EXPECT_FALSE(citations.empty());
 }
 
+TEST_F(CliTest, LogMeansCarryTheReportsBackTransformedValues) {
+    const fs::path json = dir / "log.json";
+    const CliRun r =
+        run(basic({"--log", "--bootstrap", "200", "--seed", "3", "--json", json.string(), "--report", "-"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonObject d = read_json(json);
+    const QJsonValue g = d["global"];
+    const QJsonValue b = g["back_transformed"];
+    // hand-derived: exp(1.8) = 6.049647464412946, printed with four decimals
+    EXPECT_NEAR(num(b["mean"]), 6.049647464412946, 1e-13);
+    EXPECT_NE(r.out.find("6.0496"), std::string::npos) << r.out;
+    for (const char* limit :
+         {"median", "lower_ci", "upper_ci", "lower_bs_ci", "upper_bs_ci", "lower_bias_ci", "upper_bias_ci"}) {
+        SCOPED_TRACE(limit);
+        EXPECT_NEAR(num(b[limit]), std::exp(num(g[limit])), 1e-12);
+    }
+    for (const QJsonValue& m : d["means"].toArray())
+        EXPECT_NEAR(num(m["back_transformed"]["mean"]), std::exp(num(m["mean"])), 1e-12) << json_text(m);
+    // without --log there is nothing to back-transform
+    const fs::path plain = dir / "plain.json";
+    ASSERT_EQ(run(basic({"--json", plain.string()})).status, 0);
+    EXPECT_FALSE(read_json(plain)["global"].toObject().contains("back_transformed"));
+}
+
 TEST_F(CliTest, FailsafeNumbersAndNegativeOptionValues) {
     const fs::path json = dir / "fs.json";
     const CliRun r =
@@ -664,6 +688,11 @@ TEST_F(CliTest, EffectSizesJsonAndSavedTable) {
     EXPECT_EQ(json_text(d["rows"][1]["effect"]), "null");
     EXPECT_EQ(json_text(d["rows"][1]["variance"]), "null");
     EXPECT_EQ(str(d["rows"][1]["label"]), "NoSD");
+    // the row without an effect says why, in the messages as in the report
+    EXPECT_EQ(json_text(d["rows"][1]["reason"]), R"("missing:control-sd")");
+    EXPECT_EQ(json_text(d["messages"]), R"(["Row 2: control SD is empty or not a number"])");
+    EXPECT_EQ(json_text(d["message_codes"]), R"(["missing:control-sd"])");
+    EXPECT_EQ(str(d["status"]), "ran");
     EXPECT_EQ(str(d["effect_column"]), "Hedges' d");
     EXPECT_EQ(str(d["variance_column"]), "Var(Hedges' d)");
     const std::string table = read_file(saved);
@@ -786,6 +815,10 @@ TEST_F(CliTest, GroupedAndNestedJsonListRowsInReportOrder) {
     EXPECT_EQ(strings_of(g["means"], "name"), (std::vector<std::string>{"A", "B", "Global"}));
     EXPECT_DOUBLE_EQ(num(g["means"][1]["mean"]), 5.0);
     EXPECT_DOUBLE_EQ(num(g["global"]["mean"]), 3.8);
+    // the average study variance is computed for all studies only: every v is 0.5
+    EXPECT_TRUE(g["means"][0]["avg_var"].isNull());
+    EXPECT_TRUE(g["means"][1]["avg_var"].isNull());
+    EXPECT_DOUBLE_EQ(num(g["global"]["avg_var"]), 0.5);
     EXPECT_EQ(
         strings_of(g["heterogeneity"], "source"),
         (std::vector<std::string>{"A (within)", "B (within)", "Model (Between)", "Error (Within)", "Total", "Total"}));
@@ -807,6 +840,12 @@ TEST_F(CliTest, GroupedAndNestedJsonListRowsInReportOrder) {
     EXPECT_EQ(strings_of(n["means"], "name"),
               (std::vector<std::string>{"A", "  \u2192 A1", "  \u2192 A2", "B", "  \u2192 B1", "  \u2192 B2",
                                         "  \u2192 B3", "Global"}));
+    for (const QJsonValue& m : n["means"].toArray()) {
+        if (str(m["name"]) != "Global") {
+            EXPECT_TRUE(m["avg_var"].isNull()) << json_text(m);
+        }
+    }
+    EXPECT_DOUBLE_EQ(num(n["global"]["avg_var"]), 0.5);
     const std::vector<std::string> sources = strings_of(n["heterogeneity"], "source");
     ASSERT_EQ(sources.size(), 12u);
     EXPECT_EQ(std::vector<std::string>(sources.begin() + 7, sources.end()),

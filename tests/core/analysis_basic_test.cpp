@@ -40,7 +40,7 @@ TEST(AnalysisBasic, fixed_effects_numbers_by_hand) {
     EXPECT_NEAR(s.mean_data.mean, 0.5, 1e-14);
     EXPECT_NEAR(s.mean_data.variance, 1.0 / 75.0, 1e-15);
     EXPECT_NEAR(*s.mean_data.median, 0.5, 1e-15);
-    EXPECT_NEAR(s.mean_data.avg_var, 0.04, 1e-15);
+    EXPECT_NEAR(*s.mean_data.avg_var, 0.04, 1e-15);
     EXPECT_NEAR(s.qt, 8.0, 1e-12);
     EXPECT_EQ(s.df, 2);
     EXPECT_NEAR(s.p, std::exp(-4.0), 1e-12);

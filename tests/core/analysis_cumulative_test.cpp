@@ -48,7 +48,7 @@ TEST(AnalysisCumulative, ties_by_effect_then_variance) {
               (std::vector<double>{0.3, 0.5}));
     auto ties = study_table({{"P", 0.3, 0.1, 5LL}, {"Q", 0.3, 0.05, 5LL}, {"S", 0.1, 0.02, 4LL}});
     const CumulativeMetaAnalysisResult r = cumulative_meta_analysis(*ties, testing::options_for(*ties, CUMULATIVE_MA));
-    EXPECT_NEAR(r.step_means[0].avg_var, 0.035, 1e-15);
+    EXPECT_NEAR(*r.step_means[0].avg_var, 0.035, 1e-15);
 }
 
 TEST(AnalysisCumulative, empty_order_cell_is_invalid_and_two_studies_give_one_step) {

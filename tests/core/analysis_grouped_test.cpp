@@ -112,12 +112,12 @@ TEST(AnalysisGrouped, groups_without_within_heterogeneity_put_all_of_q_in_the_mo
     EXPECT_EQ(v.global_values.df, 5);
     EXPECT_EQ(v.global_values.pooled_var, 0.0);
     EXPECT_NEAR(v.global_values.mean_data.mean, 0.4, 1e-15);
-    EXPECT_NEAR(v.global_values.mean_data.avg_var, 0.1, 1e-15);
+    EXPECT_NEAR(*v.global_values.mean_data.avg_var, 0.1, 1e-15);
     for (const i2_values& i2 : r.group_i2) EXPECT_EQ(i2.i2, 0.0);
     for (const mean_data_tuple& m : v.group_mean_values) {
         EXPECT_EQ(m.n, 3);
         EXPECT_NEAR(m.variance, 1.0 / 30.0, 1e-15);
-        EXPECT_EQ(m.avg_var, 0.0);  // not computed for group rows
+        EXPECT_FALSE(m.avg_var);  // not computed for group rows
     }
     // the report's order of sections
     const std::string text = testing::report_text(r);

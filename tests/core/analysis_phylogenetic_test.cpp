@@ -159,7 +159,7 @@ TEST(Phylogenetic, generalized_least_squares_matches_metafor_given_the_covarianc
             EXPECT_EQ(r.values.predictors[0].predictor, "β0 (mean)");
             EXPECT_NEAR(g.mean, c.beta[0], 1e-12);
             EXPECT_NEAR(g.variance, c.se[0] * c.se[0], 1e-12);
-            EXPECT_NEAR(g.avg_var, 0.35 / 6, 1e-15);
+            EXPECT_NEAR(*g.avg_var, 0.35 / 6, 1e-15);
             EXPECT_FALSE(g.median);
             EXPECT_NEAR(g.lower_ci, c.beta[0] - 1.959963984540054 * c.se[0], 1e-9);
         }

@@ -151,5 +151,169 @@ TEST(Logit, TransformAndLimits) {
     for (const auto& b : invalid) EXPECT_FALSE(logit_estimate(b.p, b.n).has_value());
 }
 
+// ---- why a row is refused ---------------------------------------------------------------------
+
+using K = EffectProblemKind;
+using I = EffectInput;
+
+// Every check names the first rule broken, and the estimate refuses exactly those numbers. The
+// cases marked "refused" used to give a number: a variance of nothing.
+TEST(EffectProblems, MeansRules) {
+    struct Case {
+        std::string name;
+        MeansInput in;  // control mean, treatment mean, control sd, treatment sd, control n, treatment n
+        std::optional<EffectProblem> hedges, ln_rr;
+    };
+    const Case cases[] = {
+        {"valid", {10, 12, 2, 2, 10, 10}, std::nullopt, std::nullopt},
+        // one SD of 0 is data (no spread in that group); the pooled SD is still positive
+        {"one SD of 0", {10, 12, 0, 2, 10, 10}, std::nullopt, std::nullopt},
+        {"both SDs 0", {10, 12, 0, 0, 10, 10}, EffectProblem{K::both_sd_zero}, std::nullopt},
+        {"refused: negative control SD",
+         {10, 12, -2, 2, 10, 10},
+         EffectProblem{K::negative, I::control_sd},
+         EffectProblem{K::negative, I::control_sd}},
+        {"refused: negative treatment SD",
+         {10, 12, 2, -2, 10, 10},
+         EffectProblem{K::negative, I::treatment_sd},
+         EffectProblem{K::negative, I::treatment_sd}},
+        {"refused: group of one",
+         {10, 12, 2, 2, 1, 10},
+         EffectProblem{K::below_two, I::control_n},
+         EffectProblem{K::below_two, I::control_n}},
+        {"refused: negative n",
+         {10, 12, 2, 2, 10, -5},
+         EffectProblem{K::below_two, I::treatment_n},
+         EffectProblem{K::below_two, I::treatment_n}},
+        {"negative mean", {-10, 12, 2, 2, 10, 10}, std::nullopt, EffectProblem{K::not_positive, I::control_mean}},
+        {"zero treatment mean", {10, 0, 2, 2, 10, 10}, std::nullopt, EffectProblem{K::not_positive, I::treatment_mean}},
+        {"inf",
+         {10, 12, 2, kInf, 10, 10},
+         EffectProblem{K::not_finite, I::treatment_sd},
+         EffectProblem{K::not_finite, I::treatment_sd}},
+        // the SD rule comes before the n rule: the first rule broken is named
+        {"two rules",
+         {10, 12, -1, 2, 1, 10},
+         EffectProblem{K::negative, I::control_sd},
+         EffectProblem{K::negative, I::control_sd}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hedges_d_problem(c.in), c.hedges);
+        EXPECT_EQ(hedges_d_estimate(c.in).has_value(), !c.hedges);
+        EXPECT_EQ(ln_rr_problem(c.in), c.ln_rr);
+        EXPECT_EQ(ln_rr_estimate(c.in).has_value(), !c.ln_rr);
+    }
+}
+
+TEST(EffectProblems, CountsRules) {
+    struct Case {
+        std::string name;
+        CountsInput in;  // control response, control no response, treatment response, treatment no response
+        std::optional<EffectProblem> odds, difference, relative;
+    };
+    const std::optional<EffectProblem> ok;
+    struct Shared {
+        std::string name;
+        CountsInput in;
+        EffectProblem problem;
+    };
+    // rules of every 2 x 2 measure
+    const Shared shared[] = {
+        {"refused: negative count", {5, -1, 10, 10}, {K::negative, I::control_no_response}},
+        {"refused: fraction", {5, 15, 10.5, 10}, {K::not_whole, I::treatment_response}},
+        {"empty control group", {0, 0, 10, 10}, {K::control_empty}},
+        {"empty treatment group", {5, 15, 0, 0}, {K::treatment_empty}},
+        {"nan", {5, 15, kNan, 10}, {K::not_finite, I::treatment_response}},
+    };
+    for (const Shared& c : shared) {
+        SCOPED_TRACE(c.name);
+        for (const auto& got : {odds_ratio_problem(c.in), rate_difference_problem(c.in), relative_rate_problem(c.in)})
+            EXPECT_EQ(got, c.problem);
+        EXPECT_FALSE(odds_ratio_estimate(c.in) || rate_difference_estimate(c.in) || relative_rate_estimate(c.in));
+    }
+    // rules of one measure: the same row may be valid for another
+    const Case cases[] = {
+        {"valid", kWorked, ok, ok, ok},
+        {"no responses",
+         {0, 15, 0, 10},
+         EffectProblem{K::no_responses},
+         ok,
+         EffectProblem{K::zero, I::treatment_response}},
+        {"all responded", {5, 0, 10, 0}, EffectProblem{K::no_non_responses}, ok, ok},
+        {"treatment rate 0", {5, 15, 0, 20}, ok, ok, EffectProblem{K::zero, I::treatment_response}},
+        {"control rate 0", {0, 20, 5, 15}, ok, ok, EffectProblem{K::zero, I::control_response}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(odds_ratio_problem(c.in), c.odds);
+        EXPECT_EQ(odds_ratio_estimate(c.in).has_value(), !c.odds);
+        EXPECT_EQ(rate_difference_problem(c.in), c.difference);
+        EXPECT_EQ(rate_difference_estimate(c.in).has_value(), !c.difference);
+        EXPECT_EQ(relative_rate_problem(c.in), c.relative);
+        EXPECT_EQ(relative_rate_estimate(c.in).has_value(), !c.relative);
+    }
+}
+
+TEST(EffectProblems, CorrelationAndProbabilityRules) {
+    struct Case {
+        double x, n;
+        std::optional<EffectProblem> problem;
+    };
+    const Case correlations[] = {
+        {0.5, 28, std::nullopt},
+        {1.0, 28, EffectProblem{K::r_one}},
+        {-1.0, 28, EffectProblem{K::r_minus_one}},
+        {1.2, 28, EffectProblem{K::r_beyond_one}},
+        {-3.0, 28, EffectProblem{K::r_beyond_one}},
+        {0.5, 3, EffectProblem{K::at_most_three, I::sample_size}},
+        {0.5, -10, EffectProblem{K::at_most_three, I::sample_size}},
+        {kNan, 28, EffectProblem{K::not_finite, I::correlation}},
+    };
+    for (const Case& c : correlations) {
+        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(fishers_z_problem(c.x, c.n), c.problem);
+        EXPECT_EQ(fishers_z_estimate(c.x, c.n).has_value(), !c.problem);
+    }
+    const Case probabilities[] = {
+        {0.2, 50, std::nullopt},
+        {0.0, 50, EffectProblem{K::zero, I::probability}},
+        {1.0, 50, EffectProblem{K::p_one}},
+        {1.5, 50, EffectProblem{K::p_outside}},
+        {-0.1, 50, EffectProblem{K::p_outside}},
+        // refused: n = -10 gave v = 1/(-2) + 1/(-8), a negative variance
+        {0.2, -10, EffectProblem{K::not_positive, I::sample_size}},
+        {0.2, 0, EffectProblem{K::not_positive, I::sample_size}},
+        {0.2, kInf, EffectProblem{K::not_finite, I::sample_size}},
+    };
+    for (const Case& c : probabilities) {
+        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(logit_problem(c.x, c.n), c.problem);
+        EXPECT_EQ(logit_estimate(c.x, c.n).has_value(), !c.problem);
+    }
+}
+
+TEST(EffectProblems, TextsAndCodes) {
+    struct Case {
+        EffectProblem problem;
+        std::string text, code;
+    };
+    const Case cases[] = {
+        {{K::negative, I::control_sd}, "control SD is negative", "negative:control-sd"},
+        {{K::not_whole, I::treatment_no_response},
+         "treatment no response count is not a whole number",
+         "not_whole:treatment-no-response"},
+        {{K::missing, I::sample_size}, "sample size is empty or not a number", "missing:sample-size"},
+        {{K::r_one}, "r = 1", "r_one"},
+        {{K::both_sd_zero}, "both standard deviations are 0", "both_sd_zero"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(effect_problem_text(c.problem), c.text);
+        EXPECT_EQ(effect_problem_code(c.problem), c.code);
+    }
+}
+
 }  // namespace
 }  // namespace vantric

@@ -110,8 +110,10 @@ TEST(CalculateFromTable, HedgesDReadsEachRoleFromItsColumn) {
     EXPECT_NEAR(row0->effect, d, 1e-14);
     EXPECT_NEAR(row0->variance, 0.2 + d * d / 40, 1e-14);
     // an empty or text cell is a gap in the table; "inf" is a number the measure cannot take
-    const std::pair<int, EffectRowError> failures[] = {
-        {1, EffectRowError::missing_input}, {2, EffectRowError::missing_input}, {3, EffectRowError::undefined}};
+    using K = EffectProblemKind;
+    const std::pair<int, EffectProblem> failures[] = {{1, {K::missing, EffectInput::treatment_sd}},
+                                                      {2, {K::missing, EffectInput::treatment_sd}},
+                                                      {3, {K::not_finite, EffectInput::treatment_sd}}};
     for (const auto& [r, error] : failures) {
         const EffectOutcome outcome = calculate_hedges_d(t.data, r, t.options);
         EXPECT_FALSE(outcome.estimate) << r;
@@ -134,13 +136,14 @@ TEST(CalculateFromTable, HedgesDReadsEachRoleFromItsColumn) {
 TEST(CalculateFromTable, MissingColumnChoiceMakesRowInvalid) {
     MeansTable t;
     t.options.control_sd = nullptr;
-    EXPECT_EQ(calculate_hedges_d(t.data, 0, t.options).error, EffectRowError::missing_input);
+    const EffectProblem missing_sd{EffectProblemKind::missing, EffectInput::control_sd};
+    EXPECT_EQ(calculate_hedges_d(t.data, 0, t.options).error, missing_sd);
     // a column of another table is not read by position
     VantricData other;
     other.add_row();
     const VantricCol* foreign = add_column(other, "x", {CellContent{2LL}});
     t.options.control_sd = foreign;
-    EXPECT_EQ(calculate_hedges_d(t.data, 0, t.options).error, EffectRowError::missing_input);
+    EXPECT_EQ(calculate_hedges_d(t.data, 0, t.options).error, missing_sd);
 }
 
 TEST(CalculateFromTable, CountsGoToTheirGroupAndResponseRow) {
@@ -176,11 +179,12 @@ TEST(CalculateFromTable, CorrelationAndProbabilityColumns) {
     // hand-derived: 0.5 ln 3, 1/25; ln(0.25), 1/10 + 1/40
     EXPECT_NEAR(calculate_fishers_z(data, 0, o).estimate->effect, 0.5 * std::log(3.0), 1e-14);
     EXPECT_NEAR(calculate_fishers_z(data, 0, o).estimate->variance, 0.04, 1e-15);
-    EXPECT_EQ(calculate_fishers_z(data, 1, o).error, EffectRowError::undefined);  // r = 1
+    EXPECT_EQ(calculate_fishers_z(data, 1, o).error, EffectProblem{EffectProblemKind::r_one});
     EXPECT_NEAR(calculate_logit(data, 0, o).estimate->effect, std::log(0.25), 1e-14);
     EXPECT_NEAR(calculate_logit(data, 0, o).estimate->variance, 0.125, 1e-15);
     // "nan" text reads as a number, but not a finite one
-    EXPECT_EQ(calculate_logit(data, 1, o).error, EffectRowError::undefined);
+    EXPECT_EQ(calculate_logit(data, 1, o).error,
+              (EffectProblem{EffectProblemKind::not_finite, EffectInput::probability}));
 }
 
 }  // namespace

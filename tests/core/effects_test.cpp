@@ -74,11 +74,11 @@ TEST(DoEffectCalculations, AppendsColumnsAndReportsEveryRow) {
     EXPECT_EQ(result.rows[2].label, "A&B");
     ASSERT_TRUE(result.rows[0].outcome.estimate);
     EXPECT_EQ(result.rows[0].outcome.estimate->effect, *t.data.check_number(0, 6));
-    EXPECT_EQ(result.rows[1].outcome.error, EffectRowError::missing_input);
+    EXPECT_EQ(result.rows[1].outcome.error, (EffectProblem{EffectProblemKind::missing, EffectInput::treatment_sd}));
     EXPECT_EQ(result.measure_key, "hedges-d");
 
     const OutputBlocks blocks = report(result, 4);
-    ASSERT_EQ(blocks.size(), 6u);
+    ASSERT_EQ(blocks.size(), 7u);
     EXPECT_EQ(blocks[0], OutputBlock{"<h3>Calculate Effect Sizes</h3>"});
     EXPECT_EQ(blocks[1], (OutputBlock{"Hedges' d", "→ Citation: Hedges and Olkin (1985)"}));
     EXPECT_EQ(blocks[2],
@@ -96,8 +96,11 @@ TEST(DoEffectCalculations, AppendsColumnsAndReportsEveryRow) {
                              "   s2   No effect size could be calculated",
                              "A&amp;B        0.4789           0.2057</pre></code>",
                          }));
-    EXPECT_EQ(blocks[4], OutputBlock{"<h4>References</h4>"});
-    EXPECT_EQ(blocks[5], OutputBlock{get_reference("Hedges_Olkin_1985")});
+    // why s2 has none, by its position in the table
+    EXPECT_EQ(blocks[4], (OutputBlock{"Why no effect size could be calculated:",
+                                      "→ Row 2: treatment SD is empty or not a number"}));
+    EXPECT_EQ(blocks[5], OutputBlock{"<h4>References</h4>"});
+    EXPECT_EQ(blocks[6], OutputBlock{get_reference("Hedges_Olkin_1985")});
 }
 
 TEST(DoEffectCalculations, JsonHoldsEveryRowWithNullsForErrorRows) {
@@ -119,10 +122,59 @@ TEST(DoEffectCalculations, JsonHoldsEveryRowWithNullsForErrorRows) {
     EXPECT_EQ(json.str(),
               "{\"command\": \"effect-sizes\", \"measure\": \"rate-difference\", "
               "\"effect_column\": \"Rate Difference (1)\", "
-              "\"variance_column\": \"Var(Rate Difference (1))\", \"rows\": ["
-              "{\"label\": \"s1\", \"effect\": 0.5, \"variance\": 0.09375}, "
-              "{\"label\": \"s2\", \"effect\": -0.5, \"variance\": 0.09375}, "
-              "{\"label\": \"s3\", \"effect\": null, \"variance\": null}]}\n");
+              "\"variance_column\": \"Var(Rate Difference (1))\", "
+              "\"messages\": [\"Row 3: treatment no response count is empty or not a number\"], "
+              "\"message_codes\": [\"missing:treatment-no-response\"], \"status\": \"ran\", \"rows\": ["
+              "{\"label\": \"s1\", \"effect\": 0.5, \"variance\": 0.09375, \"reason\": null}, "
+              "{\"label\": \"s2\", \"effect\": -0.5, \"variance\": 0.09375, \"reason\": null}, "
+              "{\"label\": \"s3\", \"effect\": null, \"variance\": null, "
+              "\"reason\": \"missing:treatment-no-response\"}]}\n");
+}
+
+TEST(DoEffectCalculations, RowsWithoutAnEffectAreGroupedByReason) {
+    // correlations: rows 1, 4 and 5 have r = 1, rows 2 and 6 a sample size of 3, row 3 is valid,
+    // row 7 an empty r
+    VantricData data;
+    for (int r = 0; r < 7; ++r) data.add_row();
+    using C = std::optional<CellContent>;
+    EffectSizeOptions o;
+    o.effect_size = fishers_z_function();
+    o.correlation = add_column(data, "r", {C{1LL}, C{0.5}, C{0.5}, C{1.0}, C{1LL}, C{0.2}, std::nullopt});
+    o.correlation_n = add_column(data, "n", {C{20LL}, C{3LL}, C{28LL}, C{20LL}, C{20LL}, C{3LL}, C{20LL}});
+    const EffectCalculationResult result = do_effect_calculations(data, o);
+    // in the order of each reason's first row
+    ASSERT_EQ(result.messages.size(), 3u);
+    EXPECT_EQ(result.messages[0].rows, (std::vector<int>{1, 4, 5}));
+    EXPECT_EQ(effect_row_message_text(result.messages[0]), "Rows 1, 4–5: r = 1");
+    EXPECT_EQ(effect_row_message_text(result.messages[1]),
+              "Rows 2, 6: sample size is 3 or less (the variance 1/(n − 3) is undefined)");
+    EXPECT_EQ(effect_row_message_text(result.messages[2]), "Row 7: correlation is empty or not a number");
+    const OutputBlocks blocks = report(result, 4);
+    const auto reasons = std::find_if(blocks.begin(), blocks.end(), [](const OutputBlock& b) {
+        return !b.empty() && b[0] == "Why no effect size could be calculated:";
+    });
+    ASSERT_NE(reasons, blocks.end());
+    EXPECT_EQ(reasons->size(), 4u);
+    EXPECT_EQ((*reasons)[1], "→ Rows 1, 4–5: r = 1");
+
+    JsonWriter json;
+    to_json(json, result);
+    EXPECT_NE(json.str().find("\"message_codes\": [\"r_one\", \"at_most_three:sample-size\", "
+                              "\"missing:correlation\"], \"status\": \"ran\""),
+              std::string::npos)
+        << json.str();
+}
+
+TEST(DoEffectCalculations, ManyBadRowsGiveOneShortLine) {
+    // 10,000 rows of which every other one has a negative count: after eight runs only the count
+    // of the rest is written
+    EffectRowMessage message{{EffectProblemKind::negative, EffectInput::control_response}, {}};
+    for (int r = 1; r <= 20000; r += 2) message.rows.push_back(r);
+    EXPECT_EQ(effect_row_message_text(message),
+              "Rows 1, 3, 5, 7, 9, 11, 13, 15 and 9,992 more: control response count is negative");
+    // a run counts as one, however long
+    message.rows = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 40};
+    EXPECT_EQ(effect_row_message_text(message), "Rows 2–12, 40: control response count is negative");
 }
 
 TEST(DoEffectCalculations, RepeatedRunsNumberTheNewColumns) {
@@ -219,7 +271,10 @@ TEST(EffectCatalogue, RolesAreTheColumnsEachMeasureReads) {
         for (const EffectRole& role : layout.roles) {
             EffectSizeOptions without = o;
             without.*role.column = nullptr;
-            EXPECT_EQ(o.effect_size->calculate(data, 0, without).error, EffectRowError::missing_input) << role.option;
+            // the reason names the role's own column
+            const auto error = o.effect_size->calculate(data, 0, without).error;
+            ASSERT_TRUE(error) << role.option;
+            EXPECT_EQ(effect_problem_code(*error), "missing:" + std::string(role.option));
         }
     }
 }

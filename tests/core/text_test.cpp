@@ -64,8 +64,10 @@ TEST(GetText, TableHasEveryEntry) {
     // Knapp-Hartung, prediction interval) and the journal layout's prediction line and sentence;
     // the report's eighteen on the between-study variance (names, choices, lines, the failure, the
     // Knapp-Hartung F test of a model);
-    // the choice checks' eleven problems and the six of a publication-bias test's choices.
-    EXPECT_EQ(detail::english_table().size(), 484u);
+    // the choice checks' eleven problems and the six of a publication-bias test's choices; the
+    // effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
+    // thirteen input names).
+    EXPECT_EQ(detail::english_table().size(), 520u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -229,11 +229,11 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     if (output && output->tau2) write_tau2(json, *output->tau2);
     json.key("global");
     if (tables.global)
-        write_mean_json(json, *tables.global);
+        write_mean_json(json, *tables.global, output && output->log_transformed);
     else
         json.null();
     json.key("means").begin_array();
-    for (const mean_data_tuple* m : tables.means) write_mean_json(json, *m);
+    for (const mean_data_tuple* m : tables.means) write_mean_json(json, *m, output && output->log_transformed);
     json.end_array();
     json.key("heterogeneity").begin_array();
     for (const heterogeneity_test_tuple* h : tables.heterogeneity) write_het(json, *h);

@@ -73,8 +73,8 @@ double GroupedModelQ::operator()(std::span<const double> e) {
 
 namespace {
 
-mean_data_tuple mean_record(std::string name, int order, int n, const MeanEffectVarQ& s, double median, double avg_var,
-                            const Interval& ci, const BootstrapLimits& b) {
+mean_data_tuple mean_record(std::string name, int order, int n, const MeanEffectVarQ& s, double median,
+                            std::optional<double> avg_var, const Interval& ci, const BootstrapLimits& b) {
     return {std::move(name), order,    n,        s.mean,        median,        s.var,
             avg_var,         ci.lower, ci.upper, b.lower_bs_ci, b.upper_bs_ci, b.lower_bias_ci,
             b.upper_bias_ci};
@@ -202,7 +202,7 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
                                      counter, workspace);
         values.group_mean_values.push_back(mean_record(groups[j].name, static_cast<int>(j) + 2, nj,
                                                        with_var(s, interval.var), median_effect(ej, wj, median_scratch),
-                                                       0.0, interval.ci, limits));
+                                                       std::nullopt, interval.ci, limits));
     }
 
     double sum_v = 0.0;

@@ -7,7 +7,9 @@
 namespace vantric {
 
 // {"name","order","n","mean","median","variance","avg_var","lower_ci","upper_ci","lower_bs_ci",
-// "upper_bs_ci","lower_bias_ci","upper_bias_ci"}; absent values are null.
-void write_mean_json(JsonWriter& json, const mean_data_tuple& m);
+// "upper_bs_ci","lower_bias_ci","upper_bias_ci"}; absent values are null. For a log-transformed
+// measure also "back_transformed": {"mean","median","lower_ci","upper_ci","lower_bs_ci",
+// "upper_bs_ci","lower_bias_ci","upper_bias_ci"}, the values of the report's back-transformed row.
+void write_mean_json(JsonWriter& json, const mean_data_tuple& m, bool log_transformed = false);
 
 }  // namespace vantric

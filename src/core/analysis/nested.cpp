@@ -228,8 +228,8 @@ struct GroupPass {
         if (boot) b = bootstrap_means(boot, eg, vg, s.mean, 0.0, false, alpha, *rng, *counter, *workspace);
         const Interval ci = mean_confidence_interval(s.mean, s.var, n, alpha, norm_ci);
         values->group_mean_values.push_back({name, plot_order, n, s.mean, median_effect(eg, wg, *median_scratch), s.var,
-                                             0.0, ci.lower, ci.upper, b.lower_bs_ci, b.upper_bs_ci, b.lower_bias_ci,
-                                             b.upper_bias_ci});
+                                             std::nullopt, ci.lower, ci.upper, b.lower_bs_ci, b.upper_bs_ci,
+                                             b.lower_bias_ci, b.upper_bias_ci});
         for (const auto& child : g.children) run(*child);
         // A blank plot row after each parent's block.
         if (!g.children.empty()) ++order;

@@ -5,6 +5,7 @@
 #include "core/data/table.h"
 #include "core/effects/effect_measures.h"
 #include "core/text/format.h"
+#include "core/text/text.h"
 
 namespace vantric {
 
@@ -23,7 +24,39 @@ EffectInputColumn input_column(const EffectRole& role, const EffectSizeOptions& 
     return {std::string(role.report_label), col != nullptr ? col->label() : std::string()};
 }
 
+void add_row_message(std::vector<EffectRowMessage>& messages, const EffectProblem& problem, int row) {
+    // A table has a handful of distinct reasons however many rows it has: a linear search is enough.
+    for (EffectRowMessage& message : messages)
+        if (message.problem == problem) {
+            message.rows.push_back(row);
+            return;
+        }
+    messages.push_back({problem, {row}});
+}
+
 }  // namespace
+
+std::string effect_row_message_text(const EffectRowMessage& message) {
+    // Runs of consecutive rows are written as "7–9"; past the first few runs only a count follows,
+    // so that ten thousand bad rows still give one short line.
+    constexpr std::size_t MAX_RUNS = 8;
+    std::string list;
+    std::size_t runs = 0;
+    std::size_t i = 0;
+    const std::vector<int>& rows = message.rows;
+    while (i < rows.size() && runs < MAX_RUNS) {
+        std::size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+        if (runs > 0) list += ", ";
+        list += j == i ? format_text("{}", {rows[i]}) : format_text("{}–{}", {rows[i], rows[j]});
+        ++runs;
+        i = j + 1;
+    }
+    if (i < rows.size())
+        list = format_text(get_text("effect_rows_more"), {list, static_cast<long long>(rows.size() - i)});
+    return format_text(get_text(rows.size() == 1 ? "effect_rows_one" : "effect_rows_many"),
+                       {list, effect_problem_text(message.problem)});
+}
 
 EffectCalculationResult do_effect_calculations(VantricData& data, const EffectSizeOptions& options) {
     if (!options.effect_size) throw std::invalid_argument("effect-size options without a measure");
@@ -61,6 +94,7 @@ EffectCalculationResult do_effect_calculations(VantricData& data, const EffectSi
             data.add_value(r, effect_index, outcome.estimate->effect);
             data.add_value(r, var_index, outcome.estimate->variance);
         }
+        if (outcome.error) add_row_message(result.messages, *outcome.error, r + 1);
         result.rows.push_back({data.row(r)->label(), outcome});
     }
     return result;

@@ -37,6 +37,13 @@ OutputBlocks report(const EffectCalculationResult& result, int decimal_places) {
                         {"", "f", "f"}, decimal_places, 3, error_rows, get_text("No effect size could be calculated"));
     blocks.push_back(std::move(table));
 
+    if (!result.messages.empty()) {
+        OutputBlock reasons{get_text("effect_rows_heading")};
+        for (const EffectRowMessage& message : result.messages)
+            reasons.push_back("→ " + html_escape(effect_row_message_text(message)));
+        blocks.push_back(std::move(reasons));
+    }
+
     for (OutputBlock& block : create_reference_list(result.citations)) blocks.push_back(std::move(block));
     return blocks;
 }

@@ -20,11 +20,109 @@ std::optional<EffectEstimate> finish(double effect, double variance) {
     return EffectEstimate{effect, variance};
 }
 
+using K = EffectProblemKind;
+using I = EffectInput;
+
+struct Named {
+    double value;
+    EffectInput input;
+};
+
+std::optional<EffectProblem> first_not_finite(std::initializer_list<Named> values) {
+    for (const Named& v : values)
+        if (!std::isfinite(v.value)) return EffectProblem{K::not_finite, v.input};
+    return std::nullopt;
+}
+
+// What both measures of pairs of means ask: finite numbers, standard deviations of 0 or more and
+// groups of at least two (a single observation has no standard deviation).
+std::optional<EffectProblem> means_problem(const MeansInput& in) {
+    if (auto p = first_not_finite({{in.control_mean, I::control_mean},
+                                   {in.treatment_mean, I::treatment_mean},
+                                   {in.control_sd, I::control_sd},
+                                   {in.treatment_sd, I::treatment_sd},
+                                   {in.control_n, I::control_n},
+                                   {in.treatment_n, I::treatment_n}}))
+        return p;
+    if (in.control_sd < 0.0) return EffectProblem{K::negative, I::control_sd};
+    if (in.treatment_sd < 0.0) return EffectProblem{K::negative, I::treatment_sd};
+    if (in.control_n < 2.0) return EffectProblem{K::below_two, I::control_n};
+    if (in.treatment_n < 2.0) return EffectProblem{K::below_two, I::treatment_n};
+    return std::nullopt;
+}
+
+// What every measure of a 2 x 2 table asks: whole counts of 0 or more and two groups that hold
+// someone.
+std::optional<EffectProblem> counts_problem(const CountsInput& in) {
+    const std::initializer_list<Named> counts{{in.control_response, I::control_response},
+                                              {in.control_no_response, I::control_no_response},
+                                              {in.treatment_response, I::treatment_response},
+                                              {in.treatment_no_response, I::treatment_no_response}};
+    if (auto p = first_not_finite(counts)) return p;
+    for (const Named& c : counts)
+        if (c.value < 0.0) return EffectProblem{K::negative, c.input};
+    for (const Named& c : counts)
+        if (std::floor(c.value) != c.value) return EffectProblem{K::not_whole, c.input};
+    if (in.control_response + in.control_no_response == 0.0) return EffectProblem{K::control_empty};
+    if (in.treatment_response + in.treatment_no_response == 0.0) return EffectProblem{K::treatment_empty};
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<EffectProblem> hedges_d_problem(const MeansInput& in) {
+    if (auto p = means_problem(in)) return p;
+    if (in.control_sd == 0.0 && in.treatment_sd == 0.0) return EffectProblem{K::both_sd_zero};
+    return std::nullopt;
+}
+
+std::optional<EffectProblem> ln_rr_problem(const MeansInput& in) {
+    if (auto p = means_problem(in)) return p;
+    if (!(in.control_mean > 0.0)) return EffectProblem{K::not_positive, I::control_mean};
+    if (!(in.treatment_mean > 0.0)) return EffectProblem{K::not_positive, I::treatment_mean};
+    return std::nullopt;
+}
+
+std::optional<EffectProblem> odds_ratio_problem(const CountsInput& in) {
+    if (auto p = counts_problem(in)) return p;
+    if (in.control_response + in.treatment_response == 0.0) return EffectProblem{K::no_responses};
+    if (in.control_no_response + in.treatment_no_response == 0.0) return EffectProblem{K::no_non_responses};
+    return std::nullopt;
+}
+
+std::optional<EffectProblem> rate_difference_problem(const CountsInput& in) {
+    return counts_problem(in);
+}
+
+std::optional<EffectProblem> relative_rate_problem(const CountsInput& in) {
+    if (auto p = counts_problem(in)) return p;
+    if (in.treatment_response == 0.0) return EffectProblem{K::zero, I::treatment_response};
+    if (in.control_response == 0.0) return EffectProblem{K::zero, I::control_response};
+    return std::nullopt;
+}
+
+std::optional<EffectProblem> fishers_z_problem(double r, double n) {
+    if (auto p = first_not_finite({{r, I::correlation}, {n, I::sample_size}})) return p;
+    if (r > 1.0 || r < -1.0) return EffectProblem{K::r_beyond_one};
+    if (r == 1.0) return EffectProblem{K::r_one};
+    if (r == -1.0) return EffectProblem{K::r_minus_one};
+    if (!(n > 3.0)) return EffectProblem{K::at_most_three, I::sample_size};
+    return std::nullopt;
+}
+
+std::optional<EffectProblem> logit_problem(double p, double n) {
+    if (auto problem = first_not_finite({{p, I::probability}, {n, I::sample_size}})) return problem;
+    if (p < 0.0 || p > 1.0) return EffectProblem{K::p_outside};
+    if (p == 0.0) return EffectProblem{K::zero, I::probability};
+    if (p == 1.0) return EffectProblem{K::p_one};
+    if (!(n > 0.0)) return EffectProblem{K::not_positive, I::sample_size};
+    return std::nullopt;
+}
 
 // Hedges and Olkin (1985): standardized mean difference with the small-sample correction J; the
 // variance uses the corrected d.
 std::optional<EffectEstimate> hedges_d_estimate(const MeansInput& in) {
+    if (hedges_d_problem(in)) return std::nullopt;
     if (!all_finite({in.control_mean, in.treatment_mean, in.control_sd, in.treatment_sd, in.control_n, in.treatment_n}))
         return std::nullopt;
     const double nc = in.control_n;
@@ -47,6 +145,7 @@ std::optional<EffectEstimate> hedges_d_estimate(const MeansInput& in) {
 // (ratio-scale) responses, so a zero or negative mean in either group makes the row invalid, even
 // when two negative means would give a positive quotient.
 std::optional<EffectEstimate> ln_rr_estimate(const MeansInput& in) {
+    if (ln_rr_problem(in)) return std::nullopt;
     if (!all_finite({in.control_mean, in.treatment_mean, in.control_sd, in.treatment_sd, in.control_n, in.treatment_n}))
         return std::nullopt;
     const double mc = in.control_mean;
@@ -62,6 +161,7 @@ std::optional<EffectEstimate> ln_rr_estimate(const MeansInput& in) {
 // One-step (observed minus expected) log odds ratio with the hypergeometric variance of the
 // treatment response count; no continuity correction, so a margin of zeros leaves it undefined.
 std::optional<EffectEstimate> odds_ratio_estimate(const CountsInput& in) {
+    if (odds_ratio_problem(in)) return std::nullopt;
     const double a = in.treatment_response;
     const double b = in.treatment_no_response;
     const double c = in.control_response;
@@ -100,6 +200,7 @@ std::optional<ResponseRates> response_rates(const CountsInput& in) {
 // Difference of response rates. A zero variance (both rates 0 or 1) is kept: the analyses skip
 // rows whose variance is not positive, and the rate difference itself is still meaningful.
 std::optional<EffectEstimate> rate_difference_estimate(const CountsInput& in) {
+    if (rate_difference_problem(in)) return std::nullopt;
     const std::optional<ResponseRates> r = response_rates(in);
     if (!r) return std::nullopt;
     const auto [pt, pc, nt, nc] = *r;
@@ -108,6 +209,7 @@ std::optional<EffectEstimate> rate_difference_estimate(const CountsInput& in) {
 
 // Log ratio of response rates (Greenland 1987); a treatment rate of 0 has no logarithm.
 std::optional<EffectEstimate> relative_rate_estimate(const CountsInput& in) {
+    if (relative_rate_problem(in)) return std::nullopt;
     const std::optional<ResponseRates> r = response_rates(in);
     if (!r) return std::nullopt;
     const auto [pt, pc, nt, nc] = *r;
@@ -119,6 +221,7 @@ std::optional<EffectEstimate> relative_rate_estimate(const CountsInput& in) {
 
 // Fisher (1928): z = atanh(r) with variance 1/(n - 3); a sample of three or fewer has no variance.
 std::optional<EffectEstimate> fishers_z_estimate(double r, double n) {
+    if (fishers_z_problem(r, n)) return std::nullopt;
     if (!all_finite({r, n})) return std::nullopt;
     if (r == 1.0) return std::nullopt;
     const double ratio = (1.0 + r) / (1.0 - r);
@@ -129,6 +232,7 @@ std::optional<EffectEstimate> fishers_z_estimate(double r, double n) {
 
 // Log odds of a probability, with the binomial delta-method variance.
 std::optional<EffectEstimate> logit_estimate(double p, double n) {
+    if (logit_problem(p, n)) return std::nullopt;
     if (!all_finite({p, n})) return std::nullopt;
     if (p == 1.0) return std::nullopt;
     const double odds = p / (1.0 - p);

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "core/effects/effect_problems.h"
+
 namespace vantric {
 
 struct EffectEstimate {
@@ -30,6 +32,19 @@ struct CountsInput {
     double treatment_response = 0.0;
     double treatment_no_response = 0.0;
 };
+
+// The first rule of the measure that the numbers break, or nothing when the measure takes them.
+// Each estimate below refuses exactly the numbers its check names, and an estimate that overflows.
+// Beyond the undefined steps, a standard deviation or count below 0, a group of fewer than two
+// beside a standard deviation, a count with a fraction and a sample size of 0 or less for a logit
+// are refused: they give a number, but not a variance of anything.
+std::optional<EffectProblem> hedges_d_problem(const MeansInput& in);
+std::optional<EffectProblem> ln_rr_problem(const MeansInput& in);
+std::optional<EffectProblem> odds_ratio_problem(const CountsInput& in);
+std::optional<EffectProblem> rate_difference_problem(const CountsInput& in);
+std::optional<EffectProblem> relative_rate_problem(const CountsInput& in);
+std::optional<EffectProblem> fishers_z_problem(double r, double n);
+std::optional<EffectProblem> logit_problem(double p, double n);
 
 std::optional<EffectEstimate> hedges_d_estimate(const MeansInput& in);
 std::optional<EffectEstimate> ln_rr_estimate(const MeansInput& in);

@@ -16,83 +16,99 @@ std::optional<double> number_at(const VantricData& data, int row, const VantricC
     return data.check_number(row, col->position());
 }
 
-std::optional<MeansInput> read_means(const VantricData& data, int row, const EffectSizeOptions& o) {
-    const auto mc = number_at(data, row, o.control_means);
-    const auto mt = number_at(data, row, o.treatment_means);
-    const auto sc = number_at(data, row, o.control_sd);
-    const auto st = number_at(data, row, o.treatment_sd);
-    const auto nc = number_at(data, row, o.control_n);
-    const auto nt = number_at(data, row, o.treatment_n);
-    if (!mc || !mt || !sc || !st || !nc || !nt) return std::nullopt;
-    return MeansInput{*mc, *mt, *sc, *st, *nc, *nt};
-}
+// Reads a row's inputs one by one and keeps the first that holds no number, so that the reason
+// names the column to look at.
+class RowReader {
+public:
+    RowReader(const VantricData& data, int row) : data_(data), row_(row) {}
 
-std::optional<CountsInput> read_counts(const VantricData& data, int row, const EffectSizeOptions& o) {
-    const auto cr = number_at(data, row, o.control_response);
-    const auto cn = number_at(data, row, o.control_no_response);
-    const auto tr = number_at(data, row, o.treatment_response);
-    const auto tn = number_at(data, row, o.treatment_no_response);
-    if (!cr || !cn || !tr || !tn) return std::nullopt;
-    return CountsInput{*cr, *cn, *tr, *tn};
-}
+    double operator()(const VantricCol* col, EffectInput input) {
+        const std::optional<double> value = number_at(data_, row_, col);
+        if (!value && !missing_) missing_ = EffectProblem{EffectProblemKind::missing, input};
+        return value.value_or(0.0);
+    }
+    const std::optional<EffectProblem>& missing() const { return missing_; }
 
-// Polarity is applied after the variance, which never changes with the sign.
-EffectOutcome outcome_of(const std::optional<EffectEstimate>& estimate, const VantricData& data, int row,
-                         const EffectSizeOptions& options) {
-    if (!estimate) return EffectOutcome::failed(EffectRowError::undefined);
+private:
+    const VantricData& data_;
+    int row_;
+    std::optional<EffectProblem> missing_;
+};
+
+// The rule check first, so that a refused row says why; the formula's own refusal after a passed
+// check is an overflow. Polarity is applied after the variance, which never changes with the sign.
+template <class Check, class Formula>
+EffectOutcome evaluate(const RowReader& reader, Check check, Formula formula, const VantricData& data, int row,
+                       const EffectSizeOptions& options) {
+    if (reader.missing()) return EffectOutcome::failed(*reader.missing());
+    if (const std::optional<EffectProblem> problem = check()) return EffectOutcome::failed(*problem);
+    const std::optional<EffectEstimate> estimate = formula();
+    if (!estimate) return EffectOutcome::failed({EffectProblemKind::result_not_finite});
     return EffectOutcome::of({check_polarity(estimate->effect, data, row, options), estimate->variance});
 }
 
-constexpr EffectOutcome MISSING_INPUT{std::nullopt, EffectRowError::missing_input};
-
-template <auto Formula>
-EffectOutcome from_means(const VantricData& data, int row, const EffectSizeOptions& options) {
-    const auto in = read_means(data, row, options);
-    if (!in) return MISSING_INPUT;
-    return outcome_of(Formula(*in), data, row, options);
+template <auto Check, auto Formula>
+EffectOutcome from_means(const VantricData& data, int row, const EffectSizeOptions& o) {
+    using I = EffectInput;
+    RowReader read(data, row);
+    const MeansInput in{read(o.control_means, I::control_mean), read(o.treatment_means, I::treatment_mean),
+                        read(o.control_sd, I::control_sd),      read(o.treatment_sd, I::treatment_sd),
+                        read(o.control_n, I::control_n),        read(o.treatment_n, I::treatment_n)};
+    return evaluate(
+        read, [&] { return Check(in); }, [&] { return Formula(in); }, data, row, o);
 }
 
-template <auto Formula>
-EffectOutcome from_counts(const VantricData& data, int row, const EffectSizeOptions& options) {
-    const auto in = read_counts(data, row, options);
-    if (!in) return MISSING_INPUT;
-    return outcome_of(Formula(*in), data, row, options);
+template <auto Check, auto Formula>
+EffectOutcome from_counts(const VantricData& data, int row, const EffectSizeOptions& o) {
+    using I = EffectInput;
+    RowReader read(data, row);
+    // Read in the command line's order of the roles, so that the first gap named is the first
+    // one there.
+    const double cr = read(o.control_response, I::control_response);
+    const double cn = read(o.control_no_response, I::control_no_response);
+    const double tr = read(o.treatment_response, I::treatment_response);
+    const double tn = read(o.treatment_no_response, I::treatment_no_response);
+    const CountsInput in{cr, cn, tr, tn};
+    return evaluate(
+        read, [&] { return Check(in); }, [&] { return Formula(in); }, data, row, o);
 }
 
 }  // namespace
 
 EffectOutcome calculate_hedges_d(const VantricData& data, int row, const EffectSizeOptions& options) {
-    return from_means<hedges_d_estimate>(data, row, options);
+    return from_means<hedges_d_problem, hedges_d_estimate>(data, row, options);
 }
 
 EffectOutcome calculate_ln_rr(const VantricData& data, int row, const EffectSizeOptions& options) {
-    return from_means<ln_rr_estimate>(data, row, options);
+    return from_means<ln_rr_problem, ln_rr_estimate>(data, row, options);
 }
 
 EffectOutcome calculate_odds_ratio(const VantricData& data, int row, const EffectSizeOptions& options) {
-    return from_counts<odds_ratio_estimate>(data, row, options);
+    return from_counts<odds_ratio_problem, odds_ratio_estimate>(data, row, options);
 }
 
 EffectOutcome calculate_rate_difference(const VantricData& data, int row, const EffectSizeOptions& options) {
-    return from_counts<rate_difference_estimate>(data, row, options);
+    return from_counts<rate_difference_problem, rate_difference_estimate>(data, row, options);
 }
 
 EffectOutcome calculate_relative_rate(const VantricData& data, int row, const EffectSizeOptions& options) {
-    return from_counts<relative_rate_estimate>(data, row, options);
+    return from_counts<relative_rate_problem, relative_rate_estimate>(data, row, options);
 }
 
 EffectOutcome calculate_fishers_z(const VantricData& data, int row, const EffectSizeOptions& options) {
-    const auto r = number_at(data, row, options.correlation);
-    const auto n = number_at(data, row, options.correlation_n);
-    if (!r || !n) return MISSING_INPUT;
-    return outcome_of(fishers_z_estimate(*r, *n), data, row, options);
+    RowReader read(data, row);
+    const double r = read(options.correlation, EffectInput::correlation);
+    const double n = read(options.correlation_n, EffectInput::sample_size);
+    return evaluate(
+        read, [&] { return fishers_z_problem(r, n); }, [&] { return fishers_z_estimate(r, n); }, data, row, options);
 }
 
 EffectOutcome calculate_logit(const VantricData& data, int row, const EffectSizeOptions& options) {
-    const auto p = number_at(data, row, options.probability);
-    const auto n = number_at(data, row, options.probability_n);
-    if (!p || !n) return MISSING_INPUT;
-    return outcome_of(logit_estimate(*p, *n), data, row, options);
+    RowReader read(data, row);
+    const double p = read(options.probability, EffectInput::probability);
+    const double n = read(options.probability_n, EffectInput::sample_size);
+    return evaluate(
+        read, [&] { return logit_problem(p, n); }, [&] { return logit_estimate(p, n); }, data, row, options);
 }
 
 double check_polarity(double e, const VantricData& data, int row, const EffectSizeOptions& options) {

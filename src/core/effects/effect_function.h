@@ -13,20 +13,13 @@ namespace vantric {
 
 struct EffectSizeOptions;
 
-// Why a row has no effect. Both show as the same error row in the report; the difference tells a
-// gap in the table from numbers the measure cannot take.
-enum class EffectRowError {
-    missing_input,  // a column the measure reads is not chosen, or holds no number in this row
-    undefined,      // the measure is undefined for the row's numbers
-};
-
 // One row's effect (polarity applied) and its variance, or the reason there is none.
 struct EffectOutcome {
     std::optional<EffectEstimate> estimate;
-    std::optional<EffectRowError> error;  // set exactly when `estimate` is not
+    std::optional<EffectProblem> error;  // set exactly when `estimate` is not
 
     static EffectOutcome of(EffectEstimate estimate) { return {estimate, std::nullopt}; }
-    static EffectOutcome failed(EffectRowError error) { return {std::nullopt, error}; }
+    static EffectOutcome failed(EffectProblem error) { return {std::nullopt, error}; }
 };
 
 // Reads the raw numbers of row `row` from the columns named in the options and computes its effect.

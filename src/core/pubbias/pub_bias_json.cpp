@@ -8,6 +8,9 @@
 namespace vantric {
 
 void write_json_extras(JsonWriter& json, const TrimAndFillResult& r) {
+    // The "Estimate of pooled variance" line (tau²) of a random-effects run, keyed as the analyses
+    // key it; null under fixed effects.
+    json.key("pooled_var").value(r.pooled_var);
     json.key("k_missing");
     if (r.k_missing)
         json.value(*r.k_missing);
@@ -19,8 +22,8 @@ void write_json_extras(JsonWriter& json, const TrimAndFillResult& r) {
     else
         json.null();
     json.key("means").begin_array();
-    if (r.original) write_mean_json(json, *r.original);
-    if (r.adjusted) write_mean_json(json, *r.adjusted);
+    if (r.original) write_mean_json(json, *r.original, r.log_transformed);
+    if (r.adjusted) write_mean_json(json, *r.adjusted, r.log_transformed);
     json.end_array();
 }
 

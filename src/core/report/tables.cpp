@@ -1,4 +1,5 @@
 #include "core/report/tables.h"
+#include "core/stats/back_transform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,16 +21,9 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-TableCell interval_cell(const std::optional<double>& lower, const std::optional<double>& upper, int decimal_places,
-                        bool exponentiate) {
+TableCell interval_cell(const std::optional<double>& lower, const std::optional<double>& upper, int decimal_places) {
     if (!lower || !upper) return {};
-    if (exponentiate) return interval_to_str(std::exp(*lower), std::exp(*upper), decimal_places);
     return interval_to_str(*lower, *upper, decimal_places);
-}
-
-std::optional<double> exp_of(const std::optional<double>& value) {
-    if (!value) return std::nullopt;
-    return std::exp(*value);
 }
 
 }  // namespace
@@ -59,20 +53,26 @@ OutputBlock mean_effects_table(const std::string& effect_label, const std::vecto
     auto add_row = [&](const mean_data_tuple& m, bool back_transformed) {
         TableRow row;
         if (back_transformed) {
+            const BackTransformedMean b = vantric::back_transformed(m);
             row.emplace_back(trimmed(m.name + " " + exponential_label(effect_label)));
             row.emplace_back(m.n);
-            row.emplace_back(std::exp(m.mean));
-            if (inc_median) row.emplace_back(exp_of(m.median));
+            row.emplace_back(b.mean);
+            if (inc_median) row.emplace_back(b.median);
+            row.push_back(interval_cell(b.lower_ci, b.upper_ci, decimal_places));
+            if (bootstrap_mean) {
+                row.push_back(interval_cell(b.lower_bs_ci, b.upper_bs_ci, decimal_places));
+                row.push_back(interval_cell(b.lower_bias_ci, b.upper_bias_ci, decimal_places));
+            }
         } else {
             row.emplace_back(m.name.empty() ? std::string() : m.name + " " + effect_label);
             row.emplace_back(m.n);
             row.emplace_back(m.mean);
             if (inc_median) row.emplace_back(m.median);
-        }
-        row.push_back(interval_cell(m.lower_ci, m.upper_ci, decimal_places, back_transformed));
-        if (bootstrap_mean) {
-            row.push_back(interval_cell(m.lower_bs_ci, m.upper_bs_ci, decimal_places, back_transformed));
-            row.push_back(interval_cell(m.lower_bias_ci, m.upper_bias_ci, decimal_places, back_transformed));
+            row.push_back(interval_cell(m.lower_ci, m.upper_ci, decimal_places));
+            if (bootstrap_mean) {
+                row.push_back(interval_cell(m.lower_bs_ci, m.upper_bs_ci, decimal_places));
+                row.push_back(interval_cell(m.lower_bias_ci, m.upper_bias_ci, decimal_places));
+            }
         }
         rows.push_back(std::move(row));
     };
@@ -160,8 +160,8 @@ std::vector<std::string> create_global_output(OutputBlocks& output_blocks, const
     // two numbers printed just above it.
     const double sqrt_pooled = std::sqrt(pooled_var);
     output_blocks.push_back({"Sqrt Pooled Variance = " + fixed_text(sqrt_pooled, decimal_places),
-                             "Mean Study Variance = " + fixed_text(mean_data.avg_var, decimal_places),
-                             "ratio = " + fixed_text(sqrt_pooled / mean_data.avg_var, decimal_places)});
+                             "Mean Study Variance = " + fixed_text(mean_data.avg_var.value_or(0.0), decimal_places),
+                             "ratio = " + fixed_text(sqrt_pooled / mean_data.avg_var.value_or(0.0), decimal_places)});
     return global_output_citations();
 }
 

@@ -17,9 +17,9 @@ struct mean_data_tuple {
     int order = 0;     // forest plots draw the row at height minus order; gaps leave blank rows
     int n = 0;         // studies summarised; 0 for a single-study row
     double mean = 0.0;
-    std::optional<double> median;  // absent for study rows
-    double variance = 0.0;         // 1 / sum of weights; 0 for study rows
-    double avg_var = 0.0;          // mean of the study variances; 0 where not computed
+    std::optional<double> median;   // absent for study rows
+    double variance = 0.0;          // 1 / sum of weights; 0 for study rows
+    std::optional<double> avg_var;  // mean of the study variances; absent where not computed (group rows)
     double lower_ci = 0.0;
     double upper_ci = 0.0;
     std::optional<double> lower_bs_ci;  // percentile bootstrap limits, absent without bootstrap
