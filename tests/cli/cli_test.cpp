@@ -428,6 +428,26 @@ TEST_F(CliTest, SeedRepeatsBootstrapExactly) {
     EXPECT_NE(top, boot("0"));
 }
 
+TEST_F(CliTest, BootstrapLimitsInJsonAreNamedByTheirSide) {
+    // hand-derived: two studies, e = 0 and 1 with equal weights, observed mean .5. A resample's
+    // mean is 0 (a quarter of them), .5 (half) or 1 (a quarter), so of the 1000 sorted means about
+    // 250 are 0 and 250 are 1 whatever the seed. Percentile positions 100 and 899 (alpha .2) give
+    // 0 and 1. About 250 replicates lie below .5: z0 = Phi^-1(.25) = -.674, and the bias-corrected
+    // positions 1000 Phi(2 z0 -/+ 1.2816) = 4 and 473 fall among the zeros and the .5s.
+    const fs::path two = dir / "two.txt";
+    std::ofstream(two) << "Study\te\tv\nA\t0\t1\nB\t1\t1\n";
+    const CliRun r =
+        run({"analyze", "--data", two.string(), "--headers", "--row-labels", "--structure", "basic", "--effect", "e",
+             "--variance", "v", "--bootstrap", "999", "--alpha", "0.2", "--seed", "5", "--json", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QJsonObject global = parse_json(r.out)["global"].toObject();
+    EXPECT_EQ(num(global["mean"]), 0.5);
+    EXPECT_EQ(num(global["lower_bs_ci"]), 0.0);
+    EXPECT_EQ(num(global["upper_bs_ci"]), 1.0);
+    EXPECT_EQ(num(global["lower_bias_ci"]), 0.0);
+    EXPECT_EQ(num(global["upper_bias_ci"]), 0.5);
+}
+
 TEST_F(CliTest, JackknifeAndCumulativeListTablesInReportOrder) {
     const fs::path jk = dir / "jk.json", cu = dir / "cu.json";
     ASSERT_EQ(run({"analyze", "--data", STUDIES, "--headers", "--row-labels", "--structure", "jackknife", "--effect",

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis_test_data.h"
+#include "core/analysis/basic.h"
 #include "core/analysis/failsafe.h"
 #include "core/stats/distributions.h"
 
@@ -102,6 +104,62 @@ TEST(AnalysisFailsafe, dovrin_random_not_significant_mean_gives_defined_zeros) {
     EXPECT_TRUE(k.k_1_defined);
     EXPECT_EQ(k.k_star, 0.0);
     EXPECT_TRUE(k.k_star_defined);
+}
+
+// Six studies e = .3, .5, ... 1.3 with v = .05: Σw = 120, mean .8, Q = 20 (.25 + .09 + .01) 2 = 14,
+// τ² = (14 - 5) / (120 - 2400/120) = .09. The numbers are worked from their definition in
+// tests/data/reference/failsafe_random.R. The second search, n studies of average weight 20:
+// round 1 starts from k = 153.4743 with τ² = .09, j = round(153.47 · 6/120) = 8, and re-estimates
+// τ² = .17749 on 5 + 8 = 13 df; round 2 has k = 69.0150, j = 3, τ² = .18660 on 8 df, whose k
+// gives j = 3 again: k* = 69.0150 · 6/120 = 3.4508. Both t quantiles and the re-estimates use
+// those degrees of freedom (t with 13 and 8 df, not 14 and 9), and the first number uses t with
+// n = 6 df throughout.
+TEST(AnalysisFailsafe, dovrin_random_numbers_use_the_added_studies_degrees_of_freedom) {
+    const std::vector<double> e{0.3, 0.5, 0.7, 0.9, 1.1, 1.3};
+    const std::vector<double> v(6, 0.05);
+    const DovrinRandomNumbers k = dovrin_failsafe_random(e, v, 0.05);
+    ASSERT_TRUE(k.pooled_var_positive);
+    EXPECT_TRUE(k.k_1_defined);
+    EXPECT_NEAR(k.k_1, 1.897866127, 1e-8);
+    EXPECT_TRUE(k.k_star_defined);
+    EXPECT_NEAR(k.k_star, 3.450750174, 1e-8);
+}
+
+// Ten studies e = .1 ... 1.0 (v = .04): mean .55, Q = 25 · .825 = 20.625, so the data's own
+// τ² = (20.625 - 9) / (250 - 25) = .05167 is positive. The j studies of average weight needed
+// grow to 81, and τ² re-estimated with them, (Q_r - (9 + 81)) / ..., falls to -.00091: that
+// number is not defined, and the report says which variance failed. The one-study number
+// (6.7500, tests/data/reference/failsafe_random.R) keeps a positive re-estimate (.1224).
+TEST(AnalysisFailsafe, dovrin_random_number_undefined_when_tau2_with_the_added_studies_is_not_positive) {
+    const std::vector<double> e{0.2, 0.4, 0.6, 0.8, 0.3, 0.5, 0.7, 0.9, 0.1, 1.0};
+    const std::vector<double> v(10, 0.04);
+    const DovrinRandomNumbers k = dovrin_failsafe_random(e, v, 0.05);
+    ASSERT_TRUE(k.pooled_var_positive);
+    EXPECT_TRUE(k.k_1_defined);
+    EXPECT_NEAR(k.k_1, 6.749999525, 1e-8);
+    EXPECT_FALSE(k.k_star_defined);
+
+    const std::string not_above_zero =
+        "The between-study variance re-estimated with the added null studies is not "
+        "above zero. This fail-safe number cannot be calculated.";
+    std::vector<testing::StudyRow> rows;
+    for (std::size_t i = 0; i < e.size(); ++i) rows.push_back({"s" + std::to_string(i + 1), e[i], v[i]});
+    const auto data = testing::study_table(rows);
+    MetaAnalysisOptions o = testing::options_for(*data, SIMPLE_MA);
+    o.random_effects = true;
+    o.dovrin_failsafe = 0.05;
+    const SimpleMetaAnalysisResult r = simple_meta_analysis(*data, o);
+    EXPECT_NEAR(r.values->pooled_var, 11.625 / 225.0, 1e-12);
+    ASSERT_TRUE(r.failsafe.dovrin);
+    EXPECT_TRUE(r.failsafe.dovrin->pooled_var_positive);
+    EXPECT_FALSE(r.failsafe.dovrin->t_n_studies);
+    EXPECT_EQ(r.messages, (std::vector<AnalysisMessage>{AnalysisMessage::dovrin_number_undefined}));
+    EXPECT_EQ(message_text(AnalysisMessage::dovrin_number_undefined, r.interval), not_above_zero);
+    std::vector<OutputBlock> blocks;
+    append_failsafe_blocks(blocks, r.failsafe, 4);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[2], (OutputBlock{"Fail-safe n (t distribution, 1 study of n \u00d7 avg weight) = 6.7500",
+                                      "Fail-safe n (t distribution, n studies of avg weight) = " + not_above_zero}));
 }
 
 }  // namespace

@@ -32,6 +32,25 @@ TEST(AnalysisResampling, bias_corrected_positions) {
     EXPECT_EQ(bias_corrected_positions(999, 999, 0.05).upper, 999);
 }
 
+TEST(AnalysisResampling, bias_corrected_positions_divide_and_scale_by_b_plus_one) {
+    // hand-derived, alpha .05 (z = 1.95996): f = below / (B + 1), z0 = Phi^-1(f), positions
+    // round((B + 1) Phi(2 z0 -/+ z)). Each case moves by one if f or the factor used B instead.
+    struct Case {
+        int b, below, lower, upper;
+    };
+    const Case cases[] = {
+        {99, 10, 0, 27},       // z0 = -1.28155: 100 Phi(-4.5231) = .0003, 100 Phi(-.6031) = 27.32
+        {99, 40, 1, 93},       // z0 = -.25335: 100 Phi(-2.4667) = .68, 100 Phi(1.4533) = 92.69
+        {99, 60, 7, 99},       // z0 = .25335: 100 Phi(-1.4533) = 7.31, 100 Phi(2.4667) = 99.32
+        {999, 700, 181, 999},  // z0 = .52440: 1000 Phi(-.9112) = 181.10, 1000 Phi(3.0088) = 998.69
+    };
+    for (const Case& c : cases) {
+        const BootstrapPositions p = bias_corrected_positions(c.b, c.below, 0.05);
+        EXPECT_EQ(p.lower, c.lower) << "B " << c.b << ", " << c.below << " below";
+        EXPECT_EQ(p.upper, c.upper) << "B " << c.b << ", " << c.below << " below";
+    }
+}
+
 TEST(AnalysisResampling, same_seed_same_limits_and_progress_counts_every_replicate) {
     const std::vector<double> e{0.1, 0.5, 0.9, -0.3, 1.2, 0.4};
     const std::vector<double> v{0.04, 0.02, 0.05, 0.1, 0.03, 0.06};

@@ -121,6 +121,21 @@ TEST(RankCorrelation, StrictlyRisingStudiesAreSignificantWithEitherMethod) {
         }
 }
 
+TEST(RankCorrelation, DominantStudyIsStandardizedByItsDeviationsVariance) {
+    // hand-derived: weights 100, 1, 1/1.2, 1/1.4 give sum_w = 102.5476, mean = .013838 and
+    // 1/sum_w = .0097516. The dominant first study has v* = .01 - .0097516 = .000248, so
+    // e* = -.013838 / .015761 = -.878, below the second study's -.2139 / .99511 = -.215; the
+    // others give .904 and .921. The effects' ranks 1 2 3 4 are those of the variances: tau and
+    // rho are 1. Adding 1/sum_w instead would give the first study e* = -.098, above the second,
+    // and tau 2/3, rho .8.
+    const auto data = pub_bias_table({0.0, -0.2, 1.0, 1.1}, {0.01, 1.0, 1.2, 1.4});
+    for (const char* method : {"tau", "rho"}) {
+        const RankCorrelationResult r = run_rank(*data, method, 99, false);
+        ASSERT_TRUE(r.statistic) << method;
+        EXPECT_DOUBLE_EQ(*r.statistic, 1.0) << method;
+    }
+}
+
 TEST(RankCorrelation, StatisticsMatchMetaforOnTiedAndPublishedData) {
     // tests/data/reference/pub_bias.R: ranktest()'s tau-b and cor(method = "spearman").
     const auto six = pub_bias_table({0.1, 0.3, 0.5, 0.9, 1.5, 2.2}, {0.1, 0.2, 0.1, 0.3, 0.5, 0.6});

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "core/charts/colors.h"
 #include "core/charts/forest_plot.h"
@@ -305,6 +307,52 @@ TEST_F(ForestRender, journal_squares_follow_weights_and_diamonds_span_their_inte
                                      static_cast<int>(px.y(mean_y)) - 8,
                                      static_cast<int>(layout.text_columns[0].width * px.scale), 16)),
               40);
+}
+
+// A summary's median and bootstrap carets fall inside its interval; in the journal layout the
+// diamond lies over them. Hiding the diamond shows that the marks are drawn there.
+TEST_F(ForestRender, journal_diamond_covers_the_summary_median_and_bootstrap_marks) {
+    std::vector<mean_data_tuple> rows;
+    for (const auto& [name, order, mean] : {std::tuple{"Global", 0, 0.5}, std::tuple{"Birds", 2, 1.0}}) {
+        mean_data_tuple r = row(name, order, mean, mean - 0.3, mean + 0.3);
+        r.n = 4;
+        r.median = mean;  // at the diamond's centre, like the carets
+        r.lower_bs_ci = r.lower_bias_ci = mean - 0.02;
+        r.upper_bs_ci = r.upper_bias_ci = mean + 0.02;
+        rows.push_back(r);
+    }
+    ForestPlotSource source;
+    source.analysis_type = "grouped analysis";
+    source.effect_name = "d";
+    source.rows = rows;
+    source.alpha = 0.05;
+    source.bootstrap_n = 999;
+    ChartData chart = chart_forest_plot(source, {ForestLayout::journal, 2, true});
+    const auto marks_inside = [&](const ChartData& c) {
+        FigureLayout layout;
+        const QImage image = render::render_figure_image(c, 800, 600, &layout);
+        const Pixels px{layout};
+        int orange = 0, green = 0, red = 0;
+        // Birds on the first line, Global moved under it; a box well inside each diamond.
+        for (const auto& [x, y] : {std::pair{1.0, -1.0}, std::pair{0.5, -2.0}}) {
+            const QRect box(QPoint(static_cast<int>(px.x(x - 0.05)), static_cast<int>(px.y(y + 0.15))),
+                            QPoint(static_cast<int>(px.x(x + 0.05)), static_cast<int>(px.y(y - 0.15))));
+            orange += count_color(image, box, QColor(0xff, 0x7f, 0x0e), 40);
+            green += count_color(image, box, QColor(0x2c, 0xa0, 0x2c), 40);
+            red += count_color(image, box, QColor(0xd6, 0x27, 0x28), 40);
+        }
+        return std::tuple{orange, green, red};
+    };
+    const auto [orange, green, red] = marks_inside(chart);
+    EXPECT_EQ(orange, 0);
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(red, 0);
+    for (auto& e : chart.data)
+        if (e->kind() == ChartElementKind::forest_diamond) e->visible = false;
+    const auto [bare_orange, bare_green, bare_red] = marks_inside(chart);
+    EXPECT_GT(bare_orange, 10);
+    EXPECT_GT(bare_green, 5);
+    EXPECT_GT(bare_red, 5);
 }
 
 // Writes the two reference figures when VANTRIC_FIGURE_DIR is set, for a person to look at.

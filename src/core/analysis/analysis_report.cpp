@@ -77,7 +77,7 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
             return get_text(interval == IntervalDistribution::normal ? "jackknife_single_study"
                                                                      : "jackknife_single_study_t");
         case AnalysisMessage::dovrin_pooled_variance_negative: return get_text("dovrin_fs_rand");
-        case AnalysisMessage::dovrin_number_undefined: return get_text("dovrin_fs_error");
+        case AnalysisMessage::dovrin_number_undefined: return get_text("dovrin_fs_added_studies_variance");
     }
     return {};
 }

@@ -45,7 +45,8 @@ enum class AnalysisMessage {
     tau2_not_converged,       // the chosen tau² estimator failed: the moment estimate was used
     // Random effects without a positive pooled variance: no Dovrin fail-safe number ("dovrin_fs_rand").
     dovrin_pooled_variance_negative,
-    // One random-effects Dovrin number could not be found ("dovrin_fs_error"); once per number.
+    // One random-effects Dovrin number could not be found: tau² re-estimated with its added null
+    // studies was not above 0 ("dovrin_fs_added_studies_variance"); once per number.
     dovrin_number_undefined,
 };
 

@@ -236,8 +236,8 @@ void append_failsafe_blocks(std::vector<OutputBlock>& blocks, const FailsafeResu
         } else if (!d->pooled_var_positive) {
             lines = {get_text("dovrin_fs_rand")};
         } else {
-            lines = {number(LABEL_ONE_STUDY, d->t_one_study, "dovrin_fs_error"),
-                     number(LABEL_N_STUDIES, d->t_n_studies, "dovrin_fs_error")};
+            lines = {number(LABEL_ONE_STUDY, d->t_one_study, "dovrin_fs_added_studies_variance"),
+                     number(LABEL_N_STUDIES, d->t_n_studies, "dovrin_fs_added_studies_variance")};
         }
         append_section(blocks, "Dovrin's Fail-safe Number", "Dovrin_2005", "alpha", d->alpha, std::move(lines),
                        decimal_places);

@@ -20,12 +20,14 @@ struct DovrinFixedNumbers {
 // (two-tailed): k(c) = (n / Σw) ((Σwe)² / c² - Σw).
 DovrinFixedNumbers dovrin_failsafe_fixed(int n, double sum_ew, double sum_w, double alpha);
 
+// Each search re-estimates tau² with the added null studies among the data (one study of weight
+// k; j studies of the average weight); a number is defined only while that tau² stays above 0.
 struct DovrinRandomNumbers {
-    bool pooled_var_positive = false;  // false: no random-effects number at all
+    bool pooled_var_positive = false;  // false: the data's own tau² is not above 0, no number at all
     double k_1 = 0.0;
-    bool k_1_defined = false;  // false: the search needed a pooled variance below zero
+    bool k_1_defined = false;  // false: tau² with the added study was not above 0
     double k_star = 0.0;
-    bool k_star_defined = false;
+    bool k_star_defined = false;  // false: tau² with the j added studies was not above 0
 };
 DovrinRandomNumbers dovrin_failsafe_random(std::span<const double> e, std::span<const double> v, double alpha);
 
@@ -36,8 +38,8 @@ double rosenthal_failsafe(std::span<const double> e, std::span<const double> v, 
 std::optional<double> orwin_failsafe(int n, double mean, double minimal_effect);
 
 // Dovrin's numbers as the options asked for them. Fixed effects give all three; random effects
-// only the two t-based ones, each absent when its search needed a pooled variance below zero,
-// and none at all when the data's own pooled variance is not positive.
+// only the two t-based ones, each absent when tau² re-estimated with its added null studies is
+// not above 0, and none at all when the data's own tau² is not positive.
 struct DovrinFailsafe {
     double alpha = 0.05;
     bool random_effects = false;

@@ -27,6 +27,9 @@ constexpr double JOURNAL_SQUARE_AREA = 100.0;
 // Squares of studies with tiny weights stay visible: no square is smaller than this share of the
 // largest (2 points a side at the default size).
 constexpr double JOURNAL_MIN_RELATIVE_AREA = 0.04;
+// The summary diamonds lie over everything else on their rows: a summary's median (z-order 5) and
+// bootstrap carets (4) mostly fall inside its interval, and drawn over the diamond they hid it.
+constexpr int JOURNAL_DIAMOND_ZORDER = 6;
 // The prediction line is grey, apart from the black study lines and still plain in print.
 constexpr const char* JOURNAL_PREDICTION_COLOR = "gray";
 
@@ -267,8 +270,8 @@ void build_journal(ChartData& chart, const ForestPlotSource& source, const Fores
         if (caption != nullptr) caption->means = &squares;
     }
     if (!sum_x.empty()) {
-        ForestDiamondData& diamonds =
-            chart.add_diamonds(get_text("Summary Means"), sum_x, sum_lo, sum_hi, Series(sum_y, whole), 4);
+        ForestDiamondData& diamonds = chart.add_diamonds(get_text("Summary Means"), sum_x, sum_lo, sum_hi,
+                                                         Series(sum_y, whole), JOURNAL_DIAMOND_ZORDER);
         if (caption != nullptr) caption->summaries = &diamonds;
     }
     // Under the diamond, which covers the confidence interval's stretch of it: what shows are the

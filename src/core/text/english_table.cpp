@@ -413,8 +413,11 @@ const TextTable& english_table() {
          "Radial chart (Galbraith 1988, 1994) of standardized {} vs. precision. A line from the origin through any "
          "point intersects the curve at the effect size for that point. The regression line intersects the curve at "
          "the mean effect size."},
-        {"dovrin_fs_error",
-         "Estimate of pooled variance was less than zero. This fail-safe number cannot be calculated."},
+        // The random-effects search re-estimates the between-study variance with the added null
+        // studies among the data; the data's own variance is positive when this is said.
+        {"dovrin_fs_added_studies_variance",
+         "The between-study variance re-estimated with the added null studies is not above zero. This fail-safe "
+         "number cannot be calculated."},
         {"dovrin_fs_rand",
          "Estimate of pooled variance is less than zero. No random effects fail-safe number can be calculated."},
         {"tau2_name_DL", "moment estimator of DerSimonian and Laird (DL)"},
