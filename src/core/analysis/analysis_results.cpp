@@ -1,6 +1,8 @@
 #include "core/analysis/analysis_results.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "core/analysis/study_summary.h"
 #include "core/data/table.h"
@@ -37,6 +39,8 @@ void set_run_choices(AnalysisOutput& out, const MetaAnalysisOptions& options, co
 }
 
 FixedWeightsRow fixed_weights_row(std::string source, double q, int df, double alpha, bool with_i2) {
+    // Sums that overflowed leave Q undefined, as the tables beside print it.
+    if (!std::isfinite(q)) q = std::numeric_limits<double>::quiet_NaN();
     FixedWeightsRow row{{source, q, df, q_probability(q, df), std::nullopt}, std::nullopt};
     if (with_i2) {
         const I2Result i2 = calc_i2(q, df + 1, alpha);
