@@ -65,9 +65,10 @@ TEST(GetText, TableHasEveryEntry) {
     // the report's eighteen on the between-study variance (names, choices, lines, the failure, the
     // Knapp-Hartung F test of a model);
     // the choice checks' eleven problems and the six of a publication-bias test's choices; the
-    // effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
+    // heading of random-effects-weighted heterogeneity and the two titles of the rows with weights 1/v;
+    // the effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
     // thirteen input names).
-    EXPECT_EQ(detail::english_table().size(), 520u);
+    EXPECT_EQ(detail::english_table().size(), 523u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

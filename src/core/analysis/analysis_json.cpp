@@ -104,6 +104,7 @@ AnalysisTables json_tables(const SimpleMetaAnalysisResult& r) {
     if (r.heterogeneity) t.heterogeneity.push_back(&*r.heterogeneity);
     if (r.i2) t.i2.push_back(&*r.i2);
     t.failsafe = &r.failsafe;
+    t.add_fixed_weights(r.fixed_weights);
     return t;
 }
 
@@ -118,6 +119,8 @@ AnalysisTables json_tables(const JackknifeMetaAnalysisResult& r) {
         t.pooled_var = r.global_values->pooled_var;
         t.means.push_back(&r.global_values->mean_data);
     }
+    t.add_fixed_weights(r.fixed_weights_steps);
+    t.add_fixed_weights(r.fixed_weights_global);
     return t;
 }
 
@@ -127,6 +130,7 @@ AnalysisTables json_tables(const CumulativeMetaAnalysisResult& r) {
     for (const auto& m : r.step_means) t.means.push_back(&m);
     // The last step holds every valid study: it is the overall mean.
     if (!r.step_means.empty()) t.global = &r.step_means.back();
+    t.add_fixed_weights(r.fixed_weights_steps);
     return t;
 }
 
@@ -149,6 +153,8 @@ AnalysisTables linear_model_tables(const LinearModelResult& r) {
     if (r.i2) t.i2.push_back(&*r.i2);
     if (r.values.model_f) t.model_f = &*r.values.model_f;
     for (const auto& p : r.values.predictors) t.predictors.push_back(&p);
+    t.add_fixed_weights(r.fixed_weights_model);
+    t.add_fixed_weights(r.fixed_weights_global);
     return t;
 }
 
@@ -191,6 +197,11 @@ AnalysisTables group_tables(const GroupResult& r) {
     if constexpr (requires { r.group_i2; })
         for (const auto& i : r.group_i2) t.i2.push_back(&i);
     t.i2.push_back(&*r.global_i2);
+    if constexpr (requires { r.fixed_weights_groups; }) {
+        t.add_fixed_weights(r.fixed_weights_groups);
+        t.add_fixed_weights(r.fixed_weights_model);
+        t.add_fixed_weights(r.fixed_weights_global);
+    }
     return t;
 }
 
@@ -250,6 +261,16 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
     json.key("i2").begin_array();
     for (const i2_values* v : tables.i2) write_i2(json, *v);
     json.end_array();
+    // Only under random effects, so that a fixed-effects run writes what it always has.
+    if (output && output->random_effects) {
+        json.key("heterogeneity_fixed_weights").begin_array();
+        for (const FixedWeightsRow* r : tables.fixed_weights) write_het(json, r->q);
+        json.end_array();
+        json.key("i2_fixed_weights").begin_array();
+        for (const FixedWeightsRow* r : tables.fixed_weights)
+            if (r->i2) write_i2(json, *r->i2);
+        json.end_array();
+    }
     json.key("predictors").begin_array();
     for (const predictor_test_tuple* p : tables.predictors) {
         // The limits the predictor table prints.

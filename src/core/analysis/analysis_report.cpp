@@ -25,9 +25,11 @@ void add_pooled_variance_line(std::vector<OutputBlock>& blocks, const AnalysisOu
 }
 
 void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const simple_ma_values& values,
-                       const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places) {
+                       const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places,
+                       const FixedWeightsTable& fixed_weights) {
     create_global_output(blocks, result.effect_label, values.mean_data, het, values.pooled_var, {i2},
-                         result.bootstrap_mean, decimal_places, result.alpha, result.log_transformed, true);
+                         result.bootstrap_mean, decimal_places, result.alpha, result.log_transformed, true,
+                         fixed_weights);
 }
 
 void add_tau2_lines(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, int decimal_places) {
@@ -147,7 +149,7 @@ std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const Re
     if (result.has(AnalysisMessage::heterogeneity_undefined))
         blocks.push_back({message_text(AnalysisMessage::heterogeneity_undefined, result.interval)});
     add_pooled_variance_line(blocks, result, result.values->pooled_var, dp);
-    add_global_output(blocks, result, *result.values, *result.heterogeneity, *result.i2, dp);
+    add_global_output(blocks, result, *result.values, *result.heterogeneity, *result.i2, dp, result.fixed_weights);
     add_tau2_lines(blocks, result, dp);
     append_failsafe_blocks(blocks, result.failsafe, dp);
     return blocks;
@@ -160,8 +162,11 @@ std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const
     const int dp = settings.decimal_places;
     add_pooled_variance_line(blocks, result, result.global_values->pooled_var, dp);
     blocks.push_back(h3_block(get_text("Jackknife Results")));
-    blocks.push_back(h4_block(get_text("Heterogeneity")));
+    blocks.push_back(heterogeneity_heading(result.random_effects));
     blocks.push_back(heterogeneity_table(result.leave_one_out_heterogeneity, dp));
+    if (!result.fixed_weights_steps.empty())
+        for (OutputBlock& b : fixed_weights_table(result.fixed_weights_steps, dp, result.alpha))
+            blocks.push_back(std::move(b));
     blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
     blocks.push_back(mean_effects_table(result.effect_label, result.leave_one_out_means, result.bootstrap_mean, dp,
                                         result.alpha, result.log_transformed, true));
@@ -170,7 +175,8 @@ std::vector<OutputBlock> report(const JackknifeMetaAnalysisResult& result, const
             blocks.push_back({message_text(m, result.interval)});
     for (const StructureProblem& p : result.problems) blocks.push_back({problem_text(p)});
     blocks.push_back(h3_block(get_text("Global Results")));
-    add_global_output(blocks, result, *result.global_values, *result.global_heterogeneity, *result.global_i2, dp);
+    add_global_output(blocks, result, *result.global_values, *result.global_heterogeneity, *result.global_i2, dp,
+                      result.fixed_weights_global);
     add_tau2_lines(blocks, result, dp);
     return blocks;
 }
@@ -185,8 +191,11 @@ std::vector<OutputBlock> report(const CumulativeMetaAnalysisResult& result, cons
     for (const AnalysisMessage m : {AnalysisMessage::cumulative_mixed_order, AnalysisMessage::heterogeneity_undefined})
         if (result.has(m)) blocks.push_back({message_text(m, result.interval)});
     blocks.push_back(h3_block(get_text("Cumulative Results")));
-    blocks.push_back(h4_block(get_text("Heterogeneity")));
+    blocks.push_back(heterogeneity_heading(result.random_effects));
     blocks.push_back(heterogeneity_table(result.step_heterogeneity, dp));
+    if (!result.fixed_weights_steps.empty())
+        for (OutputBlock& b : fixed_weights_table(result.fixed_weights_steps, dp, result.alpha))
+            blocks.push_back(std::move(b));
     blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
     blocks.push_back(mean_effects_table(result.effect_label, result.step_means, result.bootstrap_mean, dp, result.alpha,
                                         result.log_transformed, true));

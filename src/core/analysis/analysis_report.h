@@ -40,8 +40,10 @@ void add_tau2_lines(std::vector<OutputBlock>& blocks, const AnalysisOutput& resu
 void add_model_f_line(std::vector<OutputBlock>& blocks, const std::optional<model_f_values>& f, int decimal_places);
 
 // The global-results section of `values` with its total row and I².
+// `fixed_weights`: under random effects, the total row with weights 1 / v.
 void add_global_output(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const simple_ma_values& values,
-                       const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places);
+                       const heterogeneity_test_tuple& het, const i2_values& i2, int decimal_places,
+                       const FixedWeightsTable& fixed_weights);
 
 // Every report view writes in `settings.language`, its warnings to `settings.warnings`.
 std::vector<OutputBlock> report(const SimpleMetaAnalysisResult& result, const ReportSettings& settings);

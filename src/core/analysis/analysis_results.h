@@ -101,12 +101,17 @@ struct AnalysisOutput {
 // Fills the shared fields that repeat the run's choices (effect label, model, bootstrap, alpha).
 void set_run_choices(AnalysisOutput& out, const MetaAnalysisOptions& options, const AnalysisRun& run);
 
+// A row of Q with weights 1 / v: its chi-square probability and, with `with_i2`, I² from Q and its
+// degrees of freedom, max(0, (Q - df) / Q), with the limits of calc_i2 for df + 1 studies.
+FixedWeightsRow fixed_weights_row(std::string source, double q, int df, double alpha, bool with_i2 = true);
+
 struct SimpleMetaAnalysisResult : AnalysisOutput {
     std::optional<simple_ma_values> values;  // absent with fewer than two studies
     std::optional<heterogeneity_test_tuple> heterogeneity;
     std::optional<i2_values> i2;
     std::vector<mean_data_tuple> forest_data;  // "Mean" (order 0), then the studies (2 .. n + 1)
     FailsafeResult failsafe;
+    FixedWeightsTable fixed_weights;  // random effects only: the total row with weights 1 / v
 };
 
 struct JackknifeMetaAnalysisResult : AnalysisOutput {
@@ -115,11 +120,15 @@ struct JackknifeMetaAnalysisResult : AnalysisOutput {
     std::optional<i2_values> global_i2;
     std::vector<mean_data_tuple> leave_one_out_means;  // "w/o " + label, orders 2 .. n + 1
     std::vector<heterogeneity_test_tuple> leave_one_out_heterogeneity;
+    // Random effects only, with weights 1 / v: each set's row, and the total of all studies.
+    FixedWeightsTable fixed_weights_steps;
+    FixedWeightsTable fixed_weights_global;
 };
 
 struct CumulativeMetaAnalysisResult : AnalysisOutput {
     std::vector<mean_data_tuple> step_means;  // "{k} studies", k = 2 .. n, orders 0 .. n - 2
     std::vector<heterogeneity_test_tuple> step_heterogeneity;
+    FixedWeightsTable fixed_weights_steps;  // random effects only: each step's row with weights 1 / v
 };
 
 }  // namespace vantric

@@ -20,6 +20,13 @@ struct AnalysisTables {
     std::vector<const i2_values*> i2;
     const FailsafeResult* failsafe = nullptr;
     std::vector<const predictor_test_tuple*> predictors;
+    // Under random effects: the rows beside the heterogeneity tables with weights 1 / v, in
+    // report order, and the I² of those that have one.
+    std::vector<const FixedWeightsRow*> fixed_weights;
+
+    void add_fixed_weights(const FixedWeightsTable& rows) {
+        for (const FixedWeightsRow& r : rows) fixed_weights.push_back(&r);
+    }
 };
 
 struct SimpleMetaAnalysisResult;

@@ -75,6 +75,7 @@ SimpleMetaAnalysisResult simple_meta_analysis(const VantricData& data, const Met
     result.heterogeneity = heterogeneity_test_tuple{"Total", s.q, s.df, s.p, std::nullopt};
     result.i2 = i2_values{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
     result.values = simple_ma_values{mean, s.pooled_var, s.q, s.df, s.p, i2.i2};
+    if (options.random_effects) result.fixed_weights = {fixed_weights_row("Total", s.fixed.q, s.df, run.alpha)};
     result.failsafe =
         failsafe_numbers(options, studies.e, studies.v, s.mean, s.pooled_var, s.fixed.sum_w, s.fixed.sum_ew);
     result.citations = global_output_citations();

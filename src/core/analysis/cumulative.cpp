@@ -256,6 +256,8 @@ CumulativeMetaAnalysisResult cumulative_meta_analysis(const VantricData& data, c
                                      options.random_effects, run.alpha, rng, counter, workspace);
         std::string name = format_text(get_text("{} studies"), {studies_in});
         result.step_heterogeneity.push_back({name + " Qtotal", s.q, s.df, s.p, std::nullopt});
+        if (options.random_effects)
+            result.fixed_weights_steps.push_back(fixed_weights_row(name + " Qtotal", s.fixed.q, s.df, run.alpha));
         result.step_means.push_back({std::move(name), studies_in - 2, studies_in, s.mean, s.median, s.var, s.avg_var,
                                      s.ci.lower, s.ci.upper, limits.lower_bs_ci, limits.upper_bs_ci,
                                      limits.lower_bias_ci, limits.upper_bias_ci});

@@ -137,6 +137,12 @@ ComplexMetaAnalysisResult complex_meta_analysis(const VantricData& data, const M
     pooled_var = chosen.tau2;
     result.pooled_var = pooled_var;
     if (options.random_effects) {
+        // The residual and total Q with weights 1 / v, beside the random-effects tables.
+        const std::string total = get_text("Total");
+        if (result.has_predictors)
+            result.fixed_weights_model = {fixed_weights_row(get_text("Error"), fit.qe, df_e, run.alpha),
+                                          fixed_weights_row(total, fit.qm + fit.qe, n - 1, run.alpha)};
+        result.fixed_weights_global = {fixed_weights_row(total, fit.qm + fit.qe, n - 1, run.alpha)};
         w = (v.array() + pooled_var).inverse().matrix();
         model.emplace(design.x, w);
         fit = model->fit(e);

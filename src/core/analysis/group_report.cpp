@@ -39,25 +39,40 @@ void append(std::vector<OutputBlock>& blocks, std::vector<OutputBlock> more) {
     for (OutputBlock& b : more) blocks.push_back(std::move(b));
 }
 
+// Under random effects (the grouped analysis only), the rows of the three heterogeneity tables
+// with weights 1 / v.
+struct GroupFixedWeights {
+    const FixedWeightsTable* groups = nullptr;
+    const FixedWeightsTable* model = nullptr;
+    const FixedWeightsTable* global = nullptr;
+};
+
 // The group and global sections, the same for both structures except that only the grouped
 // analysis reports a pooled variance and I² per group (`group_i2`).
 void add_group_sections(std::vector<OutputBlock>& blocks, const AnalysisOutput& result, const group_ma_values& values,
                         const heterogeneity_test_tuple& total, const i2_values& global_i2,
-                        std::optional<int> randomize_model, const std::vector<i2_values>* group_i2, int dp) {
+                        std::optional<int> randomize_model, const std::vector<i2_values>* group_i2, int dp,
+                        const GroupFixedWeights& fixed = {}) {
+    const auto add_fixed = [&](const FixedWeightsTable* rows) {
+        if (rows && !rows->empty()) append(blocks, fixed_weights_table(*rows, dp, result.alpha));
+    };
     blocks.push_back(h3_block(get_text("Group Results")));
-    blocks.push_back(h4_block(get_text("Heterogeneity")));
+    blocks.push_back(heterogeneity_heading(result.random_effects));
     blocks.push_back(heterogeneity_table(values.group_het_values, dp));
     if (group_i2) append(blocks, i2_table(*group_i2, dp, result.alpha));
+    add_fixed(fixed.groups);
     std::vector<heterogeneity_test_tuple> model_rows = values.model_het_values;
     model_rows.push_back(values.error_het_values);
     model_rows.push_back(total);
     blocks.push_back(heterogeneity_table(model_rows, dp, true, randomize_model));
     add_model_f_line(blocks, values.model_f, dp);
+    add_fixed(fixed.model);
     blocks.push_back(h4_block(get_text("Mean Effect Sizes")));
     blocks.push_back(mean_effects_table(result.effect_label, values.group_mean_values, result.bootstrap_mean, dp,
                                         result.alpha, result.log_transformed, true));
     blocks.push_back(h3_block(get_text("Global Results")));
-    add_global_output(blocks, result, values.global_values, total, global_i2, dp);
+    add_global_output(blocks, result, values.global_values, total, global_i2, dp,
+                      fixed.global ? *fixed.global : FixedWeightsTable{});
 }
 
 }  // namespace
@@ -70,7 +85,8 @@ std::vector<OutputBlock> report(const GroupedMetaAnalysisResult& result, const R
     const int dp = settings.decimal_places;
     add_pooled_variance_line(blocks, result, values.global_values.pooled_var, dp);
     add_group_sections(blocks, result, values, *result.total, *result.global_i2, result.randomize_model,
-                       &result.group_i2, dp);
+                       &result.group_i2, dp,
+                       {&result.fixed_weights_groups, &result.fixed_weights_model, &result.fixed_weights_global});
     add_tau2_lines(blocks, result, dp);
     return blocks;
 }

@@ -128,12 +128,16 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
     std::vector<double> w(e.size());
     for (std::size_t i = 0; i < e.size(); ++i) w[i] = 1.0 / v[i];
     std::vector<WeightSums> group_w_sums(g);
+    std::vector<double> qw_fixed(g);
     double qe_fixed = 0.0;
     for (std::size_t j = 0; j < g; ++j) {
         const MeanEffectVarQ s = mean_effect_var_and_q(span_of(e, j), span_of(w, j));
         group_w_sums[j] = {s.sum_w, s.sum_w2};
+        qw_fixed[j] = s.q;
         qe_fixed += s.q;
     }
+    // Under random effects the report also gives the partition with these weights.
+    const double qt_fixed = options.random_effects ? mean_effect_var_and_q(e, w).q : 0.0;
     double tau2 = pooled_var_group_structure(qe_fixed, group_w_sums, n, static_cast<int>(g));
     // Another estimator: tau² of the model whose moderators are the groups (one mean per group),
     // of which the structure's own estimate is the moment version.
@@ -240,6 +244,16 @@ GroupedMetaAnalysisResult grouped_meta_analysis(const VantricData& data, const M
     const I2Result i2 = calc_i2(global.q, n, run.alpha);
     result.global_i2 = i2_values{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
     values.global_values = simple_ma_values{global_record, tau2, global.q, n - 1, p_total, i2.i2};
+    if (options.random_effects) {
+        for (std::size_t j = 0; j < g; ++j)
+            result.fixed_weights_groups.push_back(
+                fixed_weights_row(values.group_het_values[j].source, qw_fixed[j], groups[j].n - 1, run.alpha));
+        result.fixed_weights_model = {
+            fixed_weights_row(values.model_het_values[0].source, qt_fixed - qe_fixed, gi - 1, run.alpha, false),
+            fixed_weights_row(values.error_het_values.source, qe_fixed, n - gi, run.alpha),
+            fixed_weights_row("Total", qt_fixed, n - 1, run.alpha)};
+        result.fixed_weights_global = {result.fixed_weights_model.back()};
+    }
 
     result.forest_data.reserve(g + 1);
     result.forest_data.push_back(global_record);

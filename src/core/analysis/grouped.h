@@ -26,6 +26,11 @@ struct GroupedMetaAnalysisResult : AnalysisOutput {
     std::optional<i2_values> global_i2;
     // The global record (order 0) and the group records (orders 2, 3, ...), as the forest plot draws them.
     std::vector<mean_data_tuple> forest_data;
+    // Random effects only, with weights 1 / v (the fixed-effects partition): each group's within
+    // row; the between, within and total rows; the global total.
+    FixedWeightsTable fixed_weights_groups;
+    FixedWeightsTable fixed_weights_model;
+    FixedWeightsTable fixed_weights_global;
 };
 
 // One group as the checks see it: its name and its number of valid studies.

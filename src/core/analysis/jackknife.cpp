@@ -96,6 +96,8 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
         // "w/o " is a fixed prefix, not a looked-up text.
         std::string name = "w/o " + studies.labels[jj];
         result.leave_one_out_heterogeneity.push_back({name + " Qtotal", s.q, s.df, s.p, std::nullopt});
+        if (options.random_effects)
+            result.fixed_weights_steps.push_back(fixed_weights_row(name + " Qtotal", s.fixed.q, s.df, run.alpha));
         result.leave_one_out_means.push_back(mean_record(std::move(name), j + 2, s, limits));
         if (set_progress) counter.step();
     }
@@ -109,6 +111,8 @@ JackknifeMetaAnalysisResult jackknife_meta_analysis(const VantricData& data, con
     result.global_heterogeneity = heterogeneity_test_tuple{"Total", global.q, global.df, global.p, std::nullopt};
     result.global_i2 = i2_values{"Total", i2.i2, i2.i2_lower, i2.i2_upper};
     result.global_values = simple_ma_values{global_mean, global.pooled_var, global.q, global.df, global.p, i2.i2};
+    if (options.random_effects)
+        result.fixed_weights_global = {fixed_weights_row("Total", global.fixed.q, global.df, run.alpha)};
     result.citations = global_output_citations();
 
     if (options.create_graph) {

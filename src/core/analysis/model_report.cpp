@@ -34,11 +34,14 @@ void add_pooled_variance(std::vector<OutputBlock>& blocks, const LinearModelResu
 
 // The fixed-width model/error/total table, with the randomization column when a test was asked for.
 void add_model_heterogeneity(std::vector<OutputBlock>& blocks, const LinearModelResult& result, int dp) {
-    blocks.push_back(h4_block(get_text("Heterogeneity")));
+    blocks.push_back(heterogeneity_heading(result.random_effects));
     blocks.push_back(
         heterogeneity_table({*result.values.model_het_values, *result.values.error_het_values, *result.total}, dp, true,
                             result.randomize_model));
     add_model_f_line(blocks, result.values.model_f, dp);
+    if (!result.fixed_weights_model.empty())
+        for (OutputBlock& b : fixed_weights_table(result.fixed_weights_model, dp, result.alpha, true))
+            blocks.push_back(std::move(b));
 }
 
 // The blocks written so far stay; the run still ends with its reference list.
@@ -57,7 +60,8 @@ void add_global(std::vector<OutputBlock>& blocks, const LinearModelResult& resul
     const simple_ma_values& g = *result.values.global_values;
     blocks.push_back(h3_block(get_text("Global Results")));
     create_global_output(blocks, result.effect_label, g.mean_data, *result.total, g.pooled_var, {*result.i2},
-                         result.bootstrap_mean, dp, result.alpha, result.log_transformed, true);
+                         result.bootstrap_mean, dp, result.alpha, result.log_transformed, true,
+                         result.fixed_weights_global);
     add_tau2_lines(blocks, result, dp);
 }
 
@@ -121,7 +125,8 @@ std::vector<OutputBlock> report(const PhylogeneticMetaAnalysisResult& result, co
         const simple_ma_values& g = *result.values.global_values;
         blocks.push_back(h3_block(get_text("Global Results")));
         create_global_output(blocks, result.effect_label, g.mean_data, *result.total, g.pooled_var, {*result.i2},
-                             std::nullopt, dp, result.alpha, result.log_transformed, false);
+                             std::nullopt, dp, result.alpha, result.log_transformed, false,
+                             result.fixed_weights_global);
     }
     return blocks;
 }

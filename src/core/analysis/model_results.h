@@ -22,6 +22,10 @@ struct LinearModelResult : AnalysisOutput {
     std::optional<double> pooled_var;
     std::optional<int> randomize_model;  // the replicate count, when a randomization test was asked for
     ModelFailure failure = ModelFailure::none;
+    // Random effects only, with weights 1 / v (for the phylogenetic model, the sampling covariance
+    // alone): the error (Q_E) and total rows beside the model table, the total beside the global one.
+    FixedWeightsTable fixed_weights_model;
+    FixedWeightsTable fixed_weights_global;
 };
 
 struct RegressionMetaAnalysisResult : LinearModelResult {

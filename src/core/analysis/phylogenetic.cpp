@@ -98,6 +98,15 @@ PhylogeneticMetaAnalysisResult phylogenetic_meta_analysis(const VantricData& dat
     const double pooled_var = df_e > 0 ? pooled_var_glm_products(gls.fit.qe, n, gls.trace_w, gls.wx, design.x) : 0.0;
     result.pooled_var = pooled_var;
     if (options.random_effects) {
+        // "Fixed weights" here: the generalized least squares with the sampling covariance alone
+        // (the studies' correlation on the tree kept, no between-study variance), as just fitted.
+        const std::string total = get_text("Total");
+        const double qt_fixed = gls.fit.qm + gls.fit.qe;
+        if (result.has_predictors)
+            result.fixed_weights_model = {fixed_weights_row(get_text("Error"), gls.fit.qe, df_e, run.alpha),
+                                          fixed_weights_row(total, qt_fixed, n - 1, run.alpha)};
+        else
+            result.fixed_weights_global = {fixed_weights_row(total, qt_fixed, n - 1, run.alpha)};
         gls = gls_fit(*correlation.correlation, design.x, e, (v.array() + pooled_var).matrix());
         if (gls.fit.status != ModelFailure::none) return stop(gls.fit.status);
     }

@@ -142,6 +142,20 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
                                    run.interval == IntervalDistribution::normal, global.mean, global.variance, n - 1));
     }
 
+    // Under random effects the report also gives the residual and total Q with weights 1 / v.
+    if (options.random_effects) {
+        const std::string total = get_text("Total");
+        if (result.slope_defined) {
+            std::vector<double> w_fixed(nz);
+            for (std::size_t i = 0; i < nz; ++i) w_fixed[i] = 1.0 / studies.v[i];
+            const RegressionMaValues f =
+                calculate_regression_ma_values(e, w_fixed, x, fixed.sum_w, fixed.sum_ew, fixed.q);
+            result.fixed_weights_model = {fixed_weights_row(get_text("Error"), f.qe, n - 2, run.alpha),
+                                          fixed_weights_row(total, fixed.q, n - 1, run.alpha)};
+        }
+        result.fixed_weights_global = {fixed_weights_row(total, fixed.q, n - 1, run.alpha)};
+    }
+
     std::optional<RegressionMaValues> fit;
     if (result.slope_defined) {
         fit = calculate_regression_ma_values(e, w, x, model.sum_w, model.sum_ew, model.q);

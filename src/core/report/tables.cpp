@@ -110,6 +110,32 @@ OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het
     return block;
 }
 
+OutputBlock heterogeneity_heading(bool random_weights) {
+    return h4_block(get_text(random_weights ? "heterogeneity_random_weights" : "Heterogeneity"));
+}
+
+OutputBlocks fixed_weights_table(const FixedWeightsTable& rows, int decimal_places, double alpha, bool model_rows) {
+    const std::vector<std::string> headers{get_text("Source"),      "Q", "df", "P(\u03c7<sup>2</sup>)", "I<sup>2</sup>",
+                                           confidence_header(alpha)};
+    const std::vector<std::string> formats{"", "f", "d", "f", "f", ""};
+    std::vector<TableRow> table;
+    table.reserve(rows.size());
+    for (const FixedWeightsRow& r : rows) {
+        TableRow row{r.q.source, r.q.q, r.q.df, r.q.p_chi};
+        if (r.i2) {
+            row.emplace_back(r.i2->i2);
+            row.emplace_back(interval_to_str(r.i2->i2_lower, r.i2->i2_upper, decimal_places));
+        } else {
+            row.emplace_back(std::string());
+            row.emplace_back(std::string());
+        }
+        table.push_back(std::move(row));
+    }
+    OutputBlock block;
+    create_output_table(block, table, headers, formats, decimal_places);
+    return {{get_text(model_rows ? "heterogeneity_fixed_weights_model" : "heterogeneity_fixed_weights")}, block};
+}
+
 Interval predictor_interval(const predictor_test_tuple& p, double alpha) {
     if (p.t_df) return t_interval(1.0 - alpha, *p.t_df, p.value, p.se);
     return normal_interval(1.0 - alpha, p.value, p.se);
@@ -148,11 +174,15 @@ std::vector<std::string> create_global_output(OutputBlocks& output_blocks, const
                                               const mean_data_tuple& mean_data,
                                               const heterogeneity_test_tuple& het_data, double pooled_var,
                                               const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean,
-                                              int decimal_places, double alpha, bool log_transformed, bool inc_median) {
-    output_blocks.push_back(h4_block(get_text("Heterogeneity")));
+                                              int decimal_places, double alpha, bool log_transformed, bool inc_median,
+                                              const FixedWeightsTable& fixed_weights) {
+    output_blocks.push_back(heterogeneity_heading(!fixed_weights.empty()));
     output_blocks.push_back(heterogeneity_table({het_data}, decimal_places));
     output_blocks.push_back({citation_annotation({"Hedges_Olkin_1985"})});
     for (auto& block : i2_table(i2_data, decimal_places, alpha)) output_blocks.push_back(std::move(block));
+    if (!fixed_weights.empty())
+        for (auto& block : fixed_weights_table(fixed_weights, decimal_places, alpha))
+            output_blocks.push_back(std::move(block));
     output_blocks.push_back(h4_block("Mean Effect Size"));
     output_blocks.push_back(mean_effects_table(effect_label, {mean_data}, bootstrap_mean, decimal_places, alpha,
                                                log_transformed, inc_median));

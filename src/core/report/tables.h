@@ -28,6 +28,16 @@ OutputBlock mean_effects_table(const std::string& effect_label, const std::vecto
 OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het_data, int decimal_places = 4,
                                 bool total_line = false, std::optional<int> randomization = std::nullopt);
 
+// The heading of a heterogeneity section. Under random effects (`random_weights`) it says that its
+// tables weigh the studies by 1 / (v + tau²).
+OutputBlock heterogeneity_heading(bool random_weights);
+
+// Beside a random-effects heterogeneity table: its rows' Q with weights 1 / v, df, P(chi²) and I²
+// from each Q with its interval (empty for a row without I²): a title line, then the table. With
+// `model_rows` the title says that the error row is the model's residual Q_E.
+OutputBlocks fixed_weights_table(const FixedWeightsTable& rows, int decimal_places = 4, double alpha = 0.05,
+                                 bool model_rows = false);
+
 // Predictor, value, SE, normal confidence interval (always normal), P(Normal).
 // A predictor's confidence limits: normal, or Student's t with the row's Knapp-Hartung df.
 Interval predictor_interval(const predictor_test_tuple& p, double alpha);
@@ -45,13 +55,14 @@ std::string randomization_p_text(const RandomizationP& p, int decimal_places);
 std::vector<std::string> global_output_citations();
 
 // Appends the global-results section (heterogeneity, I², mean effect size, pooled-variance lines)
-// to `output_blocks`; returns the citation keys it used.
+// to `output_blocks`; returns the citation keys it used. Under random effects `fixed_weights` holds
+// the total row with weights 1 / v, shown right after the heterogeneity and I² tables.
 std::vector<std::string> create_global_output(OutputBlocks& output_blocks, const std::string& effect_label,
                                               const mean_data_tuple& mean_data,
                                               const heterogeneity_test_tuple& het_data, double pooled_var,
                                               const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean,
                                               int decimal_places, double alpha, bool log_transformed,
-                                              bool inc_median = true);
+                                              bool inc_median = true, const FixedWeightsTable& fixed_weights = {});
 
 // Blocks naming the pre-filtered and the invalid studies (none, one or two blocks).
 OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered, const std::vector<std::string>& bad_data);

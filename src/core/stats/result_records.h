@@ -66,6 +66,16 @@ struct i2_values {
     double i2_upper = 0.0;
 };
 
+// Under random effects the heterogeneity tables weigh the studies by 1 / (v + tau²); beside such a
+// table stands each row's Q with the weights 1 / v alone (Cochran's Q, or for a model with
+// moderators the residual Q_E), with I² from it (Higgins and Thompson 2002). A row that tests the
+// model (between groups) has no I².
+struct FixedWeightsRow {
+    heterogeneity_test_tuple q;
+    std::optional<i2_values> i2;
+};
+using FixedWeightsTable = std::vector<FixedWeightsRow>;
+
 // What a random-effects run reports about the between-study variance beyond the moment estimate,
 // when another estimator, the Knapp-Hartung adjustment or a prediction interval was asked for.
 struct Tau2Summary {

@@ -432,6 +432,13 @@ const TextTable& english_table() {
          "Knapp-Hartung adjustment: intervals and tests from Student's t with k - p degrees of freedom"},
         {"tau2_choice_prediction", "Prediction interval for the effect in a new study"},
         {"Between-study variance", "Between-study variance"},
+        {"heterogeneity_random_weights", "Heterogeneity (random-effects weights 1/(v + &tau;<sup>2</sup>))"},
+        {"heterogeneity_fixed_weights",
+         "Heterogeneity with the fixed-effects weights 1/v (Cochran's Q), and I<sup>2</sup> "
+         "from it:"},
+        {"heterogeneity_fixed_weights_model",
+         "Heterogeneity with the fixed-effects weights 1/v (Error: the model's residual Q<sub>E</sub>; Total: "
+         "Cochran's Q), and I<sup>2</sup> from each:"},
         {"tau2_line", "Between-study variance (&tau;<sup>2</sup>), {}: {}; {} (Q-profile): {}"},
         {"i2_tau_line", "I<sup>2</sup> from &tau;<sup>2</sup>: {}; {}: {}"},
         {"h2_tau_line", "H<sup>2</sup> from &tau;<sup>2</sup>: {}; {}: {}"},
