@@ -14,6 +14,7 @@
 #include "core/settings/color_names.h"
 #include "core/settings/config.h"
 #include "core/settings/constants.h"
+#include "core/settings/dialog_memory.h"
 
 namespace vantric {
 namespace {
@@ -288,6 +289,75 @@ TEST(RecentFiles, files_that_are_gone_are_pruned) {
     std::ofstream(here) << "x\n";
     EXPECT_EQ(existing_files({(dir / "gone.txt").string(), here, dir.string()}), std::vector<std::string>{here});
     fs::remove_all(dir);
+}
+
+TEST(DialogMemory, texts_truths_and_lists_under_their_keys) {
+    DialogMemory m;
+    m.set_text("analysis grouped", "groups", "Habitat = marine");
+    m.set_truth("analysis grouped", "random", true);
+    m.set_texts("analysis glm", "categorical", {"taxon", "site", "year"});
+    EXPECT_EQ(m.text("analysis grouped", "groups"), "Habitat = marine");
+    EXPECT_EQ(m.truth("analysis grouped", "random"), true);
+    EXPECT_EQ(m.entries.at("remember analysis glm categorical 2"), "site");
+    // a shorter list replaces the longer one whole
+    m.set_texts("analysis glm", "categorical", {"site"});
+    EXPECT_EQ(m.texts("analysis glm", "categorical"), (std::vector<std::string>{"site"}));
+    EXPECT_EQ(m.entries.count("remember analysis glm categorical 3"), 0u);
+    // what the file cannot keep exactly is forgotten rather than kept changed
+    m.set_text("analysis grouped", "groups", "two\nlines");
+    EXPECT_FALSE(m.text("analysis grouped", "groups"));
+    m.set_text("analysis grouped", "groups", " padded");
+    EXPECT_FALSE(m.text("analysis grouped", "groups"));
+    m.set_texts("analysis glm", "continuous", {"dose", "bad\rlabel", "after"});
+    EXPECT_EQ(m.texts("analysis glm", "continuous"), (std::vector<std::string>{"dose"}));
+    // a truth reads only from the file's own two words
+    m.set_text("analysis basic", "random", "true");
+    EXPECT_FALSE(m.truth("analysis basic", "random"));
+    EXPECT_FALSE(m.text("analysis basic", "nothing"));
+}
+
+TEST_F(ConfigFileTest, remembered_choices_come_back_at_the_next_start) {
+    DialogMemory m;
+    m.set_text("analysis grouped", "groups", "pH = 7 (site)");  // "=" beyond the key's own
+    m.set_truth("analysis grouped", "random", true);
+    m.set_text("analysis grouped", "tau2-method", "reml");
+    m.set_texts("analysis glm", "continuous", {"dose", "year  of study"});
+    Config c = default_config();
+    c.set(CONFIG_ALPHA, 0.1);
+    store_dialog_memory(m, c);
+    const fs::path file = dir_ / "vantric.config";
+    ASSERT_TRUE(export_config(file, c));
+
+    const Config back = import_config(file);
+    EXPECT_EQ(dialog_memory(back).entries, m.entries);
+    EXPECT_EQ(back.real(CONFIG_ALPHA), 0.1);
+    // The nine lines come first and unchanged, so a program that knows none of the new keys
+    // reads the same settings; the remembered ones follow in key order.
+    const std::string text = config_file_text(back);
+    EXPECT_TRUE(text.starts_with("language=English\noutput decimals=4\n")) << text;
+    EXPECT_NE(text.find("color name space=xkcd\nremember analysis glm continuous 1=dose\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("remember analysis grouped groups=pH = 7 (site)\n"), std::string::npos);
+    // Written again, the file stays the same (nothing grows or shifts from start to start).
+    EXPECT_EQ(config_file_text(parse_config(text)), text);
+
+    // Storing a new memory drops what the old one held.
+    store_dialog_memory(DialogMemory{}, c);
+    EXPECT_EQ(config_file_text(c).find("remember"), std::string::npos);
+}
+
+TEST(Config, a_file_of_the_nine_keys_alone_loads_with_nothing_remembered) {
+    const Config c = parse_config(
+        "language=English\noutput decimals=6\ndata decimals=2\nfiltered row color=lightpink\n"
+        "filtered col color=red\nauto update check=False\nalpha=0.05\n"
+        "confidence interval distribution=Students t\ncolor name space=xkcd\nfavourite=tea\n"
+        "rememberx=1\n");
+    EXPECT_EQ(c.integer(CONFIG_OUTPUT_DECIMALS), 6);
+    EXPECT_FALSE(c.truth(CONFIG_AUTO_UPDATE_CHECK));
+    EXPECT_TRUE(dialog_memory(c).entries.empty());
+    // unknown keys are still kept in the record and never written
+    EXPECT_NE(c.find("favourite"), nullptr);
+    EXPECT_EQ(config_file_text(c).find("favourite"), std::string::npos);
+    EXPECT_EQ(config_file_text(c).find("rememberx"), std::string::npos);
 }
 
 }  // namespace

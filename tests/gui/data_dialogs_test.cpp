@@ -101,9 +101,11 @@ TEST_F(DataDialogs, import_options_become_the_table_and_the_report) {
     user.files = {file};
     user.dialogs.push_back([](QDialog& d) {
         auto& dialog = dynamic_cast<ImportTextDialog&>(d);
-        dialog.tab_box->click();  // off
-        dialog.comma_box->click();
-        dialog.col_header_box->click();
+        // A .csv opens with commas, and with headers when a line of labels stands over numbers.
+        EXPECT_FALSE(dialog.tab_box->isChecked());
+        EXPECT_TRUE(dialog.comma_box->isChecked());
+        EXPECT_TRUE(dialog.col_header_box->isChecked());
+        EXPECT_FALSE(dialog.row_label_box->isChecked());
         dialog.row_label_box->click();
         // The preview follows every click and shows texts before number conversion.
         const VantricData* preview = dialog.preview_data();
@@ -156,8 +158,7 @@ TEST_F(DataDialogs, a_file_without_rows_never_replaces_the_table) {
     // The blank file opens no options dialog; the header-only one does, and OK finds no rows.
     user.dialogs.push_back([](QDialog& d) {
         auto& dialog = dynamic_cast<ImportTextDialog&>(d);
-        dialog.comma_box->click();
-        dialog.col_header_box->click();
+        dialog.col_header_box->setChecked(true);
         EXPECT_EQ(dialog.preview_data()->nrows(), 0);
         return accept(d);
     });
@@ -180,9 +181,7 @@ TEST_F(DataDialogs, quoted_fields_and_ragged_rows_in_the_preview) {
     user.files = {file};
     user.dialogs.push_back([](QDialog& d) {
         auto& dialog = dynamic_cast<ImportTextDialog&>(d);
-        dialog.tab_box->click();
-        dialog.comma_box->click();
-        dialog.col_header_box->click();
+        EXPECT_TRUE(dialog.comma_box->isChecked() && dialog.col_header_box->isChecked());
         dialog.row_label_box->click();
         const VantricData* preview = dialog.preview_data();
         EXPECT_EQ(preview->nrows(), 3);
@@ -222,7 +221,7 @@ TEST_F(DataDialogs, a_file_longer_than_the_preview_is_read_whole_on_ok) {
     user.files = {write_file(path("long.txt"), bytes)};
     user.dialogs.push_back([](QDialog& d) {
         auto& dialog = dynamic_cast<ImportTextDialog&>(d);
-        dialog.col_header_box->click();
+        EXPECT_TRUE(dialog.tab_box->isChecked() && dialog.col_header_box->isChecked());
         dialog.row_label_box->click();
         EXPECT_EQ(dialog.preview_data()->nrows(), static_cast<int>(PREVIEW_LINES) - 1);
         EXPECT_TRUE(dialog.preview_ragged().empty());
@@ -244,9 +243,6 @@ TEST_F(DataDialogs, windows_1252_file_is_named_in_the_preview_and_the_report) {
     user.files = {QString(VANTRIC_TEST_DATA_DIR) + "/import_spreadsheet_1252.csv"};
     user.dialogs.push_back([](QDialog& d) {
         auto& dialog = dynamic_cast<ImportTextDialog&>(d);
-        dialog.tab_box->click();
-        dialog.comma_box->click();
-        dialog.col_header_box->click();
         dialog.row_label_box->click();
         EXPECT_TRUE(dialog.preview_note->text().contains("Windows-1252"));
         return accept(d);

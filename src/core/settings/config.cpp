@@ -13,6 +13,7 @@
 #include "core/data/number_parse.h"
 #include "core/data/whitespace.h"
 #include "core/settings/color_names.h"
+#include "core/settings/dialog_memory.h"
 #include "core/text/ascii_case.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
@@ -199,8 +200,10 @@ Config parse_config(std::string_view file_text) {
         if (end == std::string_view::npos) end = file_text.size();
         const std::string_view line = trim(file_text.substr(start, end - start));
         const auto eq = line.find('=');
-        // A file name may hold "=" of its own: only the first one ends the key.
-        if (eq != std::string_view::npos && is_recent_file_key(trim(line.substr(0, eq)))) {
+        // A file name or a remembered column label may hold "=" of its own: only the first one
+        // ends the key.
+        if (eq != std::string_view::npos &&
+            (is_recent_file_key(trim(line.substr(0, eq))) || is_remember_key(trim(line.substr(0, eq))))) {
             config.set(trim(line.substr(0, eq)), std::string(trim(line.substr(eq + 1))));
         } else if (eq != std::string_view::npos && line.find('=', eq + 1) == std::string_view::npos) {
             const std::string_view key = trim(line.substr(0, eq));
@@ -247,6 +250,8 @@ std::string config_file_text(const Config& config) {
     out += line(CONFIG_COLOR_NAME_SPACE, config.text(CONFIG_COLOR_NAME_SPACE) == "X11/CSS4" ? "X11/CSS4" : "xkcd");
     const std::vector<std::string> files = recent_files(config);
     for (std::size_t i = 0; i < files.size(); ++i) out += line(recent_file_key(static_cast<int>(i) + 1), files[i]);
+    // The dialogs' remembered choices last, in key order; reading takes them back as they are.
+    for (const auto& [key, text] : dialog_memory(config).entries) out += line(key, text);
     return out;
 }
 

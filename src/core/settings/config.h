@@ -1,7 +1,8 @@
 #pragma once
-// The settings record and its file: nine key=value lines. Reading never fails (a missing file,
-// malformed lines and rejected values all leave the defaults); unknown keys are kept in the
-// record but never written back.
+// The settings record and its file: nine key=value lines, the recent files and the dialogs'
+// remembered choices (dialog_memory.h). Reading never fails (a missing file, malformed lines and
+// rejected values all leave the defaults); unknown keys are kept in the record but never written
+// back.
 
 #include <filesystem>
 #include <map>
@@ -82,9 +83,9 @@ Config import_config(const std::filesystem::path& path);
 Config parse_config(std::string_view file_text);
 
 // The nine lines of the file, each ending with "\n", in the file's fixed order, then the recent
-// files.
+// files, then the remembered choices.
 std::string config_file_text(const Config& config);
-// Writes the nine lines to `path`, replacing the file atomically; on failure, the system's reason.
+// Writes that text to `path`, replacing the file atomically; on failure, the system's reason.
 Expected<void> export_config(const std::filesystem::path& path, const Config& config);
 
 // Where the settings file lives: beside the program when that folder is writable, else

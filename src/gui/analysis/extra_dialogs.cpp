@@ -1,5 +1,7 @@
 #include "gui/analysis/extra_dialogs.h"
 
+#include "core/data/number_parse.h"
+#include "core/settings/dialog_memory.h"
 #include "gui/analysis/analysis_controls.h"
 #include "gui/shell/message_boxes.h"
 #include "gui/shell/number_box.h"
@@ -12,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
 
 namespace vantric {
 
@@ -141,6 +144,25 @@ void AnalysisExtraDialog::set_options(MetaAnalysisOptions& options) const {
     for (const FlagControl& c : flags_) {
         if (c.option->flag) options.*c.option->flag = c.check->isChecked();
     }
+}
+
+void AnalysisExtraDialog::restore(const DialogMemory& memory) {
+    const std::string dialog = "analysis " + std::string(row_.name);
+    for (const NumberControl& c : numbers_) {
+        if (c.option->kind != OptionDescriptor::Kind::integer) continue;
+        const std::optional<std::string> text = memory.text(dialog, c.option->cli_name);
+        const std::optional<long long> count = text ? parse_whole(*text) : std::nullopt;
+        if (count && *count >= c.option->int_range.min && *count <= c.option->int_range.max)
+            c.number->box->setText(QString::number(*count));
+    }
+}
+
+void AnalysisExtraDialog::remember(DialogMemory& memory) const {
+    const std::string dialog = "analysis " + std::string(row_.name);
+    for (const NumberControl& c : numbers_)
+        if (const std::optional<int> count = c.number->integer_value();
+            count && c.option->kind == OptionDescriptor::Kind::integer)
+            memory.set_text(dialog, c.option->cli_name, std::to_string(*count));
 }
 
 void AnalysisExtraDialog::accept() {

@@ -20,6 +20,8 @@ class QLayout;
 
 namespace vantric {
 
+class DialogMemory;
+
 class AnalysisExtraDialog : public HelpDialog {
     Q_OBJECT
 public:
@@ -32,6 +34,12 @@ public:
     // Writes every choice of the extra dialogs: what this row does not offer is cleared.
     void set_options(MetaAnalysisOptions& options) const;
     void accept() override;
+
+    // The iteration counts last accepted for this row (under "analysis <row name>"), each in its
+    // box; a count outside the box's range is left out. Whether a resampling was ticked is not
+    // remembered: every run asks for its own.
+    void restore(const DialogMemory& memory);
+    void remember(DialogMemory& memory) const;
 
     // The check box and number box of a choice this dialog shows; null otherwise.
     CheckedNumber* number(AnalysisOption option) const;

@@ -16,7 +16,8 @@ namespace vantric {
 
 std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricData& data,
                                                  const LastEffectColumns& last, int decimal_places, double alpha,
-                                                 const Node* tree, IntervalDistribution interval) {
+                                                 const Node* tree, IntervalDistribution interval,
+                                                 DialogMemory* memory) {
     MetaAnalysisOptions options;
     {
         MetaAnalysisStructureDialog choice(options, tree, window);
@@ -26,14 +27,21 @@ std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricD
     // The structure dialog takes the remembered columns as two pointers, null once their table was
     // replaced; the remembered log flag still ticks the log box.
     AnalysisStructureDialog structure(row, data, last.effect, last.variance, window);
+    if (memory) structure.restore(*memory);
     if (last.log_transformed && structure.effect_choice.log_transform_box)
         structure.effect_choice.log_transform_box->setChecked(true);
     // Checks its choices with the structure dialog's, written into `options` before it is shown.
     AnalysisExtraDialog extra(row, &options, window);
+    if (memory) extra.restore(*memory);
     if (exec_dialog(structure) != QDialog::Accepted) return std::nullopt;
     structure.set_options(options);
     if (exec_dialog(extra) != QDialog::Accepted) return std::nullopt;
     extra.set_options(options);
+    // Only a run that goes ahead is remembered: a cancel leaves the memory as it was.
+    if (memory) {
+        structure.remember(*memory);
+        extra.remember(*memory);
+    }
 
     ThrottledProgress progress(window);
     AnalysisRun run;

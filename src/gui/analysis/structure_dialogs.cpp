@@ -2,6 +2,7 @@
 
 #include "core/analysis/analysis_descriptors.h"
 #include "core/data/table.h"
+#include "core/settings/dialog_memory.h"
 #include "core/stats/tau2_records.h"
 #include "gui/analysis/analysis_controls.h"
 #include "gui/analysis/dialog_pieces.h"
@@ -12,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,7 +44,7 @@ MetaAnalysisStructureDialog::MetaAnalysisStructureDialog(MetaAnalysisOptions& op
 AnalysisStructureDialog::AnalysisStructureDialog(const AnalysisDescriptor& row, const VantricData& data,
                                                  const VantricCol* last_effect, const VantricCol* last_var,
                                                  QWidget* parent)
-    : HelpDialog(parent, to_qstring(row.help_topic)), row_(row), data_(data) {
+    : HelpDialog(parent, to_qstring(row.help_topic)), row_(row), data_(data), effect_preselected_(last_effect) {
     effect_choice = add_effect_choice_to_dialog(this, &data, last_effect, last_var);
     effect_choice.effect_size_box->setObjectName(QStringLiteral("effect_size_box"));
     effect_choice.variance_box->setObjectName(QStringLiteral("variance_box"));
@@ -124,7 +126,7 @@ void AnalysisStructureDialog::add_list_group(const ColumnSlot& first, QVBoxLayou
         list->setObjectName(slot_object_name(*members[i]));
         slots_.push_back({members[i], nullptr, list});
     }
-    list_groups_.push_back({lists.group, lists.lists.front()});
+    list_groups_.push_back({first.list_group, lists.group, lists.lists.front()});
     layout->addWidget(lists.group);
 }
 
@@ -219,6 +221,91 @@ void AnalysisStructureDialog::set_options(MetaAnalysisOptions& options) const {
             if (index > 0 && index < static_cast<int>(TAU2_METHODS.size()))
                 options.*c.option->method = TAU2_METHODS[static_cast<std::size_t>(index)];
         }
+    }
+}
+
+namespace {
+
+std::string memory_dialog(const AnalysisDescriptor& row) {
+    return "analysis " + std::string(row.name);
+}
+
+bool select_label(QComboBox* box, const std::string& label) {
+    const int index = box->findText(QString::fromStdString(label), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) return false;
+    box->setCurrentIndex(index);
+    return true;
+}
+
+std::string box_label(const QComboBox* box) {
+    return box->currentIndex() >= 0 ? box->currentText().toStdString() : std::string();
+}
+
+// Moves the first item labelled `label` from `from` to the end of `to`; nothing when `from` has none.
+void move_labelled_item(DragDropList* from, DragDropList* to, const std::string& label) {
+    const QList<QListWidgetItem*> found =
+        from->findItems(QString::fromStdString(label), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found.isEmpty()) return;
+    to->addItem(from->takeItem(from->row(found.front())));
+}
+
+}  // namespace
+
+void AnalysisStructureDialog::restore(const DialogMemory& memory) {
+    const std::string dialog = memory_dialog(row_);
+    if (!effect_preselected_) {
+        const std::optional<std::string> effect = memory.text(dialog, "effect");
+        if (effect && select_label(effect_choice.effect_size_box, *effect)) {
+            if (const std::optional<bool> log = memory.truth(dialog, "log"); log && effect_choice.log_transform_box)
+                effect_choice.log_transform_box->setChecked(*log);
+        }
+        if (const std::optional<std::string> variance = memory.text(dialog, "variance"))
+            select_label(effect_choice.variance_box, *variance);
+    }
+    for (const SlotControl& c : slots_) {
+        if (c.box) {
+            if (const std::optional<std::string> label = memory.text(dialog, c.slot->option))
+                select_label(c.box, *label);
+            continue;
+        }
+        const auto group = std::find_if(list_groups_.begin(), list_groups_.end(),
+                                        [&](const ListGroup& g) { return g.key == c.slot->list_group; });
+        if (group == list_groups_.end()) continue;
+        for (const std::string& label : memory.texts(dialog, c.slot->option))
+            move_labelled_item(group->unused, c.list, label);
+    }
+    for (const ModelControl& c : model_) {
+        if (c.check) {
+            if (const std::optional<bool> ticked = memory.truth(dialog, c.option->cli_name))
+                c.check->setChecked(*ticked);
+        } else if (c.methods) {
+            const std::optional<std::string> code = memory.text(dialog, c.option->cli_name);
+            for (std::size_t i = 0; code && i < TAU2_METHODS.size(); ++i)
+                if (tau2_method_code(TAU2_METHODS[i]) == *code) c.methods->setCurrentIndex(static_cast<int>(i));
+        }
+    }
+}
+
+void AnalysisStructureDialog::remember(DialogMemory& memory) const {
+    const std::string dialog = memory_dialog(row_);
+    memory.set_text(dialog, "effect", box_label(effect_choice.effect_size_box));
+    memory.set_text(dialog, "variance", box_label(effect_choice.variance_box));
+    if (effect_choice.log_transform_box) memory.set_truth(dialog, "log", effect_choice.log_transform_box->isChecked());
+    for (const SlotControl& c : slots_) {
+        if (c.box) {
+            memory.set_text(dialog, c.slot->option, box_label(c.box));
+            continue;
+        }
+        std::vector<std::string> labels;
+        for (const VantricCol* column : list_columns(*c.list)) labels.push_back(column->label());
+        memory.set_texts(dialog, c.slot->option, labels);
+    }
+    for (const ModelControl& c : model_) {
+        if (c.check) memory.set_truth(dialog, c.option->cli_name, c.check->isChecked());
+        const int index = c.methods ? c.methods->currentIndex() : -1;
+        if (index >= 0 && index < static_cast<int>(TAU2_METHODS.size()))
+            memory.set_text(dialog, c.option->cli_name,
+                            std::string(tau2_method_code(TAU2_METHODS[static_cast<std::size_t>(index)])));
     }
 }
 

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace vantric {
 
+class DialogMemory;
 struct AnalysisDescriptor;
 struct ColumnSlot;
 struct OptionDescriptor;
@@ -56,6 +57,13 @@ public:
     void set_options(MetaAnalysisOptions& options) const;
     void accept() override;
 
+    // The choices last accepted for this row, under "analysis <row name>": the effect and variance
+    // columns (unless the dialog was given a remembered effect column of the current table), every
+    // slot's columns and the model. Columns are found by label; a label the table no longer has
+    // leaves its control as the dialog starts.
+    void restore(const DialogMemory& memory);
+    void remember(DialogMemory& memory) const;
+
     // The drop-down list of a single column slot or the list of a list slot, by the slot's option
     // ("groups", "nested"); null when the row has no such slot.
     QComboBox* column_box(std::string_view option) const;
@@ -79,6 +87,7 @@ private:
         QComboBox* methods = nullptr;
     };
     struct ListGroup {
+        std::string_view key;  // the slots' list_group
         QGroupBox* group = nullptr;
         DragDropList* unused = nullptr;
     };
@@ -96,6 +105,9 @@ private:
 
     const AnalysisDescriptor& row_;
     const VantricData& data_;
+    // The effect choice started on a column the window remembered from this session: that is
+    // more recent than anything this row remembers.
+    bool effect_preselected_ = false;
     std::vector<SlotControl> slots_;
     std::vector<ListGroup> list_groups_;
     std::vector<ModelControl> model_;

@@ -1,5 +1,6 @@
 #include "gui/data/import_text_dialog.h"
 
+#include "core/data/import_guess.h"
 #include "core/data/whitespace.h"
 #include "core/text/format.h"
 #include "core/text/text.h"
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -78,7 +80,7 @@ private:
 };
 
 ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> lines, QWidget* parent,
-                                   TextEncoding encoding)
+                                   TextEncoding encoding, const ImportTextOptions& initial)
     : HelpDialog(parent, "importing_data"),
       filename_(std::move(filename)),
       lines_(std::move(lines)),
@@ -90,7 +92,6 @@ ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> li
     delimiter_layout->addWidget(new QLabel(ui_text("Column Delimiters"), delimiter_frame));
     auto* grid = new QGridLayout;
     tab_box = new QCheckBox(ui_text("Tabs"), delimiter_frame);
-    tab_box->setChecked(true);
     space_box = new QCheckBox(ui_text("Spaces"), delimiter_frame);
     comma_box = new QCheckBox(ui_text("Commas"), delimiter_frame);
     other_box = new QCheckBox(ui_text("Other(s)"), delimiter_frame);
@@ -130,6 +131,28 @@ ImportTextDialog::ImportTextDialog(QString filename, std::vector<std::string> li
     layout->addWidget(preview_grid);
     layout->addWidget(preview_note);
 
+    tab_box->setChecked(initial.do_tab);
+    space_box->setChecked(initial.do_space);
+    comma_box->setChecked(initial.do_comma);
+    other_box->setChecked(initial.do_other);
+    other_text->setText(QString::fromStdString(initial.other));
+    consecutive_box->setChecked(initial.do_consecutive);
+    col_header_box->setChecked(initial.col_headers);
+    row_label_box->setChecked(initial.row_labels);
+
+    // Until the user sets the header box, it follows what the first two lines tell under the
+    // delimiters as they now stand (connected first, so the preview below splits with it).
+    connect(col_header_box, &QCheckBox::toggled, this, [this] { headers_set_by_user_ = true; });
+    const auto guess_again = [this] {
+        if (headers_set_by_user_) return;
+        if (const std::optional<bool> headers = guess_col_headers(lines_, return_options())) {
+            const QSignalBlocker quiet(col_header_box);
+            col_header_box->setChecked(*headers);
+        }
+    };
+    for (QCheckBox* box : {tab_box, space_box, comma_box, other_box, consecutive_box})
+        connect(box, &QCheckBox::toggled, this, guess_again);
+    connect(other_text, &QLineEdit::textChanged, this, guess_again);
     for (QCheckBox* box : {tab_box, space_box, comma_box, other_box, consecutive_box, col_header_box, row_label_box})
         connect(box, &QCheckBox::toggled, this, &ImportTextDialog::refresh_data);
     connect(other_text, &QLineEdit::textChanged, this, &ImportTextDialog::refresh_data);
@@ -186,7 +209,7 @@ std::unique_ptr<VantricData> ImportTextDialog::take_preview_data() {
     return std::move(preview_);
 }
 
-std::optional<ImportResult> import_data(QWidget* sender, const QString& filename) {
+std::optional<ImportResult> import_data(QWidget* sender, const QString& filename, DialogMemory* memory) {
     Expected<TextFile> read = read_text_file(std::filesystem::path(filename.toStdString()));
     if (!read) {
         report_critical(sender, QString::fromStdString(read.error().title),
@@ -202,7 +225,9 @@ std::optional<ImportResult> import_data(QWidget* sender, const QString& filename
                     [](const std::string& line) { return trim_right(line).empty(); }))
         return no_rows();
 
-    ImportTextDialog dialog(filename, std::move(read->lines), sender, read->encoding);
+    const std::filesystem::path path(filename.toStdString());
+    const ImportTextOptions opening = opening_import_options(path, read->lines, memory);
+    ImportTextDialog dialog(filename, std::move(read->lines), sender, read->encoding, opening);
     if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
     const ImportTextOptions options = dialog.return_options();
     std::optional<ImportResult> result;
@@ -220,6 +245,7 @@ std::optional<ImportResult> import_data(QWidget* sender, const QString& filename
         result = import_lines(dialog.lines(), options, progress.get(), dialog.encoding());
     }
     if (result->data->nrows() == 0) return no_rows();
+    if (memory) remember_import_options(*memory, import_file_type(path), options);
     return result;
 }
 

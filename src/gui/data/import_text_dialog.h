@@ -16,13 +16,16 @@ class QTableView;
 
 namespace vantric {
 
+class DialogMemory;
 class PreviewGridModel;
 
 class ImportTextDialog : public HelpDialog {
     Q_OBJECT
 public:
+    // The boxes start as `initial` has them (its file name aside). Until the header box is set,
+    // a change of delimiters guesses it again (guess_col_headers) where the first lines tell.
     ImportTextDialog(QString filename, std::vector<std::string> lines, QWidget* parent = nullptr,
-                     TextEncoding encoding = TextEncoding::utf8);
+                     TextEncoding encoding = TextEncoding::utf8, const ImportTextOptions& initial = {});
     ~ImportTextDialog() override;
 
     // The user's choices.
@@ -64,12 +67,15 @@ private:
     std::unique_ptr<VantricData> preview_;
     SplitResult preview_split_;
     PreviewGridModel* preview_model_ = nullptr;
+    bool headers_set_by_user_ = false;
 };
 
 // Reads the file, runs the options dialog and imports; a file longer than the preview is split
 // on OK under a progress dialog. Nothing when the file cannot be read (a critical box says why),
 // when it holds no rows of data (a warning says so, before the dialog when the file has no line
 // with text) or when the user cancels.
-std::optional<ImportResult> import_data(QWidget* sender, const QString& filename);
+// The dialog opens with opening_import_options(); an import that gives a table remembers its
+// options in `memory` for the next file of the same type.
+std::optional<ImportResult> import_data(QWidget* sender, const QString& filename, DialogMemory* memory = nullptr);
 
 }  // namespace vantric

@@ -2,6 +2,7 @@
 
 #include "core/data/table.h"
 #include "core/effects/effect_calculations.h"
+#include "core/settings/dialog_memory.h"
 #include "gui/shell/message_boxes.h"
 #include "gui/shell/text_lookup.h"
 
@@ -27,11 +28,59 @@ QString layout_text(std::string_view key) {
     return key.empty() ? QString() : ui_text(key);
 }
 
+constexpr std::string_view MEMORY_DIALOG = "effect sizes";
+constexpr std::string_view MEMORY_MEASURE = "measure";
+constexpr std::string_view MEMORY_POLARITY = "polarity";
+
+// Selects the first item whose text is `label`; false (and the box unchanged) when there is none.
+bool select_label(QComboBox* box, const std::string& label) {
+    const int index = box->findText(QString::fromStdString(label), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) return false;
+    box->setCurrentIndex(index);
+    return true;
+}
+
 }  // namespace
 
-EffectSizesDialog::EffectSizesDialog(const VantricData& data, QWidget* parent)
-    : HelpDialog(parent, QStringLiteral("effect_sizes")), data_(data) {
+EffectSizesDialog::EffectSizesDialog(const VantricData& data, QWidget* parent, const DialogMemory* memory)
+    : HelpDialog(parent, QStringLiteral("effect_sizes")), data_(data), memory_(memory) {
     init_ui();
+    restore_measure();
+}
+
+void EffectSizesDialog::restore_measure() {
+    if (!memory_) return;
+    const std::optional<std::string> key = memory_->text(MEMORY_DIALOG, MEMORY_MEASURE);
+    const EffectMeasure* measure = key ? find_effect_measure(*key) : nullptr;
+    if (!measure) return;
+    const std::vector<EffectDataLayout>& data_types = effect_data_layouts();
+    for (std::size_t i = 0; i < data_type_buttons.size(); ++i)
+        if (data_types.at(i).type == measure->data_type) data_type_buttons[i]->setChecked(true);
+    const auto measures = effect_measures_of(measure->data_type);
+    for (std::size_t i = 0; i < measures.size(); ++i)
+        if (measures[i] == measure) effect_buttons[i]->setChecked(true);
+}
+
+void EffectSizesDialog::restore_columns(const EffectDataLayout& layout) {
+    if (!memory_) return;
+    for (const EffectRole& role : layout.roles)
+        if (const std::optional<std::string> label = memory_->text(MEMORY_DIALOG, role.option))
+            select_label(location_boxes[role.row][role.side], *label);
+    if (const std::optional<std::string> label = memory_->text(MEMORY_DIALOG, MEMORY_POLARITY))
+        select_label(polarity_box, *label);
+}
+
+void EffectSizesDialog::remember(DialogMemory& memory) const {
+    const EffectSizeOptions options = return_options();
+    if (const EffectMeasure* measure = options.effect_size ? find_effect_measure(*options.effect_size) : nullptr)
+        memory.set_text(MEMORY_DIALOG, MEMORY_MEASURE, std::string(measure->key));
+    for (const EffectRole& role : effect_data_layout(data_type()).roles)
+        if (const VantricCol* column = options.*role.column)
+            memory.set_text(MEMORY_DIALOG, role.option, column->label());
+    // A ticked polarity's column is kept for the next time the box is ticked; the tick itself is
+    // not, so that no run flips signs without the user asking for it again.
+    if (const VantricCol* column = options.*effect_polarity_role().column)
+        memory.set_text(MEMORY_DIALOG, MEMORY_POLARITY, column->label());
 }
 
 void EffectSizesDialog::init_ui() {
@@ -136,6 +185,7 @@ void EffectSizesDialog::change_data_type() {
         row_labels[row]->setVisible(shown && !label.empty());
         for (QComboBox* box : location_boxes[row]) box->setVisible(shown);
     }
+    restore_columns(layout);
 }
 
 const VantricCol* EffectSizesDialog::column_at(const QComboBox* box) const {
@@ -158,9 +208,11 @@ EffectSizeOptions EffectSizesDialog::return_options() const {
     return options;
 }
 
-std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data, int decimal_places) {
-    EffectSizesDialog dialog(data, sender);
+std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data, int decimal_places,
+                                                         DialogMemory* memory) {
+    EffectSizesDialog dialog(data, sender, memory);
     if (exec_dialog(dialog) != QDialog::Accepted) return std::nullopt;
+    if (memory) dialog.remember(*memory);
     const EffectCalculationResult result = do_effect_calculations(data, dialog.return_options());
     return EffectSizesCommand{report(result, decimal_places), result.effect_column, result.variance_column};
 }

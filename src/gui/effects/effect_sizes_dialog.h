@@ -17,17 +17,25 @@ class QRadioButton;
 
 namespace vantric {
 
+class DialogMemory;
 class VantricData;
 
 class EffectSizesDialog : public HelpDialog {
     Q_OBJECT
 public:
-    explicit EffectSizesDialog(const VantricData& data, QWidget* parent = nullptr);
+    // With a memory, the dialog opens on the measure accepted last and every kind of data shows
+    // the columns last chosen for it, found by label; a label the table no longer has leaves its
+    // box on the first column, as without a memory.
+    explicit EffectSizesDialog(const VantricData& data, QWidget* parent = nullptr,
+                               const DialogMemory* memory = nullptr);
 
     // The choices as they stand; call after the dialog was accepted.
     EffectSizeOptions return_options() const;
 
     EffectDataType data_type() const;
+
+    // Remembers the measure, the chosen kind of data's columns and the polarity column by label.
+    void remember(DialogMemory& memory) const;
 
     // One per kind of data, in the catalogue's order: "Pairs of Means", "Two x Two Contingency
     // Table", "Correlation Coefficients", "Probabilities".
@@ -48,9 +56,12 @@ public slots:
 
 private:
     void init_ui();
+    void restore_measure();
+    void restore_columns(const EffectDataLayout& layout);
     const VantricCol* column_at(const QComboBox* box) const;
 
     const VantricData& data_;
+    const DialogMemory* memory_;
 };
 
 // What the main window takes from an accepted dialog.
@@ -62,6 +73,8 @@ struct EffectSizesCommand {
 
 // Shows the dialog modally over `sender`; on OK computes the effect sizes, appends the two new
 // columns to `data` and makes the report with `decimal_places` decimals. Nothing when cancelled.
-std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data, int decimal_places);
+// The dialog opens with the choices `memory` holds and, on OK, leaves its own there.
+std::optional<EffectSizesCommand> calculate_effect_sizes(QWidget* sender, VantricData& data, int decimal_places,
+                                                         DialogMemory* memory = nullptr);
 
 }  // namespace vantric

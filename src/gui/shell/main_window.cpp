@@ -71,6 +71,7 @@ Config MainWindow::current_config() const {
     config.set(CONFIG_LANGUAGE, current_language());
     store_settings(workspace_.settings, config);
     set_recent_files(config, recent_files_);
+    store_dialog_memory(workspace_.memory, config);
     return config;
 }
 
@@ -223,7 +224,7 @@ void MainWindow::calculate_effect_sizes() {
         report_warning(this, ui_text("Warning"), ui_text("No data has been loaded."));
         return;
     }
-    auto result = vantric::calculate_effect_sizes(this, *data, workspace_.settings.output_decimals);
+    auto result = vantric::calculate_effect_sizes(this, *data, workspace_.settings.output_decimals, &workspace_.memory);
     if (!result) return;  // cancelled: nothing changes
     refresh_data();
     write_multi_output_blocks(result->blocks);
@@ -256,8 +257,9 @@ void MainWindow::meta_analysis() {
         return;
     }
     const WorkspaceSettings& settings = workspace_.settings;
-    auto run = vantric::meta_analysis(this, *data, workspace_.last_effect_columns(), settings.output_decimals,
-                                      settings.alpha, workspace_.phylogeny(), settings.interval_distribution);
+    auto run =
+        vantric::meta_analysis(this, *data, workspace_.last_effect_columns(), settings.output_decimals, settings.alpha,
+                               workspace_.phylogeny(), settings.interval_distribution, &workspace_.memory);
     if (!run) return;  // cancelled: nothing changes
     workspace_.remember_effect_columns(run->effect_data, run->effect_vars);
     write_multi_output_blocks(run->report);

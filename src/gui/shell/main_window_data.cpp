@@ -49,7 +49,7 @@ void MainWindow::load_data() {
 }
 
 void MainWindow::load_data_file(const QString& name) {
-    std::optional<ImportResult> result = import_data(this, name);
+    std::optional<ImportResult> result = import_data(this, name, &workspace_.memory);
     if (!result || !result->data) return;
     // Computed columns that were never saved would be lost with the old table: ask first. (The
     // flag alone stays false after such a load, so a table without them is not asked about.)

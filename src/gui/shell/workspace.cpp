@@ -33,7 +33,7 @@ void store_settings(const WorkspaceSettings& settings, Config& config) {
     config.set(CONFIG_COLOR_NAME_SPACE, std::string(color_name_space_text(settings.color_name_space)));
 }
 
-Workspace::Workspace(const Config& config) : settings(workspace_settings(config)) {}
+Workspace::Workspace(const Config& config) : settings(workspace_settings(config)), memory(dialog_memory(config)) {}
 
 Workspace::~Workspace() = default;
 

@@ -10,6 +10,7 @@
 
 #include "core/charts/colors.h"
 #include "core/settings/config.h"
+#include "core/settings/dialog_memory.h"
 
 #include <cstdint>
 #include <memory>
@@ -84,6 +85,8 @@ public:
     [[nodiscard]] std::unique_ptr<ChartData> replace_chart(std::unique_ptr<ChartData> chart);
 
     WorkspaceSettings settings;
+    // The dialogs' last accepted choices, read from the settings file and written back with it.
+    DialogMemory memory;
     bool output_saved = true;  // the Output pane holds nothing unsaved
     bool data_saved = true;    // the table holds no computed column that was never saved
 
