@@ -63,8 +63,9 @@ TEST(GetText, TableHasEveryEntry) {
     // the structure dialogs' eleven under random effects (the estimator's label and eight names,
     // Knapp-Hartung, prediction interval) and the journal layout's prediction line and sentence;
     // the report's seventeen on the between-study variance (names, choices, lines, the failure);
-    // the choice checks' eleven problems and the six of a publication-bias test's choices.
-    EXPECT_EQ(detail::english_table().size(), 483u);
+    // the choice checks' eleven problems and the six of a publication-bias test's choices; the
+    // phylogenetic report's two notes on branch lengths.
+    EXPECT_EQ(detail::english_table().size(), 485u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -47,6 +47,10 @@ enum class AnalysisMessage {
     dovrin_pooled_variance_negative,
     // One random-effects Dovrin number could not be found ("dovrin_fs_error"); once per number.
     dovrin_number_undefined,
+    // The studies' reference node is the tree's root and the file gave the root no length: it
+    // counts as 1, in the unit of the other lengths ("tree_root_length_assumed").
+    tree_root_length_assumed,
+    tree_without_lengths,  // the file gave no branch lengths: every branch counts as 1
 };
 
 // A structure check that stopped an analysis before it computed anything (grouped, nested, GLM),
