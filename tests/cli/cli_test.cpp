@@ -539,7 +539,10 @@ TEST_F(CliTest, PhylogeneticGlmListsModelRowsAndTipsNotInTheTree) {
     EXPECT_EQ(str(d["structure"]), "phylogenetic");
     EXPECT_EQ(num(d["n"]), 6);
     EXPECT_EQ(json_text(d["invalid"]), "[\"s7\"]");
-    EXPECT_EQ(json_text(d["messages"]), "[]");
+    // The tree's root has no length and lies above all the studies.
+    EXPECT_EQ(json_text(d["messages"]),
+              "[\"The tree's root has no branch length, so it counts as 1: the correlations among the studies change "
+              "with the unit of the branch lengths.\"]");
     EXPECT_TRUE(d["global"].isNull());
     EXPECT_EQ(json_text(d["i2"]), "[]");
     EXPECT_NEAR(num(d["pooled_var"]), 0.204597780485232, 1e-12);
@@ -549,10 +552,14 @@ TEST_F(CliTest, PhylogeneticGlmListsModelRowsAndTipsNotInTheTree) {
     EXPECT_EQ(str(d["predictors"][2]["predictor"]), "β2 (g)");
     std::vector<std::string> sources;
     for (const QJsonValue& h : d["heterogeneity"].toArray()) sources.push_back(str(h["source"]));
-    EXPECT_EQ(sources, (std::vector<std::string>{"Model", "Error", "Total"}));
+    EXPECT_EQ(sources, (std::vector<std::string>{"Model", "Error", "Total", "Phylogeny"}));
     EXPECT_NEAR(num(d["heterogeneity"][0]["q"]), 1.13727593799145, 1e-10);
     EXPECT_NEAR(num(d["heterogeneity"][1]["q"]), 17.009699688199, 1e-10);
-    EXPECT_TRUE(d["heterogeneity"][0]["p_rand"].isNull());  // announced, never run
+    // Both tests ran; the phylogeny row has a randomization p and nothing else.
+    EXPECT_GE(num(d["heterogeneity"][0]["p_rand"]), 1.0 / 100.0);
+    EXPECT_LE(num(d["heterogeneity"][0]["p_rand"]), 1.0);
+    for (const char* key : {"q", "df", "p_chi"}) EXPECT_TRUE(d["heterogeneity"][3][key].isNull()) << key;
+    EXPECT_GE(num(d["heterogeneity"][3]["p_rand"]), 1.0 / 251.0);
     const std::string citations = json_text(d["citations"]);
     for (const char* key : {"Adams_et_1997", "Lajeunesse_2009", "Lajeunesse_et_2013"})
         EXPECT_NE(citations.find(key), std::string::npos) << citations;

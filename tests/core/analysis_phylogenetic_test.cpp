@@ -19,6 +19,7 @@
 #include "core/phylogeny/newick.h"
 #include "core/phylogeny/phylogeny_import.h"
 #include "core/report/json_writer.h"
+#include "core/report/tables.h"
 #include "core/text/number_text.h"
 
 namespace vantric {
@@ -243,16 +244,26 @@ TEST(Phylogenetic, report_has_model_tables_with_predictors_and_global_results_wi
           "Estimate of pooled variance: 0.2046", "<h3>Model Results</h3>", "β2 (g)", "P(randomization)"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("Global Results"), std::string::npos);
-    // The randomization column is there and empty: the model row ends with its chi-square p.
+    // Both tests ran: the model row ends with its randomization p, and the phylogeny row below the
+    // total holds only its own.
     const auto& r = *run.get<PhylogeneticMetaAnalysisResult>();
-    EXPECT_FALSE(r.values.model_het_values->p_rand);
-    std::string model_line;
+    ASSERT_TRUE(r.values.model_het_values->p_rand);
+    ASSERT_TRUE(r.phylogeny_het && r.phylogeny_het->p_rand);
+    EXPECT_EQ(r.phylogeny_het->p_rand->replicates, 99);
+    std::string model_line, phylogeny_line;
     for (const OutputBlock& block : report(r, ReportSettings{4}))
-        for (const std::string& line : block)
-            if (line.find("Model") != std::string::npos && line.find("<h") == std::string::npos) model_line = line;
-    const std::string p = fixed_text(r.values.model_het_values->p_chi, 4);
+        for (const std::string& line : block) {
+            if (line.find("<h") != std::string::npos) continue;
+            if (line.starts_with("Model")) model_line = line;
+            if (line.starts_with("Phylogeny ")) phylogeny_line = line;
+        }
+    const std::string p = randomization_p_text(*r.values.model_het_values->p_rand, 4);
     ASSERT_GE(model_line.size(), p.size());
     EXPECT_EQ(model_line.substr(model_line.find_last_not_of(' ') + 1 - p.size(), p.size()), p) << model_line;
+    const std::string phylo_p = randomization_p_text(*r.phylogeny_het->p_rand, 4);
+    // Nothing in the Q, df and P(chi²) columns: the p follows the label after blanks only.
+    EXPECT_TRUE(phylogeny_line.substr(9).starts_with(std::string(phylogeny_line.find(phylo_p) - 9, ' ') + phylo_p))
+        << phylogeny_line;
     EXPECT_EQ(run.citations, (std::vector<std::string>{"Lajeunesse_2009", "Lajeunesse_et_2013", "Adams_et_1997"}));
 
     // Without predictors: the global section, its mean-effect table without a median column.
@@ -302,11 +313,15 @@ TEST(Phylogenetic, singular_design_or_covariance_and_undefined_depth_stop_with_t
             const MetaAnalysisResult run = do_meta_analysis(*data, phylo_options(*data, 0, random), {}, tree.get());
             const auto& r = *run.get<PhylogeneticMetaAnalysisResult>();
             EXPECT_NE(r.failure, ModelFailure::none);
-            EXPECT_EQ(message_texts(r), std::vector<std::string>{c.text});
+            // Only the failure, after the note on the root's length where the root has none.
+            ASSERT_FALSE(message_texts(r).empty());
+            EXPECT_EQ(message_texts(r).back(), c.text);
+            EXPECT_EQ(r.has(AnalysisMessage::tree_root_length_assumed), message_texts(r).size() == 2);
             const std::vector<OutputBlock> blocks = report(run, ReportSettings{4});
             std::size_t count = 0;
             while (count < blocks.size() && blocks[count] != OutputBlock{"6 studies will be included in this analysis"})
                 ++count;
+            if (r.has(AnalysisMessage::tree_root_length_assumed)) ++count;
             ASSERT_LT(count + 1, blocks.size());
             // Nothing was estimated before the failure, so no pooled-variance line either.
             EXPECT_EQ(blocks[count + 1], (OutputBlock{"<strong>Analysis Error Encountered</strong>", c.text}));

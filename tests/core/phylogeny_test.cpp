@@ -279,7 +279,8 @@ const TreeSegment* horizontal_at(const TreeDrawing& drawing, double y, double x1
 }
 
 TEST(TreeLayout, SmallTreeToScale) {
-    auto root = parse("((A:1,B:1):2,D:3);");
+    // The root's branch is drawn, and scaled, only when the text gives it: here 1 of 4 units.
+    auto root = parse("((A:1,B:1):2,D:3):1;");
     const TreeScale scale = tree_drawing_scale(*root);
     EXPECT_DOUBLE_EQ(scale.scale, 225.0);  // 900 / 4
     EXPECT_FALSE(scale.unit_lengths);
@@ -309,14 +310,24 @@ TEST(TreeLayout, SmallTreeToScale) {
     EXPECT_NEAR(drawing.labels[0].y, a - 5.0, 1e-9);
     EXPECT_EQ(drawing.labels[2].text, "D");
     EXPECT_TRUE(layout_phylogeny(*root, false).labels.empty());
+
+    // Without a root length there is no stem: the tree starts at x = 0 and 3 units span 900.
+    auto bare = parse("((A:1,B:1):2,D:3);");
+    EXPECT_DOUBLE_EQ(tree_drawing_scale(*bare).scale, 300.0);
+    const TreeDrawing no_stem = layout_phylogeny(*bare);
+    EXPECT_EQ(no_stem.lines.size(), 6u);  // 4 branches and 2 joining lines; the root has no line
+    EXPECT_EQ(horizontal_at(no_stem, top, 0.0), nullptr);
+    ASSERT_NE(horizontal_at(no_stem, ab, 0.0), nullptr);
+    EXPECT_DOUBLE_EQ(horizontal_at(no_stem, ab, 0.0)->x2, 600.0);
+    EXPECT_DOUBLE_EQ(horizontal_at(no_stem, d, 0.0)->x2, 900.0);
 }
 
 TEST(TreeLayout, EqualLengthsSingleChildAndZeroLengthTrees) {
-    // No lengths: every branch 1, longest path 3 branches -> 300 units each.
+    // No lengths: every branch 1, the root's not drawn, longest path 2 branches -> 450 units each.
     auto plain = parse("((A,B),C);");
-    EXPECT_DOUBLE_EQ(tree_drawing_scale(*plain).scale, 300.0);
+    EXPECT_DOUBLE_EQ(tree_drawing_scale(*plain).scale, 450.0);
     // A node with one descendant sits level with it.
-    auto chain = parse("((A:1):1,B:1);");
+    auto chain = parse("((A:1):1,B:1):1;");
     const TreeDrawing drawing = layout_phylogeny(*chain);
     const double a = 250.0;                                // first of two tips: middle of 0..500
     EXPECT_NE(horizontal_at(drawing, a, 300.0), nullptr);  // the lone child's parent, level with A
@@ -338,10 +349,11 @@ TEST(TreeLayout, ScaleBarIsARoundQuarterOfTheLongestPath) {
         double length;
         const char* label;
     } cases[] = {
-        // The root's own branch counts, 1 when the text gives none.
-        {"((A:1,B:1):2,D:3);", 1.0, "1"},     // longest 1 + 3: a quarter is 1
+        // The root's own branch counts when the text gives it.
+        {"((A:1,B:1):2,D:3):1;", 1.0, "1"},   // longest 1 + 3: a quarter is 1
+        {"((A:1,B:1):2,D:3);", 0.5, "0.5"},   // longest 3: 0.75 -> 0.5
         {"(A:0.37,B:0.1):0;", 0.05, "0.05"},  // 0.0925 -> 0.05
-        {"(A:0.37,B:0.1);", 0.2, "0.2"},      // 1.37 / 4 = 0.3425 -> 0.2
+        {"(A:0.37,B:0.1);", 0.05, "0.05"},    // no root length: no stem, 0.37 / 4 -> 0.05
         {"(A:120,B:3):0;", 20.0, "20"},       // 30 -> 20
         {"(A:1.2,B:1):0;", 0.2, "0.2"},       // 0.3 -> 0.2 (not 0.1 by rounding)
         {"(A:0.00004,B:0.00001):0;", 0.00001, "0.00001"},

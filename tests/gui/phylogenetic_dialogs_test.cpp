@@ -161,6 +161,21 @@ TEST(PhylogeneticDialogs, structure_dialog_lays_out_checks_and_writes_its_choice
     EXPECT_TRUE(o.random_effects);
 }
 
+TEST(PhylogeneticDialogs, tip_name_box_starts_on_the_column_naming_the_most_tips) {
+    test::gui_test_app();
+    auto data = species_table();
+    auto tree = part_tree();
+    AnalysisStructureDialog with_tree(analysis_descriptor(PHYLOGENETIC_MA), *data, nullptr, nullptr, nullptr,
+                                      tree.get());
+    EXPECT_EQ(test::part<QComboBox>(with_tree, "tip_names_box").currentText(), "species");
+    // Without a tree, or when no column names a tip, the first column as before.
+    auto unrelated = read_newick_tree("(P,Q);");
+    ASSERT_TRUE(unrelated);
+    AnalysisStructureDialog no_match(analysis_descriptor(PHYLOGENETIC_MA), *data, nullptr, nullptr, nullptr,
+                                     unrelated->get());
+    EXPECT_EQ(test::part<QComboBox>(no_match, "tip_names_box").currentIndex(), 0);
+}
+
 TEST(PhylogeneticDialogs, extra_dialog_offers_two_randomizations_and_neither_bootstrap_nor_graph) {
     test::gui_test_app();
     AnalysisExtraDialog dialog(analysis_descriptor(PHYLOGENETIC_MA));

@@ -284,7 +284,7 @@ bool dark_at(const QImage& image, const TreeFigureFrame& frame, double ppp, doub
 TEST(TreeCanvasDrawing, branches_to_scale_first_tip_lowest) {
     TreeFigureFrame frame;
     double ppp = 1.0;
-    const QImage image = render_tree("((A:1,B:1):2,D:3);", frame, ppp);
+    const QImage image = render_tree("((A:1,B:1):2,D:3):1;", frame, ppp);
     // hand-derived (scale 225): tips at 1000/6 (A), 500 (B), 5000/6 (D); the AB node at 1000/3,
     // the root at 3500/6. Midpoints of the root stub (0..225), AB's branch (225..675), A's branch
     // (675..900) and D's branch (225..900).
@@ -301,6 +301,18 @@ TEST(TreeCanvasDrawing, branches_to_scale_first_tip_lowest) {
     // The horizontal space runs 0..1100 with room for the names (short names: the full width).
     EXPECT_DOUBLE_EQ(frame.x_high, 1100.0);
     EXPECT_NEAR(frame.plot.width, 600 * ppp - 2 * TREE_FIGURE_MARGIN, 1e-9);
+}
+
+TEST(TreeCanvasDrawing, no_root_stem_unless_the_file_gives_the_root_a_length) {
+    TreeFigureFrame frame;
+    double ppp = 1.0;
+    const QImage image = render_tree("((A:1,B:1):2,D:3);", frame, ppp);
+    // Scale 300: the root's joining line at x = 0, AB's branch 0..600, D's 0..900; left of the
+    // root's line at its own height nothing is drawn.
+    const double ab = 1000.0 / 3, d = 5000.0 / 6, top = 3500.0 / 6;
+    EXPECT_TRUE(dark_at(image, frame, ppp, 300.0, ab));
+    EXPECT_TRUE(dark_at(image, frame, ppp, 450.0, d));
+    EXPECT_FALSE(dark_at(image, frame, ppp, 112.5, top));
 }
 
 TEST(TreeCanvasDrawing, tree_without_length_is_drawn_with_equal_branches) {

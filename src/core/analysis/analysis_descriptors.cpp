@@ -259,7 +259,6 @@ std::vector<AnalysisDescriptor> make_rows() {
                     .citations = {"Hedges_Olkin_1985", "Dovrin_et_2000"},
                     .random_citations = {"Hedges_Olkin_1985", "Dovrin_et_2000"},
                     .run = run_glm});
-    // The randomization counts are announced in the report of choices; no test is run.
     rows.push_back({.structure = PHYLOGENETIC_MA,
                     .name = "phylogenetic",
                     .title = "Phylogenetic GLM Meta-Analysis",
@@ -339,8 +338,7 @@ std::vector<OptionDescriptor> make_options() {
          .start = "999",
          .dialog_group = "Resampling Procedures",
          .int_range = RESAMPLING_ITERATIONS,
-         .help = "randomization test of the model heterogeneity with N replicates (phylogenetic: only "
-                 "announced in the report; its column in the heterogeneity table stays empty)",
+         .help = "randomization test of the model heterogeneity with N replicates",
          .count = &O::randomize_model,
          .object_name = "randomization"},
         {.option = A::randomize_phylogeny,
@@ -352,8 +350,8 @@ std::vector<OptionDescriptor> make_options() {
          .start = "999",
          .dialog_group = "Resampling Procedures",
          .int_range = RESAMPLING_ITERATIONS,
-         .help = "the iterations the report announces for a test of the phylogenetic structure; no "
-                 "randomization is run",
+         .help = "randomization test of the phylogenetic structure with N replicates: the species are "
+                 "permuted among the tips they occupy and each arrangement refitted",
          .count = &O::randomize_phylogeny,
          .object_name = "phylogeny"},
         // The fail-safe check boxes and the two "alpha" labels are the methods' published names,

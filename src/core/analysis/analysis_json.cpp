@@ -15,9 +15,15 @@ namespace {
 void write_het(JsonWriter& json, const heterogeneity_test_tuple& h) {
     json.begin_object();
     json.key("source").value(h.source);
-    json.key("q").value(h.q);
-    json.key("df").value(h.df);
-    json.key("p_chi").value(h.p_chi);
+    if (h.randomization_only) {
+        json.key("q").null();
+        json.key("df").null();
+        json.key("p_chi").null();
+    } else {
+        json.key("q").value(h.q);
+        json.key("df").value(h.df);
+        json.key("p_chi").value(h.p_chi);
+    }
     json.key("p_rand");
     if (h.p_rand)
         json.value(h.p_rand->p());
@@ -173,6 +179,8 @@ AnalysisTables json_tables(const ComplexMetaAnalysisResult& r) {
 AnalysisTables json_tables(const PhylogeneticMetaAnalysisResult& r) {
     AnalysisTables t = linear_model_tables(r);
     t.pooled_var = r.pooled_var;
+    // The phylogenetic-structure row follows the total of whichever table the report shows.
+    if (r.phylogeny_het) t.heterogeneity.push_back(&*r.phylogeny_het);
     return t;
 }
 

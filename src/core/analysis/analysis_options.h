@@ -55,7 +55,7 @@ struct MetaAnalysisOptions {
     bool log_transformed = false;
     std::optional<int> bootstrap_mean;         // bootstrap iterations; absent: no bootstrap
     std::optional<int> randomize_model;        // randomization iterations for the model
-    std::optional<int> randomize_phylogeny;    // announced in the report; no analysis reads it
+    std::optional<int> randomize_phylogeny;    // randomization iterations for the phylogenetic structure
     std::optional<double> dovrin_failsafe;     // alpha of the weighted fail-safe test
     std::optional<double> rosenthal_failsafe;  // alpha of the unweighted fail-safe test
     std::optional<double> orwin_failsafe;      // the minimal meaningful effect size

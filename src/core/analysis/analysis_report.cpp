@@ -80,6 +80,8 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
                                                                      : "jackknife_single_study_t");
         case AnalysisMessage::dovrin_pooled_variance_negative: return get_text("dovrin_fs_rand");
         case AnalysisMessage::dovrin_number_undefined: return get_text("dovrin_fs_added_studies_variance");
+        case AnalysisMessage::tree_root_length_assumed: return get_text("tree_root_length_assumed");
+        case AnalysisMessage::tree_without_lengths: return get_text("tree_without_lengths");
     }
     return {};
 }
@@ -97,6 +99,8 @@ std::string_view message_code(AnalysisMessage message) {
         case AnalysisMessage::tau2_not_converged: return "tau2_not_converged";
         case AnalysisMessage::dovrin_pooled_variance_negative: return "dovrin_pooled_variance_negative";
         case AnalysisMessage::dovrin_number_undefined: return "dovrin_number_undefined";
+        case AnalysisMessage::tree_root_length_assumed: return "tree_root_length_assumed";
+        case AnalysisMessage::tree_without_lengths: return "tree_without_lengths";
     }
     return {};
 }

@@ -48,6 +48,10 @@ enum class AnalysisMessage {
     // One random-effects Dovrin number could not be found: tau² re-estimated with its added null
     // studies was not above 0 ("dovrin_fs_added_studies_variance"); once per number.
     dovrin_number_undefined,
+    // The studies' reference node is the tree's root and the file gave the root no length: it
+    // counts as 1, in the unit of the other lengths ("tree_root_length_assumed").
+    tree_root_length_assumed,
+    tree_without_lengths,  // the file gave no branch lengths: every branch counts as 1
 };
 
 // A structure check that stopped an analysis before it computed anything (grouped, nested, GLM),

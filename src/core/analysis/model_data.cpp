@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <unordered_set>
 
 namespace vantric {
 
@@ -67,6 +68,27 @@ ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* 
         if (tips) out.tips.push_back(tip);
     }
     return out;
+}
+
+int column_matching_most_tips(const VantricData& data, const Node& tree) {
+    std::unordered_set<std::string> tips;
+    for (std::string& name : tree.tip_names()) tips.insert(std::move(name));
+    int best = -1;
+    std::size_t most = 0;
+    std::unordered_set<std::string> matched;
+    for (int c = 0; c < data.ncols(); ++c) {
+        matched.clear();
+        for (const VantricRow* row : data.rows()) {
+            if (!row->not_filtered()) continue;
+            std::optional<std::string> name = data.check_text(row->position(), c);
+            if (name && tips.contains(*name)) matched.insert(std::move(*name));
+        }
+        if (matched.size() > most) {
+            most = matched.size();
+            best = c;
+        }
+    }
+    return best;
 }
 
 }  // namespace vantric

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/data/table.h"
+#include "core/phylogeny/node.h"
 
 namespace vantric {
 
@@ -36,5 +37,10 @@ struct TipColumn {
 ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                                      const std::vector<VantricCol*>& continuous_cols,
                                      const std::vector<VantricCol*>& categorical_cols, const TipColumn* tips = nullptr);
+
+// The column whose cells (in their text form, rows the user filtered out skipped) name the most
+// distinct tips of `tree`, the first of equals; -1 when no cell names a tip. The phylogenetic
+// dialog starts its tip-name box there.
+int column_matching_most_tips(const VantricData& data, const Node& tree);
 
 }  // namespace vantric

@@ -105,13 +105,15 @@ std::vector<OutputBlock> report(const ComplexMetaAnalysisResult& result, const R
 const char* const PHYLOGENETIC_WARNING =
     "<h2>Warning: The phylogenetic glm meta-analysis is still experimental and has some kinks that have not "
     "definitively been worked out yet.<p>Not all of the intended output from this analysis is included at this "
-    "time and the randomization tests have not been activated.</h2>";
+    "time.</h2>";
 
 std::vector<OutputBlock> report(const PhylogeneticMetaAnalysisResult& result, const ReportSettings& settings) {
     const ScopedRunText text(settings);
     std::vector<OutputBlock> blocks;
     if (!open_model_report(blocks, result, PHYLOGENETIC_WARNING)) return blocks;
     const int dp = settings.decimal_places;
+    for (const AnalysisMessage m : {AnalysisMessage::tree_without_lengths, AnalysisMessage::tree_root_length_assumed})
+        if (result.has(m)) blocks.push_back({message_text(m, result.interval)});
     add_pooled_variance(blocks, result, dp);
     if (result.failure != ModelFailure::none) {
         add_failure(blocks, result);
@@ -119,14 +121,23 @@ std::vector<OutputBlock> report(const PhylogeneticMetaAnalysisResult& result, co
     }
     add_predictors(blocks, result, dp);
     if (result.has_predictors) {
-        add_model_heterogeneity(blocks, result, dp);
+        // The phylogenetic-structure row sits below the total; the column shows whenever either
+        // test was asked for.
+        std::vector<heterogeneity_test_tuple> rows{*result.values.model_het_values, *result.values.error_het_values,
+                                                   *result.total};
+        if (result.phylogeny_het) rows.push_back(*result.phylogeny_het);
+        const std::optional<int> column = result.randomize_model
+                                              ? result.randomize_model
+                                              : (result.phylogeny_het ? result.randomize_phylogeny : std::nullopt);
+        blocks.push_back(h4_block(get_text("Heterogeneity")));
+        blocks.push_back(heterogeneity_table(rows, dp, true, column));
     } else {
         // The model's mean has no median.
         const simple_ma_values& g = *result.values.global_values;
         blocks.push_back(h3_block(get_text("Global Results")));
         create_global_output(blocks, result.effect_label, g.mean_data, *result.total, g.pooled_var, {*result.i2},
                              std::nullopt, dp, result.alpha, result.log_transformed, false,
-                             result.fixed_weights_global);
+                             result.fixed_weights_global, result.phylogeny_het);
     }
     return blocks;
 }

@@ -40,10 +40,13 @@ struct ComplexMetaAnalysisResult : LinearModelResult {
     bool has_predictors = false;
 };
 
-// The phylogenetic GLM: the GLM's tables without median, bootstrap or randomization. Its global
-// results (without predictors only) are the model's own mean, not a weighted mean of the studies.
+// The phylogenetic GLM: the GLM's tables without median or bootstrap. Its global results (without
+// predictors only) are the model's own mean, not a weighted mean of the studies.
 struct PhylogeneticMetaAnalysisResult : LinearModelResult {
     bool has_predictors = false;
+    std::optional<int> randomize_phylogeny;  // the replicate count of the phylogenetic-structure test
+    // That test's row of the heterogeneity table (only a randomization probability), once run.
+    std::optional<heterogeneity_test_tuple> phylogeny_het;
 };
 
 }  // namespace vantric

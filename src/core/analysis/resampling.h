@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/analysis/parallel_blocks.h"
@@ -64,23 +65,23 @@ BootstrapLimits bootstrap_means(std::optional<int> bootstrap_n, std::span<const 
                                 double obs_mean, double pooled_var, bool random_effects, double alpha, Rng& rng,
                                 ProgressCounter& progress, BootstrapWorkspace& workspace);
 
-// R random permutations of the effects; only the effects move, everything the statistic holds
-// keeps its position. p = (1 + #{S >= S_obs}) / (R + 1), where S within the tie tolerance of S_obs
-// counts as reaching it. `scale` is the size of the quantities the statistic is formed from (a
-// Q_between taken as Q_T minus the within-group Qs passes Q_T); absent, |S_obs| itself.
+// R random permutations of `items`; whatever the statistic holds besides them keeps its position.
+// p = (1 + #{S >= S_obs}) / (R + 1), where S within the tie tolerance of S_obs counts as reaching
+// it. `scale` is the size of the quantities the statistic is formed from (a Q_between taken as
+// Q_T minus the within-group Qs passes Q_T); absent, |S_obs| itself.
 //
-// `statistic` is either a callable that takes the permuted effects (std::span<const double>) and
-// returns the model statistic, run on the calling thread only, or a factory (callable with no
+// `statistic` is either a callable that takes the permuted items (std::span<const Item>) and
+// returns the statistic, run on the calling thread only, or a factory (callable with no
 // arguments) that makes one such callable per thread, each with its own workspace, so that the
 // replicates spread over the cores. Both draw the same permutations: replicates run in fixed
 // blocks, each starting from the observed order with its own stream from `rng`, so a seeded run
 // gives the same p on any number of cores. `work_per_replicate` (about the studies times the
-// statistic's cost per study) decides whether threads are worth starting. Nothing is allocated per
-// replicate. `effects` is left as the caller passed it.
-template <class Statistic>
-RandomizationP randomization_test(int replicates, std::span<const double> effects, double s_obs, Statistic&& statistic,
-                                  Rng& rng, ProgressCounter& progress, std::optional<double> scale = std::nullopt,
-                                  std::int64_t work_per_replicate = 0) {
+// statistic's cost per study) decides whether threads are worth starting. The loop itself
+// allocates nothing per replicate. `items` is left as the caller passed it.
+template <class Item, class Statistic>
+RandomizationP permutation_test(int replicates, std::span<const Item> items, double s_obs, Statistic&& statistic,
+                                Rng& rng, ProgressCounter& progress, std::optional<double> scale = std::nullopt,
+                                std::int64_t work_per_replicate = 0) {
     RandomizationP outcome;
     outcome.replicates = replicates;
     if (replicates < 1) return outcome;
@@ -89,7 +90,7 @@ RandomizationP randomization_test(int replicates, std::span<const double> effect
     const std::int64_t blocks = (replicates + RESAMPLING_BLOCK - 1) / RESAMPLING_BLOCK;
     constexpr bool factory = std::is_invocable_v<Statistic&>;
     const std::int64_t work =
-        static_cast<std::int64_t>(replicates) * std::max<std::int64_t>(work_per_replicate, effects.size());
+        static_cast<std::int64_t>(replicates) * std::max<std::int64_t>(work_per_replicate, items.size());
     const int workers = factory ? resampling_threads(work, blocks) : 1;
 
     const auto make = [&]() {
@@ -101,27 +102,37 @@ RandomizationP randomization_test(int replicates, std::span<const double> effect
     using Made = decltype(make());
     std::vector<Made> statistics;
     statistics.reserve(static_cast<std::size_t>(workers));
-    std::vector<std::vector<double>> arrangements(static_cast<std::size_t>(workers),
-                                                  std::vector<double>(effects.size()));
+    std::vector<std::vector<Item>> arrangements(static_cast<std::size_t>(workers), std::vector<Item>(items.size()));
     for (int w = 0; w < workers; ++w) statistics.push_back(make());
 
     std::atomic<std::int64_t> count{0};
     progress.begin_loop();
     run_in_blocks(replicates, workers, progress,
                   [&](std::int64_t block, std::int64_t first, std::int64_t last, int worker) {
-                      std::vector<double>& e = arrangements[static_cast<std::size_t>(worker)];
+                      std::vector<Item>& e = arrangements[static_cast<std::size_t>(worker)];
                       auto& stat = statistics[static_cast<std::size_t>(worker)];
-                      std::copy(effects.begin(), effects.end(), e.begin());
+                      std::copy(items.begin(), items.end(), e.begin());
                       Rng stream = Rng::stream(base, static_cast<std::uint64_t>(block));
                       std::int64_t reached_here = 0;
                       for (std::int64_t r = first; r < last; ++r) {
                           stream.shuffle(e.begin(), e.end());
-                          if (stat(std::span<const double>(e.data(), e.size())) >= reached) ++reached_here;
+                          if (stat(std::span<const Item>(e.data(), e.size())) >= reached) ++reached_here;
                       }
                       count.fetch_add(reached_here, std::memory_order_relaxed);
                   });
     outcome.count += count.load();
     return outcome;
+}
+
+// The test on the effects: only the effects move, everything the statistic holds keeps its
+// position (weights, variances, group labels, predictor values). Nothing is allocated per
+// replicate.
+template <class Statistic>
+RandomizationP randomization_test(int replicates, std::span<const double> effects, double s_obs, Statistic&& statistic,
+                                  Rng& rng, ProgressCounter& progress, std::optional<double> scale = std::nullopt,
+                                  std::int64_t work_per_replicate = 0) {
+    return permutation_test<double>(replicates, effects, s_obs, std::forward<Statistic>(statistic), rng, progress,
+                                    scale, work_per_replicate);
 }
 
 }  // namespace vantric

@@ -6,22 +6,35 @@
 namespace vantric {
 
 Eigen::MatrixXd phylogenetic_correlation(const std::vector<std::string>& tip_names, const Node& root) {
-    const auto n = static_cast<Eigen::Index>(tip_names.size());
+    std::unordered_map<std::string, const Node*> node_of_name;
+    std::vector<const Node*> nodes;
+    nodes.reserve(tip_names.size());
+    for (const std::string& name : tip_names) {
+        auto [it, added] = node_of_name.try_emplace(name, nullptr);
+        if (added) {
+            it->second = root.find_tip_by_name(name);
+            if (it->second == nullptr)
+                throw std::invalid_argument("phylogenetic_correlation: '" + name + "' is not in the tree");
+        }
+        nodes.push_back(it->second);
+    }
+    return phylogenetic_correlation(nodes);
+}
+
+Eigen::MatrixXd phylogenetic_correlation(const std::vector<const Node*>& study_nodes, const Node** reference_out) {
+    const auto n = static_cast<Eigen::Index>(study_nodes.size());
     Eigen::MatrixXd correlation = Eigen::MatrixXd::Identity(n, n);
     if (n == 0) return correlation;
 
-    // Many studies share a species: look each name up once and work on the distinct nodes.
-    std::unordered_map<std::string, Eigen::Index> species_of_name;
+    // Many studies share a species: work on the distinct nodes.
+    std::unordered_map<const Node*, Eigen::Index> species_of_node;
     std::vector<const Node*> species;
-    std::vector<Eigen::Index> study_species(tip_names.size());
+    std::vector<Eigen::Index> study_species(study_nodes.size());
     std::vector<int> studies_of_species;
-    for (std::size_t i = 0; i < tip_names.size(); ++i) {
-        auto [it, added] = species_of_name.try_emplace(tip_names[i], static_cast<Eigen::Index>(species.size()));
+    for (std::size_t i = 0; i < study_nodes.size(); ++i) {
+        auto [it, added] = species_of_node.try_emplace(study_nodes[i], static_cast<Eigen::Index>(species.size()));
         if (added) {
-            const Node* node = root.find_tip_by_name(tip_names[i]);
-            if (node == nullptr)
-                throw std::invalid_argument("phylogenetic_correlation: '" + tip_names[i] + "' is not in the tree");
-            species.push_back(node);
+            species.push_back(study_nodes[i]);
             studies_of_species.push_back(0);
         }
         study_species[i] = it->second;
@@ -30,10 +43,11 @@ Eigen::MatrixXd phylogenetic_correlation(const std::vector<std::string>& tip_nam
 
     // The fold runs over studies, not species: a repeated species lifts R above that tip.
     const Node* reference = species[static_cast<std::size_t>(study_species[0])];
-    for (std::size_t i = 1; i < tip_names.size() && reference != nullptr; ++i) {
+    for (std::size_t i = 1; i < study_nodes.size() && reference != nullptr; ++i) {
         reference = species[static_cast<std::size_t>(study_species[i])]->common_ancestor(*reference);
     }
     if (reference == nullptr) throw std::domain_error("phylogenetic_correlation: no node lies above all the studies");
+    if (reference_out) *reference_out = reference;
     const double depth = reference->max_node_tip_length();
     if (depth == 0.0)
         throw std::domain_error("phylogenetic_correlation: the tree has no length below the reference node");

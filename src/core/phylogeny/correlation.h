@@ -19,5 +19,8 @@ namespace vantric {
 // correlation is undefined: no node lies above all the studies (a one-node tree, or a study
 // matched to the root by name) or D is 0 (a tree without length).
 Eigen::MatrixXd phylogenetic_correlation(const std::vector<std::string>& tip_names, const Node& root);
+// The same for the studies' nodes, all of one tree (a study may sit on an inner node). R is
+// written to `reference` when it is given. Throws std::domain_error as above.
+Eigen::MatrixXd phylogenetic_correlation(const std::vector<const Node*>& study_nodes, const Node** reference = nullptr);
 
 }  // namespace vantric

@@ -30,7 +30,10 @@ std::size_t utf8_length(const std::string& text) {
 
 }  // namespace
 
-Node::Node(std::string name, double branch_length) : name_(std::move(name)), branch_length_(branch_length) {}
+Node::Node(std::string name) : name_(std::move(name)) {}
+
+Node::Node(std::string name, double branch_length)
+    : name_(std::move(name)), branch_length_(branch_length), branch_length_given_(true) {}
 
 Node::~Node() {
     // Detach the whole subtree into a flat list first: each node is destroyed only after its
@@ -93,6 +96,15 @@ double Node::distance_to_ancestor(const Node& query) const {
         distance += node->branch_length_;
     }
     throw std::invalid_argument("distance_to_ancestor: the query is not an ancestor of the node");
+}
+
+bool any_branch_length_given(const Node& top) {
+    bool given = false;
+    walk_preorder(top, [&](const Node& node) {
+        given = node.branch_length_given();
+        return !given;
+    });
+    return given;
 }
 
 std::size_t node_depth(const Node& node) {

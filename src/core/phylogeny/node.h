@@ -15,7 +15,9 @@ namespace vantric {
 class Node {
 public:
     Node() = default;
-    explicit Node(std::string name, double branch_length = 1.0);
+    // Without a length the branch counts as 1 and branch_length_given() is false.
+    explicit Node(std::string name);
+    Node(std::string name, double branch_length);
     ~Node();
 
     // Children hold raw back links to their ancestor, so a node never changes its address.
@@ -27,7 +29,12 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     double branch_length() const { return branch_length_; }
-    void set_branch_length(double length) { branch_length_ = length; }
+    void set_branch_length(double length) {
+        branch_length_ = length;
+        branch_length_given_ = true;
+    }
+    // False while the length is the default 1 that no file or caller gave.
+    bool branch_length_given() const { return branch_length_given_; }
     // The node above, or null for the root. It changes only through add_child, so the back link
     // and the ownership can never disagree (a free setter could build a cycle).
     const Node* ancestor() const { return ancestor_; }
@@ -75,11 +82,15 @@ public:
 private:
     std::string name_;
     double branch_length_ = 1.0;
+    bool branch_length_given_ = false;
     Node* ancestor_ = nullptr;
     std::vector<std::unique_ptr<Node>> descendants_;
 };
 
 // Number of steps from `node` up to its root (0 for the root).
 std::size_t node_depth(const Node& node);
+
+// Whether any node at or below `top` was given a branch length.
+bool any_branch_length_given(const Node& top);
 
 }  // namespace vantric

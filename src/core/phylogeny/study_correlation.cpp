@@ -30,6 +30,7 @@ public:
 
     bool factorised() const { return llt_.info() == Eigen::Success; }
     void set_inverse_diagonal() {
+        log_determinant_ = 2.0 * llt_.matrixLLT().diagonal().array().log().sum();
         // P^-1 = L^-T L^-1, so (P^-1)_ii is the squared norm of column i of L^-1.
         const auto n = llt_.matrixLLT().rows();
         const Eigen::MatrixXd l_inverse = llt_.matrixL().solve(Eigen::MatrixXd::Identity(n, n));
@@ -42,11 +43,11 @@ private:
     Eigen::LLT<Eigen::MatrixXd> llt_;
 };
 
-FactorisedCorrelation dense_correlation(const std::vector<std::string>& tip_names, const Node& root) {
+FactorisedCorrelation dense_correlation(const std::vector<const Node*>& study_nodes) {
     FactorisedCorrelation out;
     Eigen::MatrixXd p;
     try {
-        p = phylogenetic_correlation(tip_names, root);
+        p = phylogenetic_correlation(study_nodes, &out.reference);
     } catch (const std::invalid_argument&) {
         out.failure = CorrelationFailure::undefined;
         return out;
@@ -108,6 +109,11 @@ public:
             const double g = up_factor[u];
             variance[u] = t[u] * g + variance[static_cast<std::size_t>(parent[u])] * g * g;
         }
+        // det P = prod of the leaves' lengths times prod over the other kept nodes of
+        // (1 + t pi): the determinant lemma, applied once per branch as the pruning climbs.
+        log_determinant_ = 0.0;
+        for (const double inv : inv_lambda) log_determinant_ -= std::log(inv);
+        for (std::size_t u = 1; u < nodes; ++u) log_determinant_ -= std::log(up_factor[u]);
         inverse_diagonal_.resize(static_cast<Eigen::Index>(hang.size()));
         for (std::size_t i = 0; i < hang.size(); ++i)
             inverse_diagonal_(static_cast<Eigen::Index>(i)) =
@@ -142,33 +148,13 @@ public:
     CorrelationMethod method() const override { return CorrelationMethod::tree; }
 };
 
-// The whole tree in pre-order, the order in which find_tip_by_name meets the nodes.
-struct PreorderTree {
-    std::vector<const Node*> nodes;
-    std::vector<int> parent;  // -1 for the root
-};
-
-PreorderTree preorder(const Node& root) {
-    PreorderTree tree;
-    std::vector<std::pair<const Node*, int>> stack{{&root, -1}};
-    while (!stack.empty()) {
-        const auto [node, up] = stack.back();
-        stack.pop_back();
-        const auto index = static_cast<int>(tree.nodes.size());
-        tree.nodes.push_back(node);
-        tree.parent.push_back(up);
-        const auto& children = node->descendants();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(it->get(), index);
-    }
-    return tree;
-}
-
 struct TreeOutcome {
     std::unique_ptr<TreeCorrelation> correlation;
     CorrelationFailure failure = CorrelationFailure::none;  // `unsupported`: use the dense path
+    const Node* reference = nullptr;
 };
 
-TreeOutcome tree_correlation(const std::vector<std::string>& tip_names, const Node& root) {
+TreeOutcome tree_correlation(const std::vector<const Node*>& study_nodes, const CorrelationTree& tree) {
     TreeOutcome out;
     const auto unsupported = [&] {
         out.failure = CorrelationFailure::unsupported;
@@ -178,50 +164,38 @@ TreeOutcome tree_correlation(const std::vector<std::string>& tip_names, const No
         out.failure = CorrelationFailure::undefined;
         return std::move(out);
     };
-    const std::size_t n = tip_names.size();
+    const std::size_t n = study_nodes.size();
     // One study has nothing to correlate with and R is its own node: the dense path's 1 x 1.
     if (n < 2) return unsupported();
-
-    const PreorderTree tree = preorder(root);
-    const std::size_t total = tree.nodes.size();
-    // Each name's node: the first in pre-order, as find_tip_by_name gives it.
-    std::unordered_map<std::string_view, int> node_of_name;
-    for (const std::string& name : tip_names) node_of_name.try_emplace(name, -1);
-    std::size_t unresolved = node_of_name.size();
-    for (std::size_t k = 0; k < total && unresolved > 0; ++k) {
-        const auto it = node_of_name.find(tree.nodes[k]->name());
-        if (it != node_of_name.end() && it->second < 0) {
-            it->second = static_cast<int>(k);
-            --unresolved;
-        }
-    }
-    if (unresolved > 0) return undefined();
+    const std::size_t total = tree.nodes().size();
+    const std::vector<int>& parents = tree.parent();
 
     std::vector<int> species(n);
     std::vector<int> below(total, 0);  // distinct species at or below each node
     std::size_t distinct = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const int k = node_of_name.find(tip_names[i])->second;
+        const int k = tree.index_of(study_nodes[i]);
+        if (k < 0) return undefined();
         // A name matched to an inner node puts a study above others: no longer a tree covariance.
-        if (!tree.nodes[static_cast<std::size_t>(k)]->is_tip()) return unsupported();
+        if (!study_nodes[i]->is_tip()) return unsupported();
         species[i] = k;
         if (below[static_cast<std::size_t>(k)] == 0) {
             below[static_cast<std::size_t>(k)] = 1;
             ++distinct;
         }
     }
-    for (std::size_t k = total; k-- > 1;) below[static_cast<std::size_t>(tree.parent[k])] += below[k];
+    for (std::size_t k = total; k-- > 1;) below[static_cast<std::size_t>(parents[k])] += below[k];
 
     // R as phylogenetic_correlation folds it: for one species the node above its tip, otherwise
     // the lowest node above all of them (the deepest node that has every species below it).
     int reference = -1;
     if (distinct == 1) {
-        reference = tree.parent[static_cast<std::size_t>(species[0])];
+        reference = parents[static_cast<std::size_t>(species[0])];
     } else {
         std::vector<int> steps(total, 0);
         int deepest = -1;
         for (std::size_t k = 0; k < total; ++k) {
-            if (k > 0) steps[k] = steps[static_cast<std::size_t>(tree.parent[k])] + 1;
+            if (k > 0) steps[k] = steps[static_cast<std::size_t>(parents[k])] + 1;
             if (below[k] == static_cast<int>(distinct) && steps[k] > deepest) {
                 deepest = steps[k];
                 reference = static_cast<int>(k);
@@ -230,16 +204,17 @@ TreeOutcome tree_correlation(const std::vector<std::string>& tip_names, const No
     }
     if (reference < 0) return undefined();
     const auto r = static_cast<std::size_t>(reference);
-    const double depth = tree.nodes[r]->max_node_tip_length();
+    out.reference = tree.nodes()[r];
+    const double depth = tree.nodes()[r]->max_node_tip_length();
     if (depth == 0.0 || !std::isfinite(depth)) return undefined();
     if (depth < 0.0) return unsupported();
 
     // R's subtree is the run of nodes from R on in pre-order, as long as its size.
     std::vector<std::size_t> size(total, 1);
-    for (std::size_t k = total; k-- > 1;) size[static_cast<std::size_t>(tree.parent[k])] += size[k];
+    for (std::size_t k = total; k-- > 1;) size[static_cast<std::size_t>(parents[k])] += size[k];
     const std::size_t end = r + size[r];
-    const auto parent_of = [&](std::size_t k) { return static_cast<std::size_t>(tree.parent[k]); };
-    const auto length_of = [&](std::size_t k) { return tree.nodes[k]->branch_length(); };
+    const auto parent_of = [&](std::size_t k) { return static_cast<std::size_t>(parents[k]); };
+    const auto length_of = [&](std::size_t k) { return tree.nodes()[k]->branch_length(); };
     std::vector<double> from_r(total, 0.0);  // path length from R down to the node, R's branch excluded
     for (std::size_t k = r + 1; k < end; ++k) from_r[k] = from_r[parent_of(k)] + length_of(k);
 
@@ -247,7 +222,7 @@ TreeOutcome tree_correlation(const std::vector<std::string>& tip_names, const No
     // inner children with studies below.
     std::vector<int> lines(total, 0);
     for (const int k : species) ++lines[parent_of(static_cast<std::size_t>(k))];
-    const auto inner_with_studies = [&](std::size_t k) { return below[k] > 0 && !tree.nodes[k]->is_tip(); };
+    const auto inner_with_studies = [&](std::size_t k) { return below[k] > 0 && !tree.nodes()[k]->is_tip(); };
     for (std::size_t k = r + 1; k < end; ++k)
         if (inner_with_studies(k)) ++lines[parent_of(k)];
 
@@ -293,18 +268,61 @@ TreeOutcome tree_correlation(const std::vector<std::string>& tip_names, const No
 
 }  // namespace
 
+CorrelationTree::CorrelationTree(const Node& root) {
+    // Pre-order, the order in which find_tip_by_name meets the nodes.
+    std::vector<std::pair<const Node*, int>> stack{{&root, -1}};
+    while (!stack.empty()) {
+        const auto [node, up] = stack.back();
+        stack.pop_back();
+        const auto index = static_cast<int>(nodes_.size());
+        nodes_.push_back(node);
+        parent_.push_back(up);
+        index_.emplace(node, index);
+        const auto& children = node->descendants();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(it->get(), index);
+    }
+}
+
+int CorrelationTree::index_of(const Node* node) const {
+    const auto it = index_.find(node);
+    return it == index_.end() ? -1 : it->second;
+}
+
 FactorisedCorrelation factorise_study_correlation(const std::vector<std::string>& tip_names, const Node& root,
                                                   CorrelationMethod method) {
-    const bool try_tree = method == CorrelationMethod::tree ||
-                          (method == CorrelationMethod::automatic && tip_names.size() > TREE_PATH_MIN_STUDIES);
-    if (try_tree) {
-        TreeOutcome tree = tree_correlation(tip_names, root);
-        if (tree.correlation) return {std::move(tree.correlation), CorrelationFailure::none};
-        if (tree.failure != CorrelationFailure::unsupported || method == CorrelationMethod::tree)
-            return {nullptr, tree.failure};
-        if (tip_names.size() > DENSE_PATH_MAX_STUDIES) return {nullptr, CorrelationFailure::undefined};
+    // Each name's node: the first in pre-order, as find_tip_by_name gives it.
+    const CorrelationTree tree(root);
+    std::unordered_map<std::string_view, const Node*> node_of_name;
+    for (const std::string& name : tip_names) node_of_name.try_emplace(name, nullptr);
+    std::size_t unresolved = node_of_name.size();
+    for (std::size_t k = 0; k < tree.nodes().size() && unresolved > 0; ++k) {
+        const auto it = node_of_name.find(tree.nodes()[k]->name());
+        if (it != node_of_name.end() && it->second == nullptr) {
+            it->second = tree.nodes()[k];
+            --unresolved;
+        }
     }
-    return dense_correlation(tip_names, root);
+    if (unresolved > 0) return {nullptr, CorrelationFailure::undefined, nullptr};
+    std::vector<const Node*> nodes;
+    nodes.reserve(tip_names.size());
+    for (const std::string& name : tip_names) nodes.push_back(node_of_name.find(name)->second);
+    return factorise_study_correlation(nodes, tree, method);
+}
+
+FactorisedCorrelation factorise_study_correlation(const std::vector<const Node*>& study_nodes,
+                                                  const CorrelationTree& tree, CorrelationMethod method) {
+    const bool try_tree = method == CorrelationMethod::tree ||
+                          (method == CorrelationMethod::automatic && study_nodes.size() > TREE_PATH_MIN_STUDIES);
+    if (try_tree) {
+        TreeOutcome outcome = tree_correlation(study_nodes, tree);
+        if (outcome.correlation) return {std::move(outcome.correlation), CorrelationFailure::none, outcome.reference};
+        if (outcome.failure != CorrelationFailure::unsupported || method == CorrelationMethod::tree)
+            return {nullptr, outcome.failure, nullptr};
+        if (study_nodes.size() > DENSE_PATH_MAX_STUDIES) return {nullptr, CorrelationFailure::undefined, nullptr};
+    }
+    for (const Node* node : study_nodes)
+        if (tree.index_of(node) < 0) return {nullptr, CorrelationFailure::undefined, nullptr};
+    return dense_correlation(study_nodes);
 }
 
 }  // namespace vantric

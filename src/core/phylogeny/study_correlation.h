@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <Eigen/Dense>
@@ -48,14 +49,35 @@ public:
     virtual CorrelationMethod method() const = 0;
     // diag(P^-1)
     const Eigen::VectorXd& inverse_diagonal() const { return inverse_diagonal_; }
+    // log det P
+    double log_determinant() const { return log_determinant_; }
 
 protected:
     Eigen::VectorXd inverse_diagonal_;
+    double log_determinant_ = 0.0;
 };
 
 struct FactorisedCorrelation {
     std::unique_ptr<StudyCorrelation> correlation;  // null on failure
     CorrelationFailure failure = CorrelationFailure::none;
+    const Node* reference = nullptr;  // R, when the correlation was made
+};
+
+// A tree read once into flat arrays, for many correlations on it (a randomization test makes one
+// for every arrangement of the species on the tips). `root` must outlive it.
+class CorrelationTree {
+public:
+    explicit CorrelationTree(const Node& root);
+    const Node& root() const { return *nodes_.front(); }
+    const std::vector<const Node*>& nodes() const { return nodes_; }  // pre-order
+    const std::vector<int>& parent() const { return parent_; }        // -1 for the root
+    // The node's position in nodes(), or -1 for a node of another tree.
+    int index_of(const Node* node) const;
+
+private:
+    std::vector<const Node*> nodes_;
+    std::vector<int> parent_;
+    std::unordered_map<const Node*, int> index_;
 };
 
 // P for `tip_names` (one per study, every one a name in the tree), factorised. The tree path
@@ -63,6 +85,10 @@ struct FactorisedCorrelation {
 // study's leaf has a positive length (R's own branch or the species' tip branch is not 0);
 // otherwise the automatic choice falls back to the dense path.
 FactorisedCorrelation factorise_study_correlation(const std::vector<std::string>& tip_names, const Node& root,
+                                                  CorrelationMethod method = CorrelationMethod::automatic);
+// The same for the studies' nodes (each the node its tip name finds) on a tree already read.
+FactorisedCorrelation factorise_study_correlation(const std::vector<const Node*>& study_nodes,
+                                                  const CorrelationTree& tree,
                                                   CorrelationMethod method = CorrelationMethod::automatic);
 
 }  // namespace vantric

@@ -9,7 +9,7 @@
 namespace vantric {
 
 TreeDrawing layout_tree(const Node& node, double minx, double /*maxx*/, double miny, double maxy, double scale,
-                        bool draw_labels, bool unit_lengths) {
+                        bool draw_labels, bool unit_lengths, bool stem) {
     TreeDrawing drawing;
     // Sharing the band in proportion to tip counts, level by level, puts the k-th tip (from 0) of
     // the T below `node` at the middle of the k-th of T equal slices, so one running tip counter
@@ -30,7 +30,7 @@ TreeDrawing layout_tree(const Node& node, double minx, double /*maxx*/, double m
         return start + (unit_lengths ? 1.0 : n.branch_length()) * scale;
     };
     std::vector<Frame> stack;
-    stack.push_back({&node, minx, branch_end(node, minx), 0, 0.0, 0.0});
+    stack.push_back({&node, minx, stem ? branch_end(node, minx) : minx, 0, 0.0, 0.0});
     while (!stack.empty()) {
         Frame& frame = stack.back();
         const auto& kids = frame.node->descendants();
@@ -53,7 +53,7 @@ TreeDrawing layout_tree(const Node& node, double minx, double /*maxx*/, double m
             drawing.lines.push_back({frame.end, frame.first_height, frame.end, frame.last_height});
             height = (frame.first_height + frame.last_height) / 2.0;
         }
-        drawing.lines.push_back({frame.start, height, frame.end, height});
+        if (stem || stack.size() > 1) drawing.lines.push_back({frame.start, height, frame.end, height});
         stack.pop_back();
         if (stack.empty()) {
             drawing.height = height;
@@ -66,13 +66,19 @@ TreeDrawing layout_tree(const Node& node, double minx, double /*maxx*/, double m
     return drawing;
 }
 
+bool draws_root_stem(const Node& root) {
+    return root.branch_length_given();
+}
+
 TreeScale tree_drawing_scale(const Node& root) {
     const double span = TREE_PLOT_SIZE - TREE_LABEL_ROOM;
-    const double longest = root.max_node_tip_length();
+    const bool stem = draws_root_stem(root);
+    const double longest = root.max_node_tip_length() - (stem ? 0.0 : root.branch_length());
     if (std::isfinite(longest) && longest > 0.0) return {span / longest, false};
-    // Equal branches: the longest path counts the branches from the root's own down to a tip.
+    // Equal branches: the longest path counts the branches from the root's own (when drawn) down
+    // to a tip; a lone root still gets one unit.
     std::size_t most_branches = 1;
-    std::vector<std::pair<const Node*, std::size_t>> stack{{&root, 1}};
+    std::vector<std::pair<const Node*, std::size_t>> stack{{&root, stem ? 1 : 0}};
     while (!stack.empty()) {
         const auto [node, branches] = stack.back();
         stack.pop_back();
@@ -84,8 +90,8 @@ TreeScale tree_drawing_scale(const Node& root) {
 
 TreeDrawing layout_phylogeny(const Node& root, bool draw_labels) {
     const TreeScale scale = tree_drawing_scale(root);
-    TreeDrawing drawing =
-        layout_tree(root, 0.0, TREE_PLOT_SIZE, 0.0, TREE_PLOT_SIZE, scale.scale, draw_labels, scale.unit_lengths);
+    TreeDrawing drawing = layout_tree(root, 0.0, TREE_PLOT_SIZE, 0.0, TREE_PLOT_SIZE, scale.scale, draw_labels,
+                                      scale.unit_lengths, draws_root_stem(root));
     // A text without lengths gives every branch the length 1: such a cladogram has no lengths for
     // a scale bar to measure.
     bool all_ones = true;

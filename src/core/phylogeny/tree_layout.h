@@ -42,19 +42,25 @@ inline constexpr double TREE_LABEL_OFFSET = 5.0;
 // Lays out `node` and everything below it. `minx` is the position of the node's ancestor, `maxx`
 // the right edge of the whole tree (kept for the drawing's frame; positions follow from `scale`),
 // `miny`..`maxy` the vertical band of this subtree, divided among descendants in proportion to
-// their tip counts. With `unit_lengths` every branch counts as length 1. Iterative: caterpillar
+// their tip counts. With `unit_lengths` every branch counts as length 1. Without `stem`, `node`'s
+// own branch has no length and no line: the subtree starts at `minx`. Iterative: caterpillar
 // trees of any depth are safe.
 TreeDrawing layout_tree(const Node& node, double minx, double maxx, double miny, double maxy, double scale,
-                        bool draw_labels, bool unit_lengths = false);
+                        bool draw_labels, bool unit_lengths = false, bool stem = true);
 
 struct TreeScale {
     double scale = 0;           // plot units per unit of branch length
     bool unit_lengths = false;  // the tree has no positive length: every branch is drawn as 1
 };
 
-// Scale that makes the root's longest path to a tip, its own branch included, span 900 units. A
-// tree whose longest path is not positive (all lengths 0, or negative) cannot be scaled by its
-// lengths and is drawn with equal branches instead of dividing by zero.
+// Whether the drawing shows the root's own branch: only when the file gave it a length (a
+// length that counts as 1 by default is no part of the tree the file describes).
+bool draws_root_stem(const Node& root);
+
+// Scale that makes the root's longest path to a tip span 900 units, the root's own branch
+// included when it is drawn. A tree whose longest path is not positive (all lengths 0, or
+// negative) cannot be scaled by its lengths and is drawn with equal branches instead of dividing
+// by zero.
 TreeScale tree_drawing_scale(const Node& root);
 
 // Whole-tree layout in the standard plot space: the root drawn from x = 0 inside 0..1000.

@@ -98,13 +98,17 @@ OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het
     }
     std::vector<TableRow> rows;
     rows.reserve(het_data.size());
+    int tested_rows = 0;  // the rows with a Q; the randomization-only rows follow them
     for (const auto& h : het_data) {
-        TableRow row{h.source, h.q, h.df, h.p_chi};
+        TableRow row = h.randomization_only ? TableRow{h.source, std::string(), std::string(), std::string()}
+                                            : TableRow{h.source, h.q, h.df, h.p_chi};
+        if (!h.randomization_only) ++tested_rows;
         if (randomization) row.emplace_back(h.p_rand ? randomization_p_text(*h.p_rand, decimal_places) : std::string());
         rows.push_back(std::move(row));
     }
     std::vector<int> line_after;
-    if (total_line && het_data.size() >= 2) line_after.push_back(static_cast<int>(het_data.size()) - 2);
+    if (total_line && tested_rows >= 2) line_after.push_back(tested_rows - 2);
+    if (tested_rows > 0 && tested_rows < static_cast<int>(het_data.size())) line_after.push_back(tested_rows - 1);
     OutputBlock block;
     create_output_table(block, rows, headers, formats, decimal_places, 3, {}, "", line_after);
     return block;
@@ -175,9 +179,15 @@ std::vector<std::string> create_global_output(OutputBlocks& output_blocks, const
                                               const heterogeneity_test_tuple& het_data, double pooled_var,
                                               const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean,
                                               int decimal_places, double alpha, bool log_transformed, bool inc_median,
-                                              const FixedWeightsTable& fixed_weights) {
+                                              const FixedWeightsTable& fixed_weights,
+                                              const std::optional<heterogeneity_test_tuple>& randomization_row) {
     output_blocks.push_back(heterogeneity_heading(!fixed_weights.empty()));
-    output_blocks.push_back(heterogeneity_table({het_data}, decimal_places));
+    if (randomization_row)
+        output_blocks.push_back(
+            heterogeneity_table({het_data, *randomization_row}, decimal_places, false,
+                                randomization_row->p_rand ? randomization_row->p_rand->replicates : 0));
+    else
+        output_blocks.push_back(heterogeneity_table({het_data}, decimal_places));
     output_blocks.push_back({citation_annotation({"Hedges_Olkin_1985"})});
     for (auto& block : i2_table(i2_data, decimal_places, alpha)) output_blocks.push_back(std::move(block));
     if (!fixed_weights.empty())

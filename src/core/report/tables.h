@@ -24,7 +24,8 @@ OutputBlock mean_effects_table(const std::string& effect_label, const std::vecto
                                bool log_transformed = false, bool inc_median = true);
 
 // Source, Q, df, P(chi²) and, when `randomization` is present, the randomization probability.
-// With `total_line`, a rule sets the last (total) row apart.
+// With `total_line`, a rule sets the last (total) row with a Q apart; rows of a randomization test
+// alone (`randomization_only`) come after the rows with a Q, behind a rule of their own.
 OutputBlock heterogeneity_table(const std::vector<heterogeneity_test_tuple>& het_data, int decimal_places = 4,
                                 bool total_line = false, std::optional<int> randomization = std::nullopt);
 
@@ -56,13 +57,15 @@ std::vector<std::string> global_output_citations();
 
 // Appends the global-results section (heterogeneity, I², mean effect size, pooled-variance lines)
 // to `output_blocks`; returns the citation keys it used. Under random effects `fixed_weights` holds
-// the total row with weights 1 / v, shown right after the heterogeneity and I² tables.
+// the total row with weights 1 / v, shown right after the heterogeneity and I² tables. A
+// `randomization_row` joins the heterogeneity table below the total, with the randomization column.
 std::vector<std::string> create_global_output(OutputBlocks& output_blocks, const std::string& effect_label,
                                               const mean_data_tuple& mean_data,
                                               const heterogeneity_test_tuple& het_data, double pooled_var,
                                               const std::vector<i2_values>& i2_data, std::optional<int> bootstrap_mean,
                                               int decimal_places, double alpha, bool log_transformed,
-                                              bool inc_median = true, const FixedWeightsTable& fixed_weights = {});
+                                              bool inc_median = true, const FixedWeightsTable& fixed_weights = {},
+                                              const std::optional<heterogeneity_test_tuple>& randomization_row = {});
 
 // Blocks naming the pre-filtered and the invalid studies (none, one or two blocks).
 OutputBlocks output_filtered_bad(const std::vector<std::string>& filtered, const std::vector<std::string>& bad_data);

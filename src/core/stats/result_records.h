@@ -45,6 +45,9 @@ struct heterogeneity_test_tuple {
     // The randomization test of this row; absent for a row without one (whether the table shows
     // the randomization column at all is the analysis's choice).
     std::optional<RandomizationP> p_rand;
+    // A row of a randomization test alone: no Q, df or chi-square probability (empty in the
+    // table, null in the JSON), set apart from the rows above by a rule.
+    bool randomization_only = false;
 };
 
 // One row of a predictor table.

@@ -445,6 +445,10 @@ const TextTable& english_table() {
         {"prediction_line", "{:0.0%} prediction interval of the mean: {}"},
         {"prediction_line_t", "{:0.0%} prediction interval of the mean (Student's t, {} df): {}"},
         {"model_f_line", "Knapp-Hartung test of the model: F({}, {}) = {}, P(F) = {}"},
+        {"tree_root_length_assumed",
+         "The tree's root has no branch length, so it counts as 1: the correlations among the studies change "
+         "with the unit of the branch lengths."},
+        {"tree_without_lengths", "The tree has no branch lengths: every branch counts as 1."},
         {"tau2_not_converged",
          "The chosen estimator of the between-study variance did not converge; the moment estimate of DerSimonian "
          "and Laird (1986) is used instead."},

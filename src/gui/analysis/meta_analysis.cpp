@@ -26,7 +26,7 @@ std::optional<MetaAnalysisCommand> meta_analysis(QWidget* window, const VantricD
     const AnalysisDescriptor& row = analysis_descriptor(*options.structure);
     // The structure dialog takes the remembered columns as two pointers, null once their table was
     // replaced; the remembered log flag still ticks the log box.
-    AnalysisStructureDialog structure(row, data, last.effect, last.variance, window);
+    AnalysisStructureDialog structure(row, data, last.effect, last.variance, window, tree);
     if (memory) structure.restore(*memory);
     if (last.log_transformed && structure.effect_choice.log_transform_box)
         structure.effect_choice.log_transform_box->setChecked(true);

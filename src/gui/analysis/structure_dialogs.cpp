@@ -1,6 +1,7 @@
 #include "gui/analysis/structure_dialogs.h"
 
 #include "core/analysis/analysis_descriptors.h"
+#include "core/analysis/model_data.h"
 #include "core/data/table.h"
 #include "core/settings/dialog_memory.h"
 #include "core/stats/tau2_records.h"
@@ -43,8 +44,12 @@ MetaAnalysisStructureDialog::MetaAnalysisStructureDialog(MetaAnalysisOptions& op
 
 AnalysisStructureDialog::AnalysisStructureDialog(const AnalysisDescriptor& row, const VantricData& data,
                                                  const VantricCol* last_effect, const VantricCol* last_var,
-                                                 QWidget* parent)
-    : HelpDialog(parent, to_qstring(row.help_topic)), row_(row), data_(data), effect_preselected_(last_effect) {
+                                                 QWidget* parent, const Node* tree)
+    : HelpDialog(parent, to_qstring(row.help_topic)),
+      row_(row),
+      data_(data),
+      effect_preselected_(last_effect),
+      tree_(tree) {
     effect_choice = add_effect_choice_to_dialog(this, &data, last_effect, last_var);
     effect_choice.effect_size_box->setObjectName(QStringLiteral("effect_size_box"));
     effect_choice.variance_box->setObjectName(QStringLiteral("variance_box"));
@@ -94,11 +99,16 @@ void AnalysisStructureDialog::add_effect_choice(QVBoxLayout* layout) {
     layout->addWidget(effect_choice.variance_box);
 }
 
-// Every column label, the first column selected.
+// Every column label, the first column selected; the tip-name box starts on the column that names
+// the most tips of the tree.
 QComboBox* AnalysisStructureDialog::add_column_box(const ColumnSlot& slot, QVBoxLayout* layout) {
     auto* box = new QComboBox(this);
     box->setObjectName(slot_object_name(slot));
     for (const std::string& column : data_.column_labels()) box->addItem(QString::fromStdString(column));
+    if (tree_ && slot.column == &MetaAnalysisOptions::tip_names) {
+        const int best = column_matching_most_tips(data_, *tree_);
+        if (best >= 0) box->setCurrentIndex(best);
+    }
     layout->addWidget(new QLabel(dialog_text(slot.dialog_text), this));
     layout->addWidget(box);
     return box;

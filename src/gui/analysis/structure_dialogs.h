@@ -48,8 +48,9 @@ private:
 class AnalysisStructureDialog : public HelpDialog {
     Q_OBJECT
 public:
+    // With `tree`, the tip-name box starts on the column that names the most of its tips.
     AnalysisStructureDialog(const AnalysisDescriptor& row, const VantricData& data, const VantricCol* last_effect,
-                            const VantricCol* last_var, QWidget* parent = nullptr);
+                            const VantricCol* last_var, QWidget* parent = nullptr, const Node* tree = nullptr);
 
     const AnalysisDescriptor& row() const { return row_; }
     // Writes the effect choice, the row's columns and the model; the model's choices the row does
@@ -108,6 +109,7 @@ private:
     // The effect choice started on a column the window remembered from this session: that is
     // more recent than anything this row remembers.
     bool effect_preselected_ = false;
+    const Node* tree_ = nullptr;
     std::vector<SlotControl> slots_;
     std::vector<ListGroup> list_groups_;
     std::vector<ModelControl> model_;
