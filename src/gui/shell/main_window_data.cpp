@@ -111,23 +111,8 @@ bool MainWindow::save_output() {
 bool MainWindow::save_data() {
     const VantricData* data = workspace_.data();
     if (!data) return true;
-    DataFileFormat format;
-    while (true) {
-        format = vantric::save_data(this);
-        if (!format.separator) return false;
-        const std::vector<std::string> conflicts = separator_conflicts(*data, format.separator->toStdString(), 5);
-        if (conflicts.empty()) break;
-        // Nothing in the file is quoted, so such a label or text would split into two fields.
-        QStringList examples;
-        for (const std::string& c : conflicts) examples.append(QString::fromStdString(c));
-        const int answer = query_yes_no_cancel(
-            this, ui_text("Warning"),
-            ui_text("The chosen field separator occurs inside a label or text, so those lines of the "
-                    "saved file will have extra fields. Do you want to choose another separator?") +
-                "\n\n" + examples.join('\n'));
-        if (answer == VANTRIC_NO) break;
-        if (answer == VANTRIC_CANCEL) return false;
-    }
+    const DataFileFormat format = vantric::save_data(this);
+    if (!format.separator) return false;
     const QString name = get_save_file_name(this, ui_text("Save Data"));
     if (name.isEmpty()) return false;
     const std::vector<std::string> lines = data->export_to_list(format.separator->toStdString(), format.decimals);
