@@ -6,6 +6,8 @@
 #include "core/data/import.h"
 #include "core/data/save.h"
 #include "core/data/table.h"
+#include "core/text/format.h"
+#include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
 #include "gui/data/filter_dialog.h"
 #include "gui/data/import_text_dialog.h"
@@ -96,8 +98,15 @@ void MainWindow::click_save_output() {
 bool MainWindow::save_output() {
     const std::optional<render::ReportFormat> format = vantric::save_output(this);
     if (!format) return false;
-    const QString name = get_save_file_name(this, ui_text("Save Output"));
-    if (name.isEmpty()) return false;
+    const QString typed = get_save_file_name(this, ui_text("Save Output"));
+    if (typed.isEmpty()) return false;
+    const QString name = QString::fromStdString(render::report_file_name(typed.toStdString(), *format));
+    // The file dialog asked about replacing the name as typed, not the one with its extension.
+    if (name != typed && QFileInfo::exists(name) &&
+        query_yes_no(this, ui_text("Save Output"),
+                     QString::fromStdString(format_text(get_text("output_replace_file"), {name.toStdString()}))) !=
+            VANTRIC_YES)
+        return false;
     const Expected<void> written = write_text_file(name, output_document_text(*output_area_->document(), *format));
     if (!written) {
         report_critical(this, ui_text("Error writing to file"), write_failure_text(name, written.error()));
