@@ -197,8 +197,9 @@ DataSeparator save_separator(const ParsedArgs& args) {
     throw UsageError("--separator must be tab, comma or space, not \"" + *name + "\"");
 }
 
-int save_decimals(const ParsedArgs& args) {
-    return args.get_int("save-decimals", 0, MAX_SAVE_DECIMALS).value_or(DEFAULT_SAVE_DECIMALS);
+// Nothing without --save-decimals: every number is saved with all its digits.
+std::optional<int> save_decimals(const ParsedArgs& args) {
+    return args.get_int("save-decimals", 0, MAX_SAVE_DECIMALS);
 }
 
 // Two numbers joined by one of `separators`: "8x6", "-1,2.5".
@@ -345,7 +346,7 @@ void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>
     if (const auto target = args.get("save-data")) {
         if (!data) throw UsageError("--save-data needs a table");
         const DataSeparator separator = save_separator(args);
-        const int decimals = save_decimals(args);
+        const std::optional<int> decimals = save_decimals(args);
         std::string text;
         for (const std::string& line : data->export_to_list(separator_text(separator), decimals)) text += line;
         write_output(*target, text);

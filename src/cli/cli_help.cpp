@@ -43,7 +43,8 @@ const char* const OUTPUT_HELP = R"(Outputs:
   --dpi N             resolution of a .png figure, 36 to 1200 dots per inch (default 300)
   --figure-data FILE  the chart's figure data
   --save-data FILE    the table after the command; --separator tab|comma|space,
-                      --save-decimals N (default 4)
+                      --save-decimals N (0 to 10; default: every number at full precision,
+                      so the file reads back as the same table)
 Exit status: 0 ran (data problems are results, listed in the report and in "messages"),
 1 an input file cannot be read or is not text, 2 usage error.
 )";

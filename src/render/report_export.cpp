@@ -21,6 +21,16 @@ ReportFormat report_format_for(const std::string& file_name) {
     return ReportFormat::plain_text;
 }
 
+std::string report_file_name(const std::string& file_name, ReportFormat format) {
+    if (!std::filesystem::path(file_name).extension().empty()) return file_name;
+    switch (format) {
+        case ReportFormat::html: return file_name + ".html";
+        case ReportFormat::markdown: return file_name + ".md";
+        case ReportFormat::plain_text: break;
+    }
+    return file_name + ".txt";
+}
+
 QString block_html(const OutputBlock& block) {
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(block.size()));
@@ -37,6 +47,20 @@ bool is_fixed_width(const QTextCharFormat& format) {
         if (name.contains(QStringLiteral("courier")) || name.contains(QStringLiteral("mono"))) return true;
     }
     return false;
+}
+
+// Qt's plain text with the paragraphs apart: line breaks and non-breaking spaces become line
+// feeds and blanks as there, and a paragraph holding nothing adds no empty lines of its own.
+std::string plain_text(const QTextDocument& document) {
+    QString out;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        if (text.isEmpty()) continue;
+        text.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::Nbsp, QLatin1Char(' '));
+        if (!out.isEmpty()) out += QStringLiteral("\n\n");
+        out += text;
+    }
+    return out.toStdString();
 }
 
 }  // namespace
@@ -84,7 +108,7 @@ std::string document_text(const QTextDocument& document, ReportFormat format) {
         case ReportFormat::markdown: return markdown_text(markdown_paragraphs(document));
         case ReportFormat::plain_text: break;
     }
-    return document.toPlainText().toStdString();
+    return plain_text(document);
 }
 
 std::string export_report(const std::vector<OutputBlock>& blocks, ReportFormat format) {

@@ -21,6 +21,10 @@ enum class ReportFormat { plain_text, html, markdown };
 // anything else plain text (extension in any case).
 ReportFormat report_format_for(const std::string& file_name);
 
+// The name "Save Output" writes to: as typed when it has an extension, else with the format's
+// own (".txt", ".html" or ".md") added.
+std::string report_file_name(const std::string& file_name, ReportFormat format);
+
 // One block as the Output pane appends it: its lines joined by line breaks in one paragraph.
 QString block_html(const OutputBlock& block);
 
@@ -28,7 +32,8 @@ QString block_html(const OutputBlock& block);
 // (a line break in the document starts a line) and fixed-width tables.
 std::vector<MarkdownParagraph> markdown_paragraphs(const QTextDocument& document);
 
-// The document's text in `format`, UTF-8. Markdown keeps every line and every table.
+// The document's text in `format`, UTF-8. Markdown keeps every line and every table; plain
+// text sets a blank line between paragraphs (the blocks of the report), as the pane shows them.
 std::string document_text(const QTextDocument& document, ReportFormat format);
 
 // Blocks laid into a fresh document (as the Output pane would hold them) and converted.

@@ -681,33 +681,34 @@ TEST_F(CliTest, FigureInEverySupportedFormat) {
 
 TEST_F(CliTest, EffectSizesJsonAndSavedTable) {
     const fs::path json = dir / "es.json", saved = dir / "saved.csv";
-    const CliRun r = run({"effect-sizes",
-                          "--data",
-                          MEANS,
-                          "--headers",
-                          "--row-labels",
-                          "--measure",
-                          "hedges-d",
-                          "--control-mean",
-                          "cm",
-                          "--treatment-mean",
-                          "tm",
-                          "--control-sd",
-                          "csd",
-                          "--treatment-sd",
-                          "tsd",
-                          "--control-n",
-                          "cn",
-                          "--treatment-n",
-                          "@6",
-                          "--json",
-                          json.string(),
-                          "--save-data",
-                          saved.string(),
-                          "--separator",
-                          "comma",
-                          "--save-decimals",
-                          "2"});
+    std::vector<std::string> args{"effect-sizes",
+                                  "--data",
+                                  MEANS,
+                                  "--headers",
+                                  "--row-labels",
+                                  "--measure",
+                                  "hedges-d",
+                                  "--control-mean",
+                                  "cm",
+                                  "--treatment-mean",
+                                  "tm",
+                                  "--control-sd",
+                                  "csd",
+                                  "--treatment-sd",
+                                  "tsd",
+                                  "--control-n",
+                                  "cn",
+                                  "--treatment-n",
+                                  "@6",
+                                  "--json",
+                                  json.string(),
+                                  "--save-data",
+                                  saved.string(),
+                                  "--separator",
+                                  "comma",
+                                  "--save-decimals",
+                                  "2"};
+    const CliRun r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     // hand-derived: s_p = sqrt((19·3.1² + 20·3.3²)/39), d = 1.8 / s_p · (1 - 3/155).
     const QJsonObject d = read_json(json);
@@ -723,8 +724,19 @@ TEST_F(CliTest, EffectSizesJsonAndSavedTable) {
     EXPECT_EQ(str(d["effect_column"]), "Hedges' d");
     EXPECT_EQ(str(d["variance_column"]), "Var(Hedges' d)");
     const std::string table = read_file(saved);
-    EXPECT_EQ(table.rfind(",cm,csd,cn,tm,tsd,tn,Hedges' d,Var(Hedges' d)\n", 0), 0u) << table;
+    EXPECT_EQ(table.rfind("Study,cm,csd,cn,tm,tsd,tn,Hedges' d,Var(Hedges' d)\n", 0), 0u) << table;
     EXPECT_NE(table.find("Arden,10.20,3.10,20,12.00,3.30,21,0.55,"), std::string::npos) << table;
+
+    // Without --save-decimals every number keeps its digits: the file's own texts, and the
+    // computed effect exactly as the JSON holds it.
+    args.resize(args.size() - 2);
+    ASSERT_EQ(run(args).status, 0);
+    const std::string full = read_file(saved);
+    const std::string arden = "\nArden,10.2,3.1,20,12.0,3.3,21,";
+    const std::size_t at = full.find(arden);
+    ASSERT_NE(at, std::string::npos) << full;
+    const std::string effect = full.substr(at + arden.size(), full.find(',', at + arden.size()) - at - arden.size());
+    EXPECT_EQ(std::stod(effect), num(read_json(json)["rows"][0]["effect"])) << effect;
 }
 
 TEST_F(CliTest, CalculatorResultAndRefusal) {

@@ -1,5 +1,7 @@
 #include "core/report/markdown.h"
 
+#include "core/report/output_table.h"
+
 #include <gtest/gtest.h>
 
 namespace vantric {
@@ -26,6 +28,59 @@ TEST(FixedWidthColumns, splits_at_the_gaps_of_the_usual_rows_and_places_spanning
                            {"B  (2001)", "1.25", "-0.25"},
                            {"C²", "", "0.30"},
                            {"D", "too few studies", ""}}));
+}
+
+TEST(FixedWidthColumns, every_report_table_reads_back_cell_by_cell) {
+    // Tables set as the report sets them; reading the columns back must give every header and
+    // cell where it was put: the label column first even when only one row (or none) has a
+    // label, headers wider than their numbers, and a column that only its header fills.
+    struct Case {
+        const char* name;
+        std::vector<std::string> headers;
+        Rows rows;  // "" is an empty cell
+        std::vector<int> line_after;
+    };
+    const Case cases[] = {
+        {"basic, back-transformed row",
+         {"", "n", "Mean", "Median", "95% CI"},
+         {{"", "102", "0.2088", "0.1450", "0.1982 to 0.2195"},
+          {"exp(yi)", "102", "1.2322", "1.1561", "1.2191 to 1.2455"}},
+         {0}},
+        {"basic, no label anywhere", {"", "n", "Mean"}, {{"", "13", "-0.4744"}}, {}},
+        {"grouped means at 0 decimals",
+         {"", "n", "Mean", "Median", "95% CI"},
+         {{"ANGIO yi", "78", "0", "0", "0 to 0"},
+          {"GYMNO yi", "22", "0", "0", "0 to 0"},
+          {"N2FIX yi", "2", "0", "0", "-0 to 1"}},
+         {}},
+        {"heterogeneity with a column no row fills yet",
+         {"Source", "Q", "df", "P(χ2)", "P(randomization)"},
+         {{"Model", "47.6709", "2", "0.0000", ""},
+          {"Error", "15647.1660", "1825", "0.0000", ""},
+          {"Total", "15694.8369", "1827", "0.0000", ""}},
+         {1}},
+        {"regression predictors",
+         {"Predictor", "Value", "SE", "95% CI", "P"},
+         {{"Intercept", "0.1234", "0.0500", "0.0254 to 0.2214", "0.0136"},
+          {"Slope", "-0.0021", "0.0010", "-0.0041 to -0.0001", "0.0357"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TableRow> table;
+        for (const auto& row : c.rows) {
+            TableRow cells;
+            for (const std::string& text : row) cells.push_back(text.empty() ? TableCell() : TableCell(text));
+            table.push_back(std::move(cells));
+        }
+        OutputBlock block;
+        create_output_table(block, table, c.headers, std::vector<std::string>(c.headers.size()), 4, 3, {}, "",
+                            c.line_after);
+        block.front().erase(0, std::string("<code><pre>").size());
+        block.back().resize(block.back().size() - std::string("</pre></code>").size());
+        Rows expected{c.headers};
+        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(fixed_width_columns(block), expected) << c.name;
+    }
 }
 
 TEST(FixedWidthColumns, text_without_columns_is_not_a_table) {

@@ -217,14 +217,14 @@ TEST(VantricData, ExportToList) {
     data.add_value(0, 1, 2.5);
     EXPECT_EQ(data.export_to_list(",", 2), (std::vector<std::string>{",a,b\n", "s1,1,2.50\n"}));
 
-    // defaults: tab and 4 decimals; empty cells are empty fields; texts unquoted even when
-    // they hold the separator; filtered rows are written too
+    // defaults: tab and full precision; empty cells are empty fields; a label or text is
+    // quoted only where it holds the separator; filtered rows are written too
     data.add_col("c");
     data.add_row("s,2");
     data.add_value(1, 2, std::string("x, y"));
     data.row(1)->include_row = false;
-    EXPECT_EQ(data.export_to_list(), (std::vector<std::string>{"\ta\tb\tc\n", "s1\t1\t2.5000\t\n", "s,2\t\t\tx, y\n"}));
-    EXPECT_EQ(data.export_to_list(",", 1)[2], "s,2,,,x, y\n");
+    EXPECT_EQ(data.export_to_list(), (std::vector<std::string>{"\ta\tb\tc\n", "s1\t1\t2.5\t\n", "s,2\t\t\tx, y\n"}));
+    EXPECT_EQ(data.export_to_list(",", 1)[2], "\"s,2\",,,\"x, y\"\n");
 }
 
 TEST(VantricData, ExportRoundsHalfToEven) {

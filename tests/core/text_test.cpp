@@ -49,9 +49,9 @@ TEST(GetText, ScopedLanguageAppliesToItsThreadAndIsRestored) {
 }
 
 TEST(GetText, TableHasEveryEntry) {
-    // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, the
-    // separator warning of Save Data, four notes of the analyses, the cumulative and jackknife
-    // progress labels, the save prompt before loading new data, the note on a missing order
+    // 301 self-keyed texts, 51 identifier keys, the three update-check failure texts, Save
+    // Data's "Numbers" and its two choices, Save Output's question before replacing, four notes of the analyses, the
+    // cumulative and jackknife progress labels, the save prompt before loading new data, the note on a missing order
     // column, the one on an overflowed Q, the one on a regression predictor without spread, the
     // GLM's coefficient words "intercept" and "mean", the import's eight (encoding, ragged
     // lines, no rows, its progress label and the preview's length), and eleven texts of recent
@@ -68,7 +68,7 @@ TEST(GetText, TableHasEveryEntry) {
     // heading of random-effects-weighted heterogeneity and the two titles of the rows with weights 1/v;
     // the effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
     // thirteen input names); the phylogenetic report's two notes on branch lengths.
-    EXPECT_EQ(detail::english_table().size(), 525u);
+    EXPECT_EQ(detail::english_table().size(), 528u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

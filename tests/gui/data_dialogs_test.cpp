@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -281,11 +282,15 @@ TEST_F(DataDialogs, cancelled_import_changes_nothing) {
     EXPECT_TRUE(window->workspace().output_saved);
 }
 
+// `decimals` null keeps the dialog's full precision; a number chooses rounding to it.
 std::function<int(QDialog&)> choose_data_format(QRadioButton* SaveDataDialog::*button, const char* decimals) {
     return [button, decimals](QDialog& d) {
         auto& dialog = dynamic_cast<SaveDataDialog&>(d);
         (dialog.*button)->setChecked(true);
-        dialog.decimals_box->setText(decimals);
+        if (decimals) {
+            dialog.rounded_button->setChecked(true);
+            dialog.decimals_box->setText(decimals);
+        }
         return accept(d);
     };
 }
@@ -320,31 +325,40 @@ TEST_F(DataDialogs, saved_data_reads_back_with_headers_and_labels) {
     EXPECT_EQ(window->workspace().data()->value(1, 1), nullptr);
 }
 
-TEST_F(DataDialogs, separator_inside_a_label_lets_the_user_pick_another) {
-    window->set_data(labelled_table("B, mg"));
+TEST_F(DataDialogs, saved_data_keeps_every_digit_and_quotes_a_label_holding_the_separator) {
+    auto table = labelled_table("B, mg");
+    table->set_row_label_caption("Study");
+    table->add_value(1, 1, 0.1 + 0.2);
+    window->set_data(std::move(table));
     Recorder user;
-    user.dialogs.push_back(choose_data_format(&SaveDataDialog::comma_button, "1"));
-    user.dialogs.push_back(choose_data_format(&SaveDataDialog::tab_button, "1"));
-    user.answers = {VANTRIC_YES};  // choose another separator
-    user.files = {path("out.txt")};
+    user.dialogs.push_back(choose_data_format(&SaveDataDialog::comma_button, nullptr));
+    user.files = {path("out.csv")};
     ScopedDialogSeam seam(user.seam());
     ASSERT_TRUE(window->save_data());
-    EXPECT_EQ(user.titles, QStringList{"Warning"});
-    EXPECT_EQ(read_file(path("out.txt")), QByteArray("\tA\tB, mg\ns1\t1\t2.5\ns2\tx\t\n"));
+    EXPECT_TRUE(user.titles.isEmpty());  // no question: the quotes keep the label whole
+    // hand-derived: 0.1 + 0.2 needs 17 significant digits to read back as the same double;
+    // the caption leads the header line
+    EXPECT_EQ(read_file(path("out.csv")), QByteArray("Study,A,\"B, mg\"\ns1,1,2.5\ns2,x,0.30000000000000004\n"));
 }
 
 TEST_F(DataDialogs, save_data_dialog_offers_no_ok_without_a_number) {
     test::gui_test_app();
     SaveDataDialog dialog;
     EXPECT_EQ(dialog.separator(), "\t");
-    EXPECT_EQ(dialog.decimals(), 4);
+    EXPECT_EQ(dialog.decimals(), std::nullopt);  // full precision unless the user rounds
+    EXPECT_FALSE(dialog.decimals_box->isEnabled());
     dialog.decimals_box->setText("");
+    EXPECT_TRUE(dialog.ok_button->isEnabled());  // the box does not count at full precision
+    dialog.rounded_button->setChecked(true);
+    EXPECT_TRUE(dialog.decimals_box->isEnabled());
     EXPECT_FALSE(dialog.ok_button->isEnabled());
     dialog.decimals_box->setText("10");
     EXPECT_TRUE(dialog.ok_button->isEnabled());
     EXPECT_EQ(dialog.decimals(), 10);
     dialog.space_button->setChecked(true);
     EXPECT_EQ(dialog.separator(), " ");
+    dialog.full_precision_button->setChecked(true);
+    EXPECT_EQ(dialog.decimals(), std::nullopt);
 }
 
 std::function<int(QDialog&)> choose_output_format(QPushButton* SaveOutputDialog::*button) {
@@ -360,17 +374,21 @@ TEST_F(DataDialogs, output_is_saved_whole_in_each_format_and_replaced_on_resave)
     Recorder user;
     user.dialogs = {
         choose_output_format(&SaveOutputDialog::text_button), choose_output_format(&SaveOutputDialog::text_button),
-        choose_output_format(&SaveOutputDialog::html_button), choose_output_format(&SaveOutputDialog::markdown_button)};
-    user.files = {path("report.txt"), path("report.txt"), path("report.html"), path("report.md")};
+        choose_output_format(&SaveOutputDialog::html_button), choose_output_format(&SaveOutputDialog::markdown_button),
+        choose_output_format(&SaveOutputDialog::text_button)};
+    // A name without an extension gets the chosen format's; one with an extension is kept.
+    user.files = {path("report"), path("report.txt"), path("report"), path("report"), path("report")};
+    user.answers = {VANTRIC_NO};  // do not replace the report.txt that the name "report" now means
     ScopedDialogSeam seam(user.seam());
 
     ASSERT_TRUE(window->save_output());
     EXPECT_TRUE(window->workspace().output_saved);
+    EXPECT_FALSE(QFileInfo::exists(path("report")));
     window->write_output_block({"second"});
     ASSERT_TRUE(window->save_output());
     const QString text = QString::fromUtf8(read_file(path("report.txt")));
     EXPECT_TRUE(text.startsWith("Vantric\n"));
-    EXPECT_TRUE(text.endsWith("Mean1 = 0.5\nsecond"));
+    EXPECT_TRUE(text.endsWith("Mean1 = 0.5\n\nsecond"));  // a blank line between blocks
     EXPECT_EQ(text.count("Vantric\n"), 1);
 
     ASSERT_TRUE(window->save_output());
@@ -380,6 +398,12 @@ TEST_F(DataDialogs, output_is_saved_whole_in_each_format_and_replaced_on_resave)
 
     ASSERT_TRUE(window->save_output());
     EXPECT_TRUE(read_file(path("report.md")).startsWith("# Vantric"));
+
+    // The file dialog asked about "report", not "report.txt": the window asks before replacing.
+    window->write_output_block({"third"});
+    EXPECT_FALSE(window->save_output());
+    EXPECT_EQ(user.titles, QStringList{"Save Output"});
+    EXPECT_TRUE(read_file(path("report.txt")).endsWith("second"));
 }
 
 // Makes a folder unwritable even for the super-user (who ignores permission bits); false when

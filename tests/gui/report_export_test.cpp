@@ -7,6 +7,7 @@
 #include "gui/data/save_dialogs.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
+#include "render/report_export.h"
 
 #include <QFile>
 #include <QProcess>
@@ -153,9 +154,9 @@ TEST_F(ReportExport, saved_output_pane_holds_the_command_line_report_after_the_s
     ASSERT_TRUE(cli_text.contains(QStringLiteral("Rosenthal's Fail-safe Number")));
     ASSERT_TRUE(cli_text.contains(QStringLiteral("Bootstrap CI")));
 
-    // Plain text: the start-up lines, one line end, then exactly the command line's report.
-    ASSERT_TRUE(window_text.startsWith(start_text + "\n"));
-    EXPECT_EQ(window_text.mid(start_text.size() + 1).toStdString(), cli_text.toStdString());
+    // Plain text: the start-up lines, a blank line, then exactly the command line's report.
+    ASSERT_TRUE(window_text.startsWith(start_text + "\n\n"));
+    EXPECT_EQ(window_text.mid(start_text.size() + 2).toStdString(), cli_text.toStdString());
 
     // Markdown: the tables are pipe tables in both, cell by cell.
     ASSERT_TRUE(cli_markdown.contains(QStringLiteral("| Source | Q | df |")));
@@ -167,6 +168,36 @@ TEST_F(ReportExport, saved_output_pane_holds_the_command_line_report_after_the_s
     EXPECT_EQ(window_blocks.mid(0, start_blocks.size()), start_blocks);
     for (qsizetype i = 0; i < cli_blocks.size(); ++i)
         EXPECT_EQ(window_blocks[start_blocks.size() + i].toStdString(), cli_blocks[i].toStdString()) << "block " << i;
+}
+
+}  // namespace
+}  // namespace vantric
+
+namespace vantric {
+namespace {
+
+TEST(ReportFileName, adds_the_formats_extension_only_to_a_name_without_one) {
+    struct Case {
+        const char* typed;
+        render::ReportFormat format;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"/tmp/report", render::ReportFormat::plain_text, "/tmp/report.txt"},
+        {"/tmp/report", render::ReportFormat::html, "/tmp/report.html"},
+        {"/tmp/report", render::ReportFormat::markdown, "/tmp/report.md"},
+        {"/tmp/report.md", render::ReportFormat::html, "/tmp/report.md"},  // the user's own choice stays
+        {"/tmp/run.v2/report", render::ReportFormat::markdown, "/tmp/run.v2/report.md"},
+        {"/tmp/.report", render::ReportFormat::plain_text, "/tmp/.report.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(render::report_file_name(c.typed, c.format), c.written) << c.typed;
+}
+
+TEST(PlainTextReport, a_blank_line_separates_the_blocks_and_lines_stay_together) {
+    test::gui_test_app();
+    const std::vector<OutputBlock> blocks = {{"<h2>Analysis</h2>"}, {"Structure: None", "&#8594; Citation"}, {"k = 3"}};
+    EXPECT_EQ(render::export_report(blocks, render::ReportFormat::plain_text),
+              "Analysis\n\nStructure: None\n\u2192 Citation\n\nk = 3");
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ SplitResult split_text(const std::vector<std::string>& lines, const ImportTextOp
         result.first_line_fields = header.field_count;
         first_record = false;
         std::size_t skip = options.row_labels && !header.fields.empty() ? 1 : 0;
+        if (skip == 1) data.set_row_label_caption(std::move(header.fields[0]));
         for (std::size_t i = skip; i < header.fields.size(); ++i) data.add_col(std::move(header.fields[i]));
         li = header.next_line;
     }

@@ -22,23 +22,6 @@ std::optional<DataSeparator> data_separator_named(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<std::string> separator_conflicts(const VantricData& data, std::string_view separator, std::size_t limit) {
-    std::vector<std::string> found;
-    if (separator.empty()) return found;
-    auto check = [&](const std::string& text) {
-        if (found.size() < limit && text.find(separator) != std::string::npos) found.push_back(text);
-    };
-    for (const VantricCol* col : data.cols()) check(col->label());
-    for (const VantricRow* row : data.rows()) {
-        if (found.size() >= limit) break;
-        check(row->label());
-        for (const VantricValue* v : row->values()) {
-            if (const auto* text = std::get_if<std::string>(&v->value)) check(*text);
-        }
-    }
-    return found;
-}
-
 int save_decimals_from_text(std::string_view text) {
     const auto value = parse_whole(trim(text));
     if (!value || *value < 0 || *value > MAX_SAVE_DECIMALS) return DEFAULT_SAVE_DECIMALS;
@@ -46,7 +29,7 @@ int save_decimals_from_text(std::string_view text) {
 }
 
 Expected<void> save_data_file(const std::filesystem::path& path, const VantricData& data, DataSeparator separator,
-                              int decimals) {
+                              std::optional<int> decimals) {
     return write_lines_atomically(path, data.export_to_list(separator_text(separator), decimals));
 }
 

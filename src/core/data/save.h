@@ -1,7 +1,7 @@
 #pragma once
-// Saving the table as delimited text. The file format stays unquoted (the import reads it back
-// with the matching delimiter and both header options), so the GUI warns first when the chosen
-// separator occurs inside a label or a text cell.
+// Saving the table as delimited text that the import reads back (with the matching delimiter and
+// both header options) into the same table: numbers at full precision unless the user rounds
+// them, and a label or text that holds the separator in double quotes, as the import reads them.
 
 #include <filesystem>
 #include <optional>
@@ -25,18 +25,14 @@ std::string_view separator_text(DataSeparator separator);
 // The separator of a name the command line takes ("tab", "comma", "space"), or nothing.
 std::optional<DataSeparator> data_separator_named(std::string_view name);
 
-// Labels and text cells that contain `separator` and would therefore split into extra fields
-// when the file is read back; at most `limit` of them, column labels first, then row by row.
-std::vector<std::string> separator_conflicts(const VantricData& data, std::string_view separator,
-                                             std::size_t limit = 10);
-
-// The decimals box of the save dialog: its number when it holds one from 0 to 10, else the
-// default of 4 (an empty box must not end the program).
+// The decimals box of the save dialog, used when the user rounds: its number when it holds one
+// from 0 to 10, else the default of 4 (an empty box must not end the program).
 int save_decimals_from_text(std::string_view text);
 
-// Writes export_to_list(separator, decimals) to `path`, replacing the file atomically. On
-// failure the old file is untouched and the failure says why (the system's reason).
+// Writes export_to_list(separator, decimals) to `path`, replacing the file atomically; without
+// `decimals` every number keeps all its digits. On failure the old file is untouched and the
+// failure says why (the system's reason).
 [[nodiscard]] Expected<void> save_data_file(const std::filesystem::path& path, const VantricData& data,
-                                            DataSeparator separator, int decimals);
+                                            DataSeparator separator, std::optional<int> decimals = std::nullopt);
 
 }  // namespace vantric

@@ -256,27 +256,60 @@ std::vector<std::string> VantricData::column_labels() const {
     return labels;
 }
 
-std::vector<std::string> VantricData::export_to_list(std::string_view separator, int decimals) const {
+namespace {
+
+bool is_field_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The field as the import reads it back: quoted when it holds the separator or a line break,
+// begins with a quote after blanks (the import would take that for a quoted field), or begins
+// or ends with a blank (which a line's end or the cell's trimming would drop).
+void append_field(std::string& line, std::string_view text, std::string_view separator) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    const bool needs_quotes = (!separator.empty() && text.find(separator) != std::string_view::npos) ||
+                              text.find_first_of("\r\n") != std::string_view::npos ||
+                              (first != std::string_view::npos && text[first] == '"') ||
+                              (!text.empty() && (is_field_blank(text.front()) || is_field_blank(text.back())));
+    if (!needs_quotes) {
+        line += text;
+        return;
+    }
+    line += '"';
+    for (const char c : text) {
+        if (c == '"') line += '"';
+        line += c;
+    }
+    line += '"';
+}
+
+}  // namespace
+
+std::vector<std::string> VantricData::export_to_list(std::string_view separator, std::optional<int> decimals) const {
     std::vector<std::string> lines;
     lines.reserve(rows_.size() + 1);
     std::string line;
+    append_field(line, row_label_caption_, separator);
     for (const VantricCol* c : cols_) {
         line += separator;
-        line += c->label();
+        append_field(line, c->label(), separator);
     }
     lines.push_back(line + "\n");
+    line.clear();
     for (const VantricRow* rw : rows_) {
-        line = rw->label();
+        append_field(line, rw->label(), separator);
         for (std::size_t c = 0; c < cols_.size(); ++c) {
             line += separator;
             const VantricValue* v = c < rw->cells_.size() ? rw->cells_[c] : nullptr;
             if (v == nullptr) continue;
             if (auto whole = std::get_if<long long>(&v->value)) {
                 line += integer_text(*whole);
-            } else if (auto number = content_number(v->value)) {
-                line += fixed_text(*number, decimals);
+            } else if (auto real = std::get_if<double>(&v->value)) {
+                line += decimals ? fixed_text(*real, *decimals) : real_value_text(*real);
+            } else if (auto number = content_number(v->value); number && decimals) {
+                line += fixed_text(*number, *decimals);
             } else {
-                line += std::get<std::string>(v->value);
+                append_field(line, std::get<std::string>(v->value), separator);
             }
         }
         line += '\n';

@@ -282,11 +282,21 @@ public:
     // and column's lists, as a new cell).
     VantricValue* replace_value(int r, int c, CellContent v);
 
-    // The table as delimited text lines, each ending with "\n": a header line (empty first
-    // field, then the column labels), then every row, filtered or not: label, then empty fields
-    // for empty cells, whole numbers as digits, other numbers in fixed point with `decimals`
-    // places, texts unchanged. Nothing is quoted.
-    std::vector<std::string> export_to_list(std::string_view separator = "\t", int decimals = 4) const;
+    // The table as delimited text lines, each ending with "\n": a header line (the row-label
+    // column's caption, then the column labels), then every row, filtered or not: label, then
+    // empty fields for empty cells, whole numbers as digits, texts unchanged, and other numbers
+    // as the shortest text that reads back as the same double (the value text, so 3.0 stays a
+    // real: "3.0") or, given `decimals`, in fixed point with that many places. A label or text
+    // that the import would not read back as itself (it holds the separator or a line break,
+    // starts with a double quote, or starts or ends with a blank) is written in double quotes
+    // with its quotes doubled.
+    std::vector<std::string> export_to_list(std::string_view separator = "\t",
+                                            std::optional<int> decimals = std::nullopt) const;
+
+    // The caption of the row-label column: the first field of an imported header line when
+    // the file has row labels; empty otherwise.
+    const std::string& row_label_caption() const { return row_label_caption_; }
+    void set_row_label_caption(std::string caption) { row_label_caption_ = std::move(caption); }
 
     std::vector<std::string> column_labels() const;
 
@@ -313,6 +323,7 @@ private:
     mutable std::size_t rows_indexed_ = 0;
     mutable std::size_t cols_indexed_ = 0;
     std::vector<VantricCol*> filtering_cols_;
+    std::string row_label_caption_;
 };
 
 }  // namespace vantric

@@ -58,6 +58,13 @@ std::u32string_view trimmed(std::u32string_view text) {
     return text;
 }
 
+// One past the last character that is not blank.
+std::size_t trimmed_end(std::u32string_view line) {
+    std::size_t end = line.size();
+    while (end > 0 && is_blank(line[end - 1])) --end;
+    return end;
+}
+
 bool is_rule(std::u32string_view line) {
     line = trimmed(line);
     return !line.empty() && std::all_of(line.begin(), line.end(), [](char32_t c) { return c == U'-'; });
@@ -241,8 +248,13 @@ std::optional<std::vector<std::vector<std::string>>> fixed_width_columns(const s
 
     // The columns come from the rows that have the usual number of cells: a message centred
     // across a row, or a label with two blanks in it, must not move them. Ties go to more cells.
+    std::vector<std::vector<Piece>> pieces;
+    pieces.reserve(content.size());
     std::map<std::size_t, int> counts;
-    for (const auto& line : content) ++counts[pieces_of(line).size()];
+    for (const auto& line : content) {
+        pieces.push_back(pieces_of(line));
+        ++counts[pieces.back().size()];
+    }
     std::size_t usual = 0;
     int most = 0;
     for (const auto& [n, count] : counts)
@@ -255,61 +267,113 @@ std::optional<std::vector<std::vector<std::string>>> fixed_width_columns(const s
     std::size_t width = 0;
     for (const auto& line : content) width = std::max(width, line.size());
     std::vector<bool> blank(width, true);
-    std::size_t first_text = width;
     std::size_t last_text = 0;
-    for (const auto& line : content) {
-        if (pieces_of(line).size() != usual) continue;
-        for (std::size_t p = 0; p < line.size(); ++p) {
-            if (is_blank(line[p])) continue;
+    for (std::size_t l = 0; l < content.size(); ++l) {
+        if (pieces[l].size() != usual) continue;
+        for (std::size_t p = 0; p < content[l].size(); ++p) {
+            if (is_blank(content[l][p])) continue;
             blank[p] = false;
-            first_text = std::min(first_text, p);
             last_text = std::max(last_text, p);
         }
     }
-    std::vector<Gap> gaps;
-    for (std::size_t p = first_text; p < last_text;) {
-        if (!blank[p]) {
-            ++p;
-            continue;
+    // Gaps are looked for from the line's start: the label column comes first even when every
+    // usual row leaves it empty (a table whose only label is on a back-transformed row).
+    auto find_gaps = [&] {
+        std::vector<Gap> found;
+        for (std::size_t p = 0; p < last_text;) {
+            if (!blank[p]) {
+                ++p;
+                continue;
+            }
+            std::size_t end = p;
+            while (end < last_text && blank[end]) ++end;
+            if (end - p >= 2) found.push_back({p, end});
+            p = end;
         }
-        std::size_t end = p;
-        while (end < last_text && blank[end]) ++end;
-        if (end - p >= 2) gaps.push_back({p, end});
-        p = end;
-    }
+        return found;
+    };
+    std::vector<Gap> gaps = find_gaps();
     if (gaps.empty()) return std::nullopt;
+
+    // Column c runs from the end of the gap before it to the start of the gap after it.
+    auto column_start = [&](std::size_t c) { return c == 0 ? std::size_t{0} : gaps[c - 1].end; };
+    auto column_end = [&](std::size_t c) { return c < gaps.size() ? gaps[c].start : last_text + 1; };
+    auto column_at = [&](std::size_t p) -> std::optional<std::size_t> {
+        for (std::size_t c = 0; c <= gaps.size(); ++c)
+            if (p >= column_start(c) && p < column_end(c)) return c;
+        return std::nullopt;
+    };
+    // A piece that reaches into two columns is a message across the row.
+    auto spans_columns = [&](const Piece& piece) {
+        int touched = 0;
+        for (std::size_t c = 0; c <= gaps.size(); ++c)
+            if (piece.start < column_end(c) && piece.start + piece.text.size() > column_start(c) &&
+                column_start(c) < column_end(c))
+                ++touched;
+        return touched >= 2;
+    };
+    std::vector<bool> spanning(content.size(), false);
+    for (std::size_t l = 0; l < content.size(); ++l)
+        if (pieces[l].size() != usual) spanning[l] = std::any_of(pieces[l].begin(), pieces[l].end(), spans_columns);
+
+    // Columns that only a header (or another row that is not a message) fills, past the usual
+    // rows' last text, such as a column of results that no row has yet.
+    bool extended = false;
+    for (std::size_t l = 0; l < content.size(); ++l) {
+        if (pieces[l].size() == usual || spanning[l]) continue;
+        for (const Piece& piece : pieces[l]) {
+            if (piece.start < last_text + 3) continue;
+            for (std::size_t p = piece.start; p < piece.start + piece.text.size(); ++p) blank[p] = false;
+            extended = true;
+        }
+        for (std::size_t p = last_text + 1; p < trimmed_end(content[l]); ++p)
+            if (!blank[p]) last_text = std::max(last_text, p);
+    }
+    if (extended) gaps = find_gaps();
 
     std::vector<std::vector<std::string>> rows;
     rows.reserve(content.size());
-    for (const auto& line : content) {
+    for (std::size_t l = 0; l < content.size(); ++l) {
+        const std::u32string& line = content[l];
         std::vector<std::string> cells(gaps.size() + 1);
-        const bool fits = std::all_of(gaps.begin(), gaps.end(), [&](const Gap& g) {
-            for (std::size_t p = g.start; p < g.end && p < line.size(); ++p)
-                if (!is_blank(line[p])) return false;
-            return true;
-        });
+        const std::size_t line_end = trimmed_end(line);
+        const bool fits = line_end <= last_text + 1 && std::all_of(gaps.begin(), gaps.end(), [&](const Gap& g) {
+                              for (std::size_t p = g.start; p < g.end && p < line.size(); ++p)
+                                  if (!is_blank(line[p])) return false;
+                              return true;
+                          });
         if (fits) {
             for (std::size_t c = 0; c < cells.size(); ++c) {
-                const std::size_t from = c == 0 ? 0 : gaps[c - 1].end;
+                const std::size_t from = column_start(c);
                 const std::size_t to = c < gaps.size() ? gaps[c].start : line.size();
                 if (from < line.size())
                     cells[c] = encode_utf8(trimmed(std::u32string_view(line).substr(from, to - from)));
             }
         } else {
-            // A piece belongs to the column it starts in; one that starts inside a gap to the
-            // nearer side (a long label reaching right, a number reaching left).
             std::vector<std::size_t> from(cells.size(), line.size());
             std::vector<std::size_t> to(cells.size(), 0);
-            for (const Piece& piece : pieces_of(line)) {
-                std::size_t column = 0;
-                for (const Gap& g : gaps) {
-                    if (g.end <= piece.start)
-                        ++column;
-                    else if (g.start <= piece.start && piece.start - g.start >= g.end - piece.start)
-                        ++column;
+            for (const Piece& piece : pieces[l]) {
+                const std::size_t last = piece.start + piece.text.size() - 1;
+                std::optional<std::size_t> column;
+                // Numbers and headers are set right or centred: where a piece ends names its
+                // column; a label set left names it by where it starts.
+                if (!spanning[l]) column = column_at(last);
+                if (!column && !spanning[l]) column = column_at(piece.start);
+                if (!column) {
+                    // A message across the row, or a piece inside a gap: the column it starts
+                    // in, or from within a gap the nearer side (a long label reaching right, a
+                    // number reaching left).
+                    std::size_t by_start = 0;
+                    for (const Gap& g : gaps) {
+                        if (g.end <= piece.start)
+                            ++by_start;
+                        else if (g.start <= piece.start && piece.start - g.start >= g.end - piece.start)
+                            ++by_start;
+                    }
+                    column = by_start;
                 }
-                from[column] = std::min(from[column], piece.start);
-                to[column] = std::max(to[column], piece.start + piece.text.size());
+                from[*column] = std::min(from[*column], piece.start);
+                to[*column] = std::max(to[*column], piece.start + piece.text.size());
             }
             for (std::size_t c = 0; c < cells.size(); ++c)
                 if (from[c] < to[c]) cells[c] = encode_utf8(std::u32string_view(line).substr(from[c], to[c] - from[c]));

@@ -470,11 +470,11 @@ const TextTable& english_table() {
         {"The check for updates could not be completed.", "The check for updates could not be completed."},
         {"The web site did not answer within {} seconds.", "The web site did not answer within {} seconds."},
         {"The release-version file could not be read.", "The release-version file could not be read."},
-        // Saving data with a separator that also occurs inside a label or text.
-        {"The chosen field separator occurs inside a label or text, so those lines of the saved file will have extra "
-         "fields. Do you want to choose another separator?",
-         "The chosen field separator occurs inside a label or text, so those lines of the saved file will have extra "
-         "fields. Do you want to choose another separator?"},
+        // Save Data: how numbers are written; Save Output: a name that gained its extension.
+        {"Numbers", "Numbers"},
+        {"save_full_precision", "Full precision (every digit kept)"},
+        {"save_rounded", "Rounded to a number of decimal places"},
+        {"output_replace_file", "{} already exists. Do you want to replace it?"},
         // Notes of our own that the analyses write into the report.
         // Problems with an analysis's choices (the dialogs' and the command line's one check).
         {"choice_no_structure", "No analysis was chosen."},

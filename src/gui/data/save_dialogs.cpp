@@ -73,17 +73,33 @@ SaveDataDialog::SaveDataDialog(QWidget* parent) : HelpDialog(parent, "saving_dat
     group_layout->addWidget(comma_button);
     group_layout->addWidget(space_button);
     frame_layout->addWidget(group);
-    frame_layout->addWidget(new QLabel(ui_text("Number of decimal places"), frame));
-    decimals_box = new QLineEdit(QStringLiteral("4"), frame);
+    auto* numbers = new QGroupBox(ui_text("Numbers"), frame);
+    auto* numbers_layout = new QVBoxLayout(numbers);
+    full_precision_button = new QRadioButton(ui_text("save_full_precision"), numbers);
+    rounded_button = new QRadioButton(ui_text("save_rounded"), numbers);
+    full_precision_button->setChecked(true);
+    numbers_layout->addWidget(full_precision_button);
+    numbers_layout->addWidget(rounded_button);
+    numbers_layout->addWidget(new QLabel(ui_text("Number of decimal places"), numbers));
+    decimals_box = new QLineEdit(QString::number(DEFAULT_SAVE_DECIMALS), numbers);
     decimals_box->setValidator(new QIntValidator(0, MAX_SAVE_DECIMALS, decimals_box));
-    frame_layout->addWidget(decimals_box);
+    numbers_layout->addWidget(decimals_box);
+    frame_layout->addWidget(numbers);
     layout->addWidget(frame);
     const OkCancelHelpButtons buttons = add_ok_cancel_help_button_layout(this);
     ok_button = buttons.ok_button;
     layout->addLayout(buttons.layout);
-    // An empty or unfinished number cannot be accepted; OK waits until the box holds 0 to 10.
-    connect(decimals_box, &QLineEdit::textChanged, this,
-            [this] { ok_button->setEnabled(decimals_box->hasAcceptableInput()); });
+    connect(decimals_box, &QLineEdit::textChanged, this, [this] { update_controls(); });
+    connect(rounded_button, &QRadioButton::toggled, this, [this] { update_controls(); });
+    update_controls();
+}
+
+// The decimals box counts only when rounding; then an empty or unfinished number cannot be
+// accepted, and OK waits until the box holds 0 to 10.
+void SaveDataDialog::update_controls() {
+    const bool rounded = rounded_button->isChecked();
+    decimals_box->setEnabled(rounded);
+    ok_button->setEnabled(!rounded || decimals_box->hasAcceptableInput());
 }
 
 QString SaveDataDialog::separator() const {
@@ -92,7 +108,8 @@ QString SaveDataDialog::separator() const {
     return QStringLiteral("\t");
 }
 
-int SaveDataDialog::decimals() const {
+std::optional<int> SaveDataDialog::decimals() const {
+    if (!rounded_button->isChecked()) return std::nullopt;
     return save_decimals_from_text(decimals_box->text().toStdString());
 }
 

@@ -29,21 +29,27 @@ private:
     std::optional<render::ReportFormat> format_;
 };
 
-// Field separator (tabs, commas, spaces) and decimal places (0 to 10) for the data file.
+// Field separator (tabs, commas, spaces) and how numbers are written: at full precision (the
+// default, so that the file reads back as the same table) or rounded to 0 to 10 decimal places.
 class SaveDataDialog : public HelpDialog {
     Q_OBJECT
 public:
     explicit SaveDataDialog(QWidget* parent = nullptr);
     // "\t", "," or " ".
     QString separator() const;
-    // The number in the decimals box (4 when it holds none).
-    int decimals() const;
+    // Nothing at full precision; else the number in the decimals box (4 when it holds none).
+    std::optional<int> decimals() const;
 
     QRadioButton* tab_button = nullptr;
     QRadioButton* comma_button = nullptr;
     QRadioButton* space_button = nullptr;
+    QRadioButton* full_precision_button = nullptr;
+    QRadioButton* rounded_button = nullptr;
     QLineEdit* decimals_box = nullptr;
     QPushButton* ok_button = nullptr;
+
+private:
+    void update_controls();
 };
 
 // Asks the output format; nothing on Cancel.
@@ -51,9 +57,9 @@ std::optional<render::ReportFormat> save_output(QWidget* sender);
 
 struct DataFileFormat {
     std::optional<QString> separator;  // nothing on Cancel
-    int decimals = 4;
+    std::optional<int> decimals;       // nothing: full precision
 };
-// Asks separator and decimals; (nothing, 4) on Cancel.
+// Asks separator and decimals; no separator on Cancel.
 DataFileFormat save_data(QWidget* sender);
 
 }  // namespace vantric

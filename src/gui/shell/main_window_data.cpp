@@ -6,6 +6,8 @@
 #include "core/data/import.h"
 #include "core/data/save.h"
 #include "core/data/table.h"
+#include "core/text/format.h"
+#include "core/text/text.h"
 #include "gui/data/data_grid_model.h"
 #include "gui/data/filter_dialog.h"
 #include "gui/data/import_text_dialog.h"
@@ -96,8 +98,15 @@ void MainWindow::click_save_output() {
 bool MainWindow::save_output() {
     const std::optional<render::ReportFormat> format = vantric::save_output(this);
     if (!format) return false;
-    const QString name = get_save_file_name(this, ui_text("Save Output"));
-    if (name.isEmpty()) return false;
+    const QString typed = get_save_file_name(this, ui_text("Save Output"));
+    if (typed.isEmpty()) return false;
+    const QString name = QString::fromStdString(render::report_file_name(typed.toStdString(), *format));
+    // The file dialog asked about replacing the name as typed, not the one with its extension.
+    if (name != typed && QFileInfo::exists(name) &&
+        query_yes_no(this, ui_text("Save Output"),
+                     QString::fromStdString(format_text(get_text("output_replace_file"), {name.toStdString()}))) !=
+            VANTRIC_YES)
+        return false;
     const Expected<void> written = write_text_file(name, output_document_text(*output_area_->document(), *format));
     if (!written) {
         report_critical(this, ui_text("Error writing to file"), write_failure_text(name, written.error()));
@@ -111,23 +120,8 @@ bool MainWindow::save_output() {
 bool MainWindow::save_data() {
     const VantricData* data = workspace_.data();
     if (!data) return true;
-    DataFileFormat format;
-    while (true) {
-        format = vantric::save_data(this);
-        if (!format.separator) return false;
-        const std::vector<std::string> conflicts = separator_conflicts(*data, format.separator->toStdString(), 5);
-        if (conflicts.empty()) break;
-        // Nothing in the file is quoted, so such a label or text would split into two fields.
-        QStringList examples;
-        for (const std::string& c : conflicts) examples.append(QString::fromStdString(c));
-        const int answer = query_yes_no_cancel(
-            this, ui_text("Warning"),
-            ui_text("The chosen field separator occurs inside a label or text, so those lines of the "
-                    "saved file will have extra fields. Do you want to choose another separator?") +
-                "\n\n" + examples.join('\n'));
-        if (answer == VANTRIC_NO) break;
-        if (answer == VANTRIC_CANCEL) return false;
-    }
+    const DataFileFormat format = vantric::save_data(this);
+    if (!format.separator) return false;
     const QString name = get_save_file_name(this, ui_text("Save Data"));
     if (name.isEmpty()) return false;
     const std::vector<std::string> lines = data->export_to_list(format.separator->toStdString(), format.decimals);
