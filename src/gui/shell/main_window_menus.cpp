@@ -77,7 +77,7 @@ void MainWindow::create_actions() {
     output_toolbar_action_ = make("hide_toolbar_icon", "Hide Output Toolbar", &MainWindow::show_output_toolbar_click);
 
     tree_area_action_ = make("tree_icon", "Show Phylogeny Tab", &MainWindow::show_tree_area_action_clicked);
-    auto_update_check_action_ = new QAction(ui_text("Automatically check for udpates"), this);
+    auto_update_check_action_ = new QAction(ui_text("Automatically check for updates"), this);
     auto_update_check_action_->setCheckable(true);
     auto_update_check_action_->setChecked(workspace_.settings.auto_update_check);
     connect(auto_update_check_action_, &QAction::triggered, this, &MainWindow::click_auto_update_check);
