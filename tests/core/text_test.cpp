@@ -54,8 +54,9 @@ TEST(GetText, TableHasEveryEntry) {
     // progress labels, the save prompt before loading new data, the note on a missing order
     // column, the one on an overflowed Q, the one on a regression predictor without spread, the
     // GLM's coefficient words "intercept" and "mean", the import's eight (encoding, ragged
-    // lines, no rows, its progress label and the preview's length), and eleven texts of recent
-    // files, copying, the help window and the range filter; six notes of the publication-bias
+    // lines, no rows, its progress label and the preview's length), and nineteen texts of recent
+    // files, copying, the help window (its buttons, the find box's failure, the browser's) and the
+    // range filter; six notes of the publication-bias
     // tests whose statistic is undefined for the data; the journal forest layout's sixteen
     // (element names, headers, caption pieces), the four reasons a file is not Newick and the
     // normal quantile caption of two studies; the figure window's twenty-two (Save Figure's size
@@ -64,7 +65,7 @@ TEST(GetText, TableHasEveryEntry) {
     // Knapp-Hartung, prediction interval) and the journal layout's prediction line and sentence;
     // the report's seventeen on the between-study variance (names, choices, lines, the failure);
     // the choice checks' eleven problems and the six of a publication-bias test's choices.
-    EXPECT_EQ(detail::english_table().size(), 483u);
+    EXPECT_EQ(detail::english_table().size(), 491u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

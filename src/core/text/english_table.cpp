@@ -528,12 +528,19 @@ const TextTable& english_table() {
         {"Reading data", "Reading data"},
         // Under the import preview of a long file.
         {"import_preview_lines", "The preview shows the first {:,} of {:,} lines; OK reads them all."},
-        // The window's desktop conventions: recent files, copying cells, help without a browser.
+        // The window's desktop conventions: recent files, copying cells, the help window.
         {"Recent Files", "Recent Files"},
         {"Copy", "Copy"},
         {"recent_file_missing", "This file no longer exists and has been taken off the list of recent files:"},
-        {"help_no_browser",
-         "No web browser could be opened, so the help page is shown here. Links to other web sites need a browser."},
+        {"Back", "Back"},
+        {"Forward", "Forward"},
+        {"Contents", "Contents"},
+        {"Find", "Find"},
+        {"Previous", "Previous"},
+        {"Next", "Next"},
+        {"Open in Browser", "Open in Browser"},
+        {"help_find_none", "\"{}\" does not occur on this page."},
+        {"help_no_browser", "No web browser could be opened for {}"},
         // The range part of the value filter of a column with many distinct numbers.
         {"Include Numbers in a Range", "Include Numbers in a Range"},
         {"From", "From"},

@@ -37,6 +37,8 @@ void MainWindow::create_actions() {
         return action;
     };
     load_data_action_ = make("open_icon", "Load Data", &MainWindow::load_data);
+    // Ctrl+O is Save Output's, so Load Data takes L.
+    load_data_action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     save_data_action_ = make("save_data_icon", "Save Data", &MainWindow::click_save_data);
     save_data_action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     clear_data_action_ = make("clear_icon", "Clear Data", &MainWindow::clear_data);
