@@ -565,7 +565,7 @@ TEST_F(CliTest, PhylogeneticGlmListsModelRowsAndTipsNotInTheTree) {
         EXPECT_NE(citations.find(key), std::string::npos) << citations;
     const std::string text = read_file(report);
     for (const char* expected :
-         {"Phylogeny Tip Names: species", "phylogenentic structure: 250 iterations",
+         {"Phylogeny Tip Names: species", "phylogenetic structure: 250 iterations",
           "The phylogenetic glm meta-analysis is still experimental", "Studies with invalid data: s7"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 

@@ -240,7 +240,7 @@ TEST(Phylogenetic, report_has_model_tables_with_predictors_and_global_results_wi
     const std::string text = joined(report(run, ReportSettings{4}));
     for (const char* expected :
          {"Phylogenetic GLM Meta-Analysis", "Phylogeny Tip Names: species", "Lajeunesse (2009)",
-          "Use randomization to test phylogenentic structure: 99 iterations", "6 studies will be included",
+          "Use randomization to test phylogenetic structure: 99 iterations", "6 studies will be included",
           "Estimate of pooled variance: 0.2046", "<h3>Model Results</h3>", "β2 (g)", "P(randomization)"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("Global Results"), std::string::npos);

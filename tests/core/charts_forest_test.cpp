@@ -150,7 +150,7 @@ TEST_F(ChartsForest, caption_extra_pieces_alpha_distribution_and_bootstrap) {
         "removed, one by one. Effect size measured as d. The vertical dotted silver line represents no effect. Mean "
         "effect sizes are indicated by steelblue circles, with the corresponding line the 99% confidence interval "
         "based "
-        "on Student's t distribution. Medians are represented by darkorange Xs. Confidence intervals from a boostrap "
+        "on Student's t distribution. Medians are represented by darkorange Xs. Confidence intervals from a bootstrap "
         "(10,000 iterations) procedure, following " +
         get_citation("Adams_et_1997") +
         ", are indicated by forestgreen upward carets; the bias-corrected bootstrap interval is indicated by crimson "

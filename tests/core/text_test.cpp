@@ -54,8 +54,9 @@ TEST(GetText, TableHasEveryEntry) {
     // cumulative and jackknife progress labels, the save prompt before loading new data, the note on a missing order
     // column, the one on an overflowed Q, the one on a regression predictor without spread, the
     // GLM's coefficient words "intercept" and "mean", the import's eight (encoding, ragged
-    // lines, no rows, its progress label and the preview's length), and eleven texts of recent
-    // files, copying, the help window and the range filter; six notes of the publication-bias
+    // lines, no rows, its progress label and the preview's length), and nineteen texts of recent
+    // files, copying, the help window (its buttons, the find box's failure, the browser's) and the
+    // range filter; six notes of the publication-bias
     // tests whose statistic is undefined for the data; the journal forest layout's sixteen
     // (element names, headers, caption pieces), the four reasons a file is not Newick and the
     // normal quantile caption of two studies; the figure window's twenty-two (Save Figure's size
@@ -68,7 +69,7 @@ TEST(GetText, TableHasEveryEntry) {
     // heading of random-effects-weighted heterogeneity and the two titles of the rows with weights 1/v;
     // the effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
     // thirteen input names); the phylogenetic report's two notes on branch lengths.
-    EXPECT_EQ(detail::english_table().size(), 528u);
+    EXPECT_EQ(detail::english_table().size(), 536u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

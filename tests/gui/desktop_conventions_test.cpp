@@ -1,5 +1,5 @@
 // The main window as a desktop program: title and unsaved mark, recent files, dropped files,
-// copying grid cells, menu mnemonics, F1 and help without a browser, the range filter, and the
+// copying grid cells, menu mnemonics and the File menu's keys, the range filter, and the
 // Markdown report read back by an independent reader.
 #include "gui_test_app.h"
 
@@ -9,7 +9,6 @@
 #include "gui/data/filter_dialog.h"
 #include "gui/data/import_text_dialog.h"
 #include "gui/data/save_dialogs.h"
-#include "gui/shell/help_window.h"
 #include "gui/shell/main_window.h"
 #include "gui/shell/message_boxes.h"
 #include "gui/shell/widgets.h"
@@ -20,7 +19,6 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,7 +30,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextBrowser>
+#include <QTest>
 #include <QTextEdit>
 #include <QUrl>
 #include <QWidgetAction>
@@ -241,6 +239,7 @@ TEST_F(DesktopTest, every_menu_has_distinct_mnemonics_and_the_shortcuts_stay) {
         if (!a->isSeparator()) file.append(a->text());
     EXPECT_EQ(file, (QStringList{"&Load Data", "&Recent Files", "&Save Data", "&Clear Data", "Save &Output", "&Exit"}));
 
+    EXPECT_EQ(test::part<QAction>(*window, "load_data_action").shortcut(), QKeySequence("Ctrl+L"));
     EXPECT_EQ(test::part<QAction>(*window, "save_data_action").shortcut(), QKeySequence("Ctrl+S"));
     EXPECT_EQ(test::part<QAction>(*window, "save_output_action").shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(test::part<QAction>(*window, "exit_action").shortcut(), QKeySequence("Ctrl+Q"));
@@ -253,37 +252,34 @@ TEST(Mnemonics, kept_ones_stay_and_word_starts_come_first) {
     EXPECT_EQ(with_mnemonics({"&Save", "Open", "Sort", "A && B"}), (QStringList{"&Save", "&Open", "So&rt", "&A && B"}));
 }
 
-TEST_F(DesktopTest, f1_opens_the_topic_of_the_window_in_front_and_falls_back_to_a_help_window) {
-    install_help_key();
-    QStringList opened;
-    ScopedUrlOpener opener([&](const QUrl& url) {
-        opened.append(url.toString());
-        return false;  // no browser on this desktop
-    });
-    HelpDialog dialog(nullptr, QStringLiteral("saving_output"));
-    auto* edit = new QLineEdit(&dialog);
-    dialog.show();
-    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(edit, &f1);
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(opened[0].startsWith("file://"));
-    EXPECT_TRUE(opened[0].endsWith("vantric_help.html#saving_output")) << opened[0].toStdString();
-
-    // The failure is said, and the page shows in the program's own window at its topic.
-    HelpWindow* help = help_window();
-    ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->isVisible());
-    EXPECT_FALSE(help->notice()->text().isEmpty());
-    EXPECT_EQ(help->browser()->source().fragment(), "saving_output");
-    EXPECT_TRUE(help->browser()->toPlainText().contains("Saving"));
-
+// The keys as a user presses them, through the window's shortcut map: Ctrl+L asks for a file to
+// load, Ctrl+O for where to save the output.
+TEST_F(DesktopTest, ctrl_l_loads_data_and_ctrl_o_saves_output) {
+    QStringList asked;
+    DialogSeam seam;
+    seam.file = [&](FileDialogKind kind, const QString& caption) {
+        asked.append((kind == FileDialogKind::open ? "open " : "save ") + caption);
+        return QString();
+    };
+    seam.save_file = [&](const QString& caption, const QString&, QString&) {
+        asked.append("save " + caption);
+        return QString();
+    };
+    seam.dialog = [&](QDialog& d) {
+        asked.append("dialog " + d.windowTitle());
+        return int(QDialog::Rejected);
+    };
+    ScopedDialogSeam scoped(seam);
     const auto window = make_window();
-    QKeyEvent f1_main(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(&test::part<QTableView>(*window, "data_area"), &f1_main);
-    ASSERT_EQ(opened.size(), 2);
-    EXPECT_TRUE(opened[1].endsWith("vantric_help.html")) << opened[1].toStdString();
-    EXPECT_EQ(help_window(), help);  // one help window, reused
-    help->close();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(asked, QStringList{"open Load Data"});
+    asked.clear();
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(asked[0].contains("Save Output")) << asked[0].toStdString();
 }
 
 TEST_F(DesktopTest, a_column_of_many_distinct_numbers_is_filtered_by_a_range) {

@@ -276,7 +276,7 @@ TEST(PhylogeneticDialogs, analysis_command_offers_the_structure_while_a_tree_is_
     const QString report = test::part<QTextEdit>(window, "output_area").toPlainText();
     for (const char* expected :
          {"Phylogenetic GLM Meta-Analysis", "Phylogeny Tip Names: species",
-          "Use randomization to test phylogenentic structure: 999 iterations",
+          "Use randomization to test phylogenetic structure: 999 iterations",
           "The phylogenetic glm meta-analysis is still experimental", "6 studies will be included in this analysis",
           "β1 (habitat)", "P(randomization)", "Lajeunesse et al. (2013)"})
         EXPECT_TRUE(report.contains(QString::fromUtf8(expected))) << expected;

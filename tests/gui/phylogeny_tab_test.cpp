@@ -152,7 +152,7 @@ TEST_F(PhylogenyTab, without_a_tree_the_panel_draws_nothing) {
     EXPECT_EQ(tree(), nullptr);
     EXPECT_EQ(panel().drawing_count(), 0);
     EXPECT_EQ(panel().drawing(), nullptr);
-    EXPECT_EQ(panel().info_text(), "No phylogney has been loaded");
+    EXPECT_EQ(panel().info_text(), "No phylogeny has been loaded");
 }
 
 // A random tree of `tips` tips: pairs of subtrees joined at random, lengths from the generator's

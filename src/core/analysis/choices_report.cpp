@@ -138,7 +138,7 @@ ChoicesReport report_choices(const Choices& o) {
     }
     if (o.randomize_phylogeny)
         report.blocks.push_back(
-            {iterations_line("Use randomization to test phylogenentic structure", *o.randomize_phylogeny)});
+            {iterations_line("Use randomization to test phylogenetic structure", *o.randomize_phylogeny)});
     return report;
 }
 

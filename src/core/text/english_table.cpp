@@ -13,7 +13,7 @@ const TextTable& english_table() {
         {"Analysis", "Analysis"},
         {"Analysis Error Encountered", "Analysis Error Encountered"},
         {"Analysis Options", "Analysis Options"},
-        {"Automatically check for udpates", "Automatically check for udpates"},
+        {"Automatically check for updates", "Automatically check for updates"},
         {"available", "available"},
         {"Axes Titles", "Axes Titles"},
         {"Bar Color", "Bar Color"},
@@ -205,7 +205,7 @@ const TextTable& english_table() {
         {"No effect size could be calculated", "No effect size could be calculated"},
         {"No fill color", "No fill color"},
         {"No Newer Version Found", "No Newer Version Found"},
-        {"No phylogney has been loaded", "No phylogney has been loaded"},
+        {"No phylogeny has been loaded", "No phylogeny has been loaded"},
         {"No Response", "No Response"},
         {"No Weighting", "No Weighting"},
         {"None", "None"},
@@ -315,7 +315,7 @@ const TextTable& english_table() {
         {"Unused", "Unused"},
         {"Use bootstrap for confidence intervals around means", "Use bootstrap for confidence intervals around means"},
         {"Use randomization to test model structure", "Use randomization to test model structure"},
-        {"Use randomization to test phylogenentic structure", "Use randomization to test phylogenentic structure"},
+        {"Use randomization to test phylogenetic structure", "Use randomization to test phylogenetic structure"},
         {"Value", "Value"},
         {"Variance", "Variance"},
         {"Version", "Version"},
@@ -342,7 +342,7 @@ const TextTable& english_table() {
          " Study and mean effect sizes are indicated by {}, with the corresponding line the {:0.0%} confidence "
          "interval based on {}."},
         {"bootstrap_caption",
-         " Confidence intervals from a boostrap ({:,} iterations) procedure, following {}, are indicated by {}; the "
+         " Confidence intervals from a bootstrap ({:,} iterations) procedure, following {}, are indicated by {}; the "
          "bias-corrected bootstrap interval is indicated by {}."},
         {"Categorical Independent Variables(s)", "Categorical Independent Variable(s)"},
         {"ci from norm", "Standard confidence intervals around means based on Normal distribution"},
@@ -405,7 +405,7 @@ const TextTable& english_table() {
         // A normal quantile plot of two studies: the envelope has no degrees of freedom and is not drawn.
         {"normal_quantile_style_no_envelope", "The {} represents the regression."},
         {"phylogeny_ind_error",
-         "You must choose at least one independent variable in either the categorical or continous boxes."},
+         "You must choose at least one independent variable in either the categorical or continuous boxes."},
         {"prompt_data_save_clear", "Do you want to save the data before clearing it?"},
         {"prompt_data_save_quit", "Do you want to save the data before quitting?"},
         {"prompt_output_save_quit", "Do you want to save the output before quitting?"},
@@ -543,12 +543,19 @@ const TextTable& english_table() {
         {"Reading data", "Reading data"},
         // Under the import preview of a long file.
         {"import_preview_lines", "The preview shows the first {:,} of {:,} lines; OK reads them all."},
-        // The window's desktop conventions: recent files, copying cells, help without a browser.
+        // The window's desktop conventions: recent files, copying cells, the help window.
         {"Recent Files", "Recent Files"},
         {"Copy", "Copy"},
         {"recent_file_missing", "This file no longer exists and has been taken off the list of recent files:"},
-        {"help_no_browser",
-         "No web browser could be opened, so the help page is shown here. Links to other web sites need a browser."},
+        {"Back", "Back"},
+        {"Forward", "Forward"},
+        {"Contents", "Contents"},
+        {"Find", "Find"},
+        {"Previous", "Previous"},
+        {"Next", "Next"},
+        {"Open in Browser", "Open in Browser"},
+        {"help_find_none", "\"{}\" does not occur on this page."},
+        {"help_no_browser", "No web browser could be opened for {}"},
         // The range part of the value filter of a column with many distinct numbers.
         {"Include Numbers in a Range", "Include Numbers in a Range"},
         {"From", "From"},

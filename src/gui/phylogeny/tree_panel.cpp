@@ -33,7 +33,7 @@ QToolButton* view_button(const char* text, const char* name, const QKeySequence&
 TreePanel::TreePanel(QWidget* parent) : QFrame(parent) {
     auto* column = new QVBoxLayout(this);
     auto* top_row = new QHBoxLayout;
-    info_label_ = new QLabel(ui_text("No phylogney has been loaded"), this);
+    info_label_ = new QLabel(ui_text("No phylogeny has been loaded"), this);
     fit_button_ = view_button("Fit to Window", "tree_fit", QKeySequence(Qt::CTRL | Qt::Key_0), this);
     zoom_in_button_ = view_button("Zoom In", "tree_zoom_in", QKeySequence::ZoomIn, this);
     zoom_out_button_ = view_button("Zoom Out", "tree_zoom_out", QKeySequence::ZoomOut, this);

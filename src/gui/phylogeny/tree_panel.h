@@ -21,7 +21,7 @@ public:
     // drawing.
     void show_tree(const Node& tree);
 
-    // "No phylogney has been loaded" until a tree is shown, then its tip count.
+    // "No phylogeny has been loaded" until a tree is shown, then its tip count.
     QString info_text() const;
     // The drawings placed in the panel: 0 before a tree is shown, then 1.
     int drawing_count() const;

@@ -79,8 +79,8 @@ QString help_url(const QString& topic) {
     return resource_path(QString::fromStdString(help_location(topic.toStdString())), true);
 }
 
-bool open_help(const QString& topic) {
-    return show_help_page(QUrl(help_url(topic)));
+void open_help(const QString& topic) {
+    show_help_page(QUrl(help_url(topic)));
 }
 
 }  // namespace vantric

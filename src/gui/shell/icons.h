@@ -15,8 +15,7 @@ QString icon_file(const QString& name);
 // The "file://" address of a help topic ("vantric", "ostrell" or one of the topic anchors such as
 // "importing_data").
 QString help_url(const QString& topic);
-// Opens a help topic in the desktop's web browser, or, when no browser opens, in the program's
-// help window (false then).
-bool open_help(const QString& topic);
+// Opens a help topic in the program's help window, at the topic's anchor.
+void open_help(const QString& topic);
 
 }  // namespace vantric

@@ -37,6 +37,8 @@ void MainWindow::create_actions() {
         return action;
     };
     load_data_action_ = make("open_icon", "Load Data", &MainWindow::load_data);
+    // Ctrl+O is Save Output's, so Load Data takes L.
+    load_data_action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
     save_data_action_ = make("save_data_icon", "Save Data", &MainWindow::click_save_data);
     save_data_action_->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
     clear_data_action_ = make("clear_icon", "Clear Data", &MainWindow::clear_data);
@@ -77,7 +79,7 @@ void MainWindow::create_actions() {
     output_toolbar_action_ = make("hide_toolbar_icon", "Hide Output Toolbar", &MainWindow::show_output_toolbar_click);
 
     tree_area_action_ = make("tree_icon", "Show Phylogeny Tab", &MainWindow::show_tree_area_action_clicked);
-    auto_update_check_action_ = new QAction(ui_text("Automatically check for udpates"), this);
+    auto_update_check_action_ = new QAction(ui_text("Automatically check for updates"), this);
     auto_update_check_action_->setCheckable(true);
     auto_update_check_action_->setChecked(workspace_.settings.auto_update_check);
     connect(auto_update_check_action_, &QAction::triggered, this, &MainWindow::click_auto_update_check);

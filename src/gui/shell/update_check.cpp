@@ -1,6 +1,5 @@
 #include "gui/shell/update_check.h"
 
-#include <QDesktopServices>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,6 +14,7 @@
 #include "core/text/format.h"
 #include "core/text/text.h"
 #include "core/update/version_check.h"
+#include "gui/shell/help_window.h"
 #include "gui/shell/message_boxes.h"
 #include "gui/shell/text_lookup.h"
 
@@ -118,7 +118,12 @@ UpdateOutcome check_for_update(QWidget* parent, bool report_none, const QUrl& up
 }
 
 void open_download_page_and_exit() {
-    QDesktopServices::openUrl(download_url());
+    // Without a browser the user still learns where the new release is.
+    if (!open_in_desktop_browser(download_url())) {
+        report_warning(nullptr, ui_text("Newer Version Available"),
+                       QString::fromStdString(
+                           format_text(get_text("help_no_browser"), {download_url().toString().toStdString()})));
+    }
     std::exit(0);
 }
 

@@ -47,7 +47,8 @@ enum class UpdateOutcome { up_to_date, check_failed, declined, download_accepted
 // save question is asked and the settings file is left alone.
 UpdateOutcome check_for_update(QWidget* parent, bool report_none = true, const QUrl& update_url = default_update_url());
 
-// Opens the download page in the desktop's web browser and ends the process with status 0.
+// Opens the download page in the desktop's web browser (or, when none opens, gives its address)
+// and ends the process with status 0.
 [[noreturn]] void open_download_page_and_exit();
 
 }  // namespace vantric
