@@ -136,8 +136,8 @@ std::vector<OutputBlock> report(const PhylogeneticMetaAnalysisResult& result, co
         const simple_ma_values& g = *result.values.global_values;
         blocks.push_back(h3_block(get_text("Global Results")));
         create_global_output(blocks, result.effect_label, g.mean_data, *result.total, g.pooled_var, {*result.i2},
-                             std::nullopt, dp, result.alpha, result.log_transformed, false,
-                             result.fixed_weights_global, result.phylogeny_het);
+                             std::nullopt, dp, result.alpha, result.log_transformed, false, result.fixed_weights_global,
+                             result.phylogeny_het);
     }
     return blocks;
 }
