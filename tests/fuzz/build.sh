@@ -20,7 +20,8 @@ sources="core/text/format core/text/number_text core/text/text core/text/english
   core/report/output_block core/report/json_writer
   core/phylogeny/newick core/phylogeny/node core/phylogeny/phylogeny_import core/phylogeny/tree_layout
   core/phylogeny/correlation
-  core/settings/config core/settings/color_names core/settings/constants core/settings/value_ranges
+  core/settings/config core/settings/dialog_memory core/settings/color_names core/settings/constants
+  core/settings/value_ranges
   core/calculator/catalogue core/calculator/do_calculation core/calculator/input_validation
   core/calculator/calculation_report
   core/stats/distributions
