@@ -1,3 +1,4 @@
+#include "core/data/file_write.h"
 #include "core/settings/config.h"
 #include "core/text/text.h"
 #include "gui/shell/main_window.h"
@@ -19,6 +20,9 @@ struct StandardErrorWarnings final : vantric::WarningSink {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A file size limit or a pipe's reader going away fails that save with a message instead of
+    // ending the program with the user's work in it.
+    vantric::prepare_process_for_writing();
     StandardErrorWarnings warnings;
     const vantric::ScopedWarningSink warning_sink(&warnings);
     QApplication app(argc, argv);

@@ -30,6 +30,7 @@ const OstrellFunction& find_conversion(const std::vector<OstrellFunction>& funct
 int run_calc(const std::vector<std::string>& argv) {
     const ParsedArgs args =
         parse_args(argv, join({{{"conversion"}}, settings_options(), {{"report"}, {"json"}}}), true);
+    check_distinct_outputs(args);
     // The calculator window's range of decimal places, checked before the shared settings so that
     // its bound is the one quoted.
     const std::optional<int> decimals = args.get_int("decimals", CALCULATOR_DECIMALS.min, CALCULATOR_DECIMALS.max);

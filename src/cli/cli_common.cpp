@@ -1,9 +1,14 @@
 #include "cli/cli_common.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <map>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
 #include <QGuiApplication>
 
@@ -177,10 +182,25 @@ VantricCol* column_option(const VantricData& data, const ParsedArgs& args, const
     return name ? find_column(data, *name, option) : nullptr;
 }
 
+void write_standard_output(std::string_view content) {
+    errno = 0;
+    if (std::fwrite(content.data(), 1, content.size(), stdout) == content.size() && std::fflush(stdout) == 0 &&
+        !std::ferror(stdout))
+        return;
+    throw InputError(standard_output_failure(errno));
+}
+
+std::string standard_output_failure(int error_number) {
+    // Started with standard output closed, the program holds it open for reading only.
+    const std::string reason = error_number == EBADF ? std::string("it is closed")
+                               : error_number != 0   ? std::generic_category().message(error_number)
+                                                     : std::string("the write failed");
+    return "cannot write to standard output: " + reason;
+}
+
 void write_output(const std::string& target, const std::string& content) {
     if (target == "-") {
-        std::fwrite(content.data(), 1, content.size(), stdout);
-        std::fflush(stdout);
+        write_standard_output(content);
         return;
     }
     if (const Expected<void> written = write_file_atomically(target, content); !written)
@@ -260,7 +280,27 @@ std::string figure_extensions_text() {
 
 }  // namespace
 
+void check_distinct_outputs(const ParsedArgs& args) {
+    std::vector<std::pair<std::string, std::string>> named;  // option, target
+    for (const char* option : {"report", "json", "figure", "figure-data", "save-data"})
+        if (const auto target = args.get(option)) named.emplace_back(option, *target);
+    // Standard output redirected into a file is that file: "-" is compared as /dev/stdout.
+    const auto file_of = [](const std::string& target) {
+        return std::filesystem::path(target == "-" ? "/dev/stdout" : target);
+    };
+    for (std::size_t i = 0; i < named.size(); ++i)
+        for (std::size_t j = i + 1; j < named.size(); ++j) {
+            const auto& [first_option, first] = named[i];
+            const auto& [second_option, second] = named[j];
+            if (first == "-" && second == "-") continue;  // one stream, written in turn
+            if (names_same_file(file_of(first), file_of(second)))
+                throw UsageError("--" + first_option + " and --" + second_option + " name the same file (" +
+                                 (first == "-" ? second : first) + "): one would overwrite the other");
+        }
+}
+
 void check_output_options(const ParsedArgs& args) {
+    check_distinct_outputs(args);
     if (const auto target = args.get("figure"); target && !render::figure_format_for(*target))
         throw UsageError("--figure: the file name must end in " + figure_extensions_text());
     if (!args.has("save-data") && (args.has("separator") || args.has("save-decimals")))

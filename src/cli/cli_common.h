@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli_args.h"
@@ -64,9 +65,14 @@ LoadedData load_data(const ParsedArgs& args);
 VantricCol* find_column(const VantricData& data, const std::string& name, const std::string& option);
 VantricCol* column_option(const VantricData& data, const ParsedArgs& args, const std::string& option, bool required);
 
-// Writes `content` to `target` ("-" = standard output); a file that cannot be written is an
-// error with exit status 1.
+// Writes `content` to `target` ("-" = standard output); a file or standard output that cannot be
+// written is an error with exit status 1.
 void write_output(const std::string& target, const std::string& content);
+// Writes to standard output and flushes it; a failure (a full disk, a closed stream, a reader that
+// has gone) is an InputError saying why.
+void write_standard_output(std::string_view content);
+// "cannot write to standard output: REASON" for a failure's error number.
+std::string standard_output_failure(int error_number);
 
 // --report, --figure, --figure-data and --save-data (not --json, which each command builds).
 // `chart` may be null: a figure option then leaves a note on standard error, unless the caller
@@ -74,8 +80,12 @@ void write_output(const std::string& target, const std::string& content);
 void write_common_outputs(const ParsedArgs& args, const std::vector<OutputBlock>& report, const ChartData* chart,
                           const VantricData* data, bool note_missing_chart = true);
 
-// Refuses output options that cannot work (figure format, save separator and decimals) before
-// anything runs, so a usage error never leaves some outputs written.
+// Refuses two outputs that name one file (through links, hard links or standard output redirected
+// into it): a usage error before anything is written.
+void check_distinct_outputs(const ParsedArgs& args);
+
+// Refuses output options that cannot work (two outputs on one file, figure format, save separator
+// and decimals) before anything runs, so a usage error never leaves some outputs written.
 void check_output_options(const ParsedArgs& args);
 
 // True when --figure or --figure-data asks for a chart (so the analysis must draw one).

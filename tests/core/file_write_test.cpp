@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +128,18 @@ TEST_F(FileWrite, LinksPipesAndReadOnlyFilesAreRespected) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe");
 
+    // A link that dangles names the file to create; the link stays, and a chain is followed.
+    const fs::path dangling = dir_ / "dangling.txt", chain = dir_ / "chain.txt";
+    fs::create_symlink("made.txt", dangling);
+    fs::create_symlink(dangling, chain);
+    ASSERT_TRUE(write_file_atomically(chain, "made\n"));
+    EXPECT_TRUE(fs::is_symlink(dangling) && fs::is_symlink(chain));
+    EXPECT_EQ(contents(dir_ / "made.txt"), "made\n");
+    EXPECT_TRUE(names_same_file(chain, dir_ / "made.txt"));
+    EXPECT_TRUE(names_same_file(dir_ / "new.txt", dir_ / "." / "new.txt"));  // neither exists yet
+    EXPECT_FALSE(names_same_file(link, dangling));
+    EXPECT_FALSE(names_same_file(fifo, fifo));  // a stream, written in turn
+
     if (::geteuid() != 0) {  // the superuser may write anything
         const fs::path locked = dir_ / "locked.txt";
         std::ofstream(locked) << "keep\n";
@@ -227,6 +240,29 @@ TEST_F(FileWrite, LeftoversOfKilledWritesAreRemovedByTheNextWrite) {
     expected.insert("out.txt");
     EXPECT_EQ(left, expected);
     EXPECT_EQ(contents(file), "new\n");
+}
+
+// The desktop program and the command line ignore the file size signal at start, so that a save
+// reaching the limit fails like one on a full disk. Checked in a child process, whose limit and
+// signals stay its own.
+TEST_F(FileWrite, FileSizeLimitFailsTheWriteAndKeepsTheOldFile) {
+    const fs::path file = dir_ / "big.txt";
+    std::ofstream(file) << "old\n";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        prepare_process_for_writing();
+        const struct rlimit limit { 1024, 1024 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Expected<void> written = write_file_atomically(file, std::string(4096, 'x'));
+        ::_exit(!written && written.error().message == "File too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(contents(file), "old\n");
+    EXPECT_EQ(entries(), 1);
 }
 
 }  // namespace

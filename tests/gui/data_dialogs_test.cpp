@@ -1,5 +1,6 @@
 #include "gui_test_app.h"
 
+#include "core/data/file_write.h"
 #include "core/data/table.h"
 #include "core/settings/config.h"
 #include "core/settings/constants.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -454,6 +457,38 @@ TEST_F(DataDialogs, failed_writes_keep_the_old_file_say_so_and_keep_flags) {
     EXPECT_EQ(read_file(old_report), QByteArray("old report\n"));
     EXPECT_FALSE(window->workspace().data_saved);
     EXPECT_FALSE(window->workspace().output_saved);
+}
+
+// The window's saves share the command line's writer: a link that dangles gets its target
+// written and stays a link, and a file size limit (the program ignores its signal from the start)
+// fails the save like a full disk, with the old file kept and nothing left beside it.
+TEST_F(DataDialogs, saves_follow_dangling_links_and_survive_a_file_size_limit) {
+    const QString link = path("link.txt");
+    ASSERT_EQ(::symlink("made.txt", link.toLocal8Bit().constData()), 0);
+    window->set_data(labelled_table("B"));
+    window->write_output_block({"a report longer than the limit below allows"});
+    Recorder user;
+    user.dialogs = {choose_data_format(&SaveDataDialog::tab_button, "4"),
+                    choose_output_format(&SaveOutputDialog::text_button)};
+    const QString old_report = write_file(path("report.txt"), "old report\n");
+    user.files = {link, old_report};
+    vantric::prepare_process_for_writing();
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    {
+        ScopedDialogSeam seam(user.seam());
+        EXPECT_TRUE(window->save_data());
+        const struct rlimit small { 16, saved.rlim_max };
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        EXPECT_FALSE(window->save_output());
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(read_file(path("made.txt")).contains("2.5")) << read_file(path("made.txt")).toStdString();
+    EXPECT_EQ(user.titles, QStringList{"Error writing to file"});
+    EXPECT_EQ(user.texts, QStringList{"Unable to write to " + old_report + "\n\nFile too large"});
+    EXPECT_EQ(read_file(old_report), QByteArray("old report\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(), 3);
 }
 
 TEST_F(DataDialogs, save_data_with_no_table_succeeds_without_dialogs) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -168,11 +169,39 @@ int close_error(int fd) {
     return ::close(fd) != 0 && errno != EINTR ? errno : 0;
 }
 
-// A device or pipe has nothing to replace and nothing to flush to a disk.
+// A program that opens a pipe to read from it after the writer has started (`cat pipe` started
+// after the command) gets this long to appear.
+constexpr auto READER_WAIT = std::chrono::seconds(5);
+
+// Opens a pipe or character device for writing without blocking on a pipe that nobody reads.
+// Returns the descriptor, or -1 with errno set (ENXIO: no reader came).
+int open_stream(const std::filesystem::path& path, bool is_pipe) {
+    const auto give_up = std::chrono::steady_clock::now() + READER_WAIT;
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            // A reader is there: from now on the writes wait for it as they would for a disk.
+            const int flags = ::fcntl(fd, F_GETFL);
+            if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (errno != ENXIO || !is_pipe || std::chrono::steady_clock::now() >= give_up) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// A pipe or character device has nothing to replace and nothing to flush to a disk. Block devices
+// and sockets are not written to.
 template <class WriteBody>
-Expected<void> write_into_device(const std::filesystem::path& path, WriteBody& write_body) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return system_failure(errno);
+Expected<void> write_into_stream(const std::filesystem::path& path, const struct stat& status, WriteBody& write_body) {
+    if (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode))
+        return Failure{"Not a file, a pipe or a character device"};
+    const int fd = open_stream(path, S_ISFIFO(status.st_mode));
+    if (fd < 0) {
+        if (errno == ENXIO && S_ISFIFO(status.st_mode)) return Failure{"No program is reading from the pipe"};
+        return system_failure(errno);
+    }
     FileSink sink(fd);
     write_body(sink);
     const int error = sink.finish();
@@ -251,25 +280,63 @@ Expected<void> replace_file(const std::filesystem::path& target, bool exists, Wr
     return {};
 }
 
+// The path a chain of symbolic links ends at, itself not a link; it need not exist (the target of
+// a dangling link). A path that is not a link is its own end.
+Expected<std::filesystem::path> end_of_links(const std::filesystem::path& path) {
+    std::filesystem::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat named {};
+        if (::lstat(current.c_str(), &named) != 0 || !S_ISLNK(named.st_mode)) return current;
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
+        if (ec) return system_failure(ec.value());
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return system_failure(ELOOP);
+}
+
 template <class WriteBody>
 Expected<void> write_with(const std::filesystem::path& path, WriteBody&& write_body) {
     if (path.empty()) return system_failure(ENOENT);
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);  // follows links
-    const bool exists = std::filesystem::exists(status);
-    if (exists && std::filesystem::is_directory(status)) return system_failure(EISDIR);
+    struct stat status {};
+    const bool exists = ::stat(path.c_str(), &status) == 0;  // follows links
+    if (exists && S_ISDIR(status.st_mode)) return system_failure(EISDIR);
     // A device or pipe (/dev/stdout, a FIFO) has no file to replace: write straight into it.
-    if (exists && !std::filesystem::is_regular_file(status)) return write_into_device(path, write_body);
+    if (exists && !S_ISREG(status.st_mode)) return write_into_stream(path, status, write_body);
 
-    // Replace the file a symbolic link points to, not the link itself.
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-        if (!ec) target = resolved;
-    }
+    // Replace (or, for a dangling link, create) the file a symbolic link points to, not the link.
+    const Expected<std::filesystem::path> target = end_of_links(path);
+    if (!target) return target.error();
     // A read-only file stays as it is, as the user made it.
-    if (exists && ::access(target.c_str(), W_OK) != 0) return system_failure(errno);
-    return replace_file(target, exists, write_body);
+    if (exists && ::access(target->c_str(), W_OK) != 0) return system_failure(errno);
+    return replace_file(*target, exists, write_body);
+}
+
+// Where a write to `path` lands, for comparing two outputs: an existing file by its device and
+// number, a new one by its path with links and "." and ".." resolved. Streams have no identity.
+struct WriteIdentity {
+    bool stream = false;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::filesystem::path resolved;
+};
+
+WriteIdentity write_identity(const std::filesystem::path& path) {
+    WriteIdentity id;
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        id.exists = true;
+        id.stream = !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+        id.device = status.st_dev;
+        id.inode = status.st_ino;
+        return id;
+    }
+    const Expected<std::filesystem::path> target = end_of_links(path);
+    std::error_code ec;
+    id.resolved = std::filesystem::weakly_canonical(target ? *target : path, ec);
+    if (ec) id.resolved = std::filesystem::absolute(target ? *target : path, ec).lexically_normal();
+    return id;
 }
 
 }  // namespace
@@ -282,6 +349,29 @@ Expected<void> write_lines_atomically(const std::filesystem::path& path, const s
     return write_with(path, [&](FileSink& out) {
         for (const std::string& line : lines) out.put(line);
     });
+}
+
+bool names_same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a.empty() || b.empty()) return false;
+    const WriteIdentity first = write_identity(a), second = write_identity(b);
+    if (first.stream || second.stream || first.exists != second.exists) return false;
+    if (first.exists) return first.device == second.device && first.inode == second.inode;
+    return first.resolved == second.resolved;
+}
+
+void prepare_process_for_writing() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // Standard error may be lost quietly; standard input and output are opened for reading
+        // only, so that reading finds nothing and writing fails.
+        const int opened = ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
 }
 
 namespace file_write_testing {
