@@ -12,8 +12,12 @@ out=${2:-/tmp/vantric-fuzz}
 parallel=${FUZZ_PARALLEL:-2}
 
 # name, longest input and the time-out of one input in seconds: inputs as large as real files of
-# each kind, and far more time than any real input needs.
+# each kind, and far more time than any real input needs. The engine harnesses run a whole command
+# on a table of up to a few dozen rows (their sources cap it) and draw its figure twice.
 harnesses=(
+  "analysis 4096 20"
+  "pubbias 4096 20"
+  "chart_render 4096 20"
   "import 65536 10"
   "newick 16384 10"
   "settings 4096 10"
@@ -25,6 +29,9 @@ harnesses=(
 
 export ASAN_OPTIONS=${FUZZ_ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The engine harnesses draw with Qt's fonts, on no display.
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0
 
 run_one() {
   local name=$1 max_len=$2 timeout=$3
