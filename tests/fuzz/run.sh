@@ -39,7 +39,12 @@ run_one() {
   rm -rf "$scratch" "$artifacts"
   mkdir -p "$scratch" "$artifacts" "$kept"
   local extra=()
-  [ -f "$here/$name.dict" ] && extra+=("-dict=$here/$name.dict")
+  if [ -f "$here/$name.dict" ]; then
+    extra+=("-dict=$here/$name.dict")
+  else
+    # The engine harnesses read a table.
+    case "$name" in analysis | pubbias | chart_render) extra+=("-dict=$here/table.dict") ;; esac
+  fi
   "$out/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" -rss_limit_mb=2048 \
     -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts" "${extra[@]}" "$scratch" "$kept" \
     >"$out/logs/$name.log" 2>&1
