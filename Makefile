@@ -33,7 +33,7 @@ check-asan: setup
 FUZZ_SECONDS ?= 60
 fuzz: BUILD_SETUP = test
 fuzz: setup
-	tests/fuzz/build.sh build-fuzz
+	FUZZ_JOBS=$(JOBS) tests/fuzz/build.sh build-fuzz
 	tests/fuzz/run.sh $(FUZZ_SECONDS) build-fuzz
 
 check-all: test check-asan fuzz

@@ -2,17 +2,24 @@
 # Builds every fuzz harness (tests/fuzz/fuzz_*.cpp) with libFuzzer and the address and
 # undefined-behaviour sanitizers, every finding fatal:
 #   tests/fuzz/build.sh [output folder, default /tmp/vantric-fuzz]
-# The core sources the harnesses need are compiled once into objects in the output folder (again
-# when a source or any header is newer), two at a time. Needs clang++ with its libFuzzer runtime
-# (`scripts/setup.sh test` installs both).
+# The sources the harnesses need are compiled once into objects in the output folder (again when a
+# source or any header is newer), FUZZ_JOBS at a time (default 2). The readers' harnesses link the
+# few core sources they use; the engine's (ENGINE_HARNESSES: whole commands from table text to a
+# drawn figure) link all of core and render, and Qt. Needs clang++ with its libFuzzer runtime and
+# Qt's development files (`scripts/setup.sh test` installs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=${1:-/tmp/vantric-fuzz}
 mkdir -p "$out/obj"
 CXX=${CXX:-$(command -v clang++ || command -v clang++-14)}
+jobs=${FUZZ_JOBS:-2}
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
-       -I"$root/src" -I/usr/include/eigen3)
+       -fPIC -I"$root/src" -I/usr/include/eigen3)
+# The render layer and the engine harnesses use Qt Gui and Qt Svg.
+read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Gui Qt6Svg)"
+read -r -a qt_libs <<<"$(pkg-config --libs Qt6Gui Qt6Svg)"
+engine_harnesses="analysis pubbias chart_render"
 # Paths under src/.
 sources="core/text/format core/text/number_text core/text/text core/text/english_table
   core/data/table core/data/whitespace core/data/number_parse core/data/import core/data/text_file
@@ -26,29 +33,49 @@ sources="core/text/format core/text/number_text core/text/text core/text/english
   core/calculator/calculation_report
   core/stats/distributions
   cli/cli_args"
+# Everything else the engine harnesses need: all of core, and render.
+engine_sources=$(cd "$root/src" && find core render -name '*.cpp' | sed 's/\.cpp$//' | sort)
 
 newest_header=$(find "$root/src" -name '*.h' -newer "$out/obj" -print -quit 2>/dev/null || true)
 objects=()
+engine_objects=()
 pids=()
-for s in $sources; do
-  o="$out/obj/$(echo "$s" | tr / _).o"
-  objects+=("$o")
+status=0
+compile() {
+  local s=$1 o=$2
+  shift 2
   if [ ! -f "$o" ] || [ "$root/src/$s.cpp" -nt "$o" ] || [ -n "$newest_header" ]; then
-    "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/src/$s.cpp" -o "$o" &
+    "$CXX" "${flags[@]}" "$@" -fsanitize=fuzzer-no-link -c "$root/src/$s.cpp" -o "$o" &
     pids+=($!)
-    if [ ${#pids[@]} -ge 2 ]; then
-      wait "${pids[0]}"
+    if [ ${#pids[@]} -ge "$jobs" ]; then
+      wait "${pids[0]}" || status=1
       pids=("${pids[@]:1}")
     fi
   fi
+}
+for s in $sources; do
+  o="$out/obj/$(echo "$s" | tr / _).o"
+  objects+=("$o")
+  compile "$s" "$o"
 done
-for p in "${pids[@]}"; do wait "$p"; done
+for s in $engine_sources; do
+  o="$out/obj/$(echo "$s" | tr / _).o"
+  engine_objects+=("$o")
+  case " $sources " in *" $s "*) continue ;; esac
+  case "$s" in render/*) compile "$s" "$o" "${qt_flags[@]}" ;; *) compile "$s" "$o" ;; esac
+done
+for p in "${pids[@]}"; do wait "$p" || status=1; done
+if [ "$status" -ne 0 ]; then
+  echo "fuzz: a source did not compile" >&2
+  exit 1
+fi
 # The colour tables that the settings' colour names read are generated, as the build generates them
 # (the script leaves an unchanged file's time alone).
 cmake -DDATA_DIR="$root/resources/data" -DOUTPUT="$out/color_tables_data.cpp" \
       -P "$root/src/core/charts/generate_color_tables.cmake"
 tables="$out/obj/color_tables_data.o"
 objects+=("$tables")
+engine_objects+=("$tables")
 if [ ! -f "$tables" ] || [ "$out/color_tables_data.cpp" -nt "$tables" ] || [ -n "$newest_header" ]; then
   "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$out/color_tables_data.cpp" -o "$tables"
 fi
@@ -57,6 +84,7 @@ cmake -DHELP_PAGE="$root/resources/vantric_help.html" -DOUTPUT="$out/help_topics
       -P "$root/src/core/settings/generate_help_topics.cmake"
 topics="$out/obj/help_topics_data.o"
 objects+=("$topics")
+engine_objects+=("$topics")
 if [ ! -f "$topics" ] || [ "$out/help_topics_data.cpp" -nt "$topics" ]; then
   "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$out/help_topics_data.cpp" -o "$topics"
 fi
@@ -64,6 +92,11 @@ touch "$out/obj"
 
 for harness in "$here"/fuzz_*.cpp; do
   name=$(basename "$harness" .cpp)
-  "$CXX" "${flags[@]}" -fsanitize=fuzzer "$harness" "${objects[@]}" -o "$out/$name"
+  case " $engine_harnesses " in
+    *" ${name#fuzz_} "*)
+      "$CXX" "${flags[@]}" "${qt_flags[@]}" -fsanitize=fuzzer "$harness" "${engine_objects[@]}" "${qt_libs[@]}" \
+        -lpthread -o "$out/$name" ;;
+    *) "$CXX" "${flags[@]}" -fsanitize=fuzzer "$harness" "${objects[@]}" -o "$out/$name" ;;
+  esac
 done
 echo "fuzz harnesses built in $out"

@@ -12,8 +12,12 @@ out=${2:-/tmp/vantric-fuzz}
 parallel=${FUZZ_PARALLEL:-2}
 
 # name, longest input and the time-out of one input in seconds: inputs as large as real files of
-# each kind, and far more time than any real input needs.
+# each kind, and far more time than any real input needs. The engine harnesses run a whole command
+# on a table of up to a few dozen rows (their sources cap it) and draw its figure twice.
 harnesses=(
+  "analysis 4096 20"
+  "pubbias 4096 20"
+  "chart_render 4096 20"
   "import 65536 10"
   "newick 16384 10"
   "settings 4096 10"
@@ -25,6 +29,9 @@ harnesses=(
 
 export ASAN_OPTIONS=${FUZZ_ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:symbolize=1}
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+# The engine harnesses draw with Qt's fonts, on no display.
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS=suppressions=$here/lsan.supp:print_suppressions=0
 
 run_one() {
   local name=$1 max_len=$2 timeout=$3
@@ -32,7 +39,12 @@ run_one() {
   rm -rf "$scratch" "$artifacts"
   mkdir -p "$scratch" "$artifacts" "$kept"
   local extra=()
-  [ -f "$here/$name.dict" ] && extra+=("-dict=$here/$name.dict")
+  if [ -f "$here/$name.dict" ]; then
+    extra+=("-dict=$here/$name.dict")
+  else
+    # The engine harnesses read a table.
+    case "$name" in analysis | pubbias | chart_render) extra+=("-dict=$here/table.dict") ;; esac
+  fi
   "$out/fuzz_$name" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" -rss_limit_mb=2048 \
     -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$artifacts" "${extra[@]}" "$scratch" "$kept" \
     >"$out/logs/$name.log" 2>&1
