@@ -6,7 +6,10 @@
 # test runs and whose exit status the test does not look at, to a file in a fresh log folder; any
 # such file fails the run and is printed. UBSan (a runtime of its own in a GCC build) ignores
 # log_path and reports on standard error, so it aborts the process: no exit status that a test
-# expects (0, 1 or 2) can hide a report. Leak suppressions (tests/sanitizers/lsan.supp) name system
+# expects (0, 1 or 2) can hide a report. The preset adds float-cast-overflow to UBSan's default
+# checks (a NaN or an out-of-range double converted to an integer); float-divide-by-zero stays
+# off, because the engine relies on IEEE division (x / 0 giving inf or NaN that is then tested or
+# reported as null, as in the regression and heterogeneity formulas). Leak suppressions (tests/sanitizers/lsan.supp) name system
 # libraries only.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

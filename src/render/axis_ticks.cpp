@@ -80,14 +80,17 @@ int candidate_power(const Candidate& c, double offset) {
     return label_power(widest);
 }
 
-}  // namespace
+// The ticks the search settled on, before they are written out.
+struct Choice {
+    Candidate candidate;
+    double offset = 0.0;
+    int power = 0;
+};
 
-AxisTicks axis_ticks(double low, double high, double length, double font_size, TickDirection direction) {
-    AxisTicks ticks;
-    if (low > high) std::swap(low, high);
+// The extended search over a finite range whose larger end lies between about 1e-100 and 1e100 in
+// size, where no step, square or count in it can overflow or underflow.
+Choice choose_ticks(double low, double high, double length, double font_size, TickDirection direction) {
     const double range = high - low;
-    if (!std::isfinite(low) || !std::isfinite(high) || !(range > 0.0)) return ticks;
-
     // Values that share many leading digits (a range of 1e-9 around 0.5) are labelled as their
     // difference from a round offset, written once at the axis end.
     const double biggest = std::max(std::fabs(low), std::fabs(high));
@@ -158,19 +161,64 @@ AxisTicks axis_ticks(double low, double high, double length, double font_size, T
             }
         }
     }
-    const Candidate& chosen = best.count > 0 ? best : best_crowded;
+    Choice choice;
+    choice.candidate = best.count > 0 ? best : best_crowded;
+    choice.offset = offset;
+    if (choice.candidate.count > 0) choice.power = candidate_power(choice.candidate, offset);
+    return choice;
+}
+
+// `value` times 10^shift, written as briefly as `shortest` writes it.
+std::string shifted_shortest(double value, int shift) {
+    if (shift == 0) return shortest(value);
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string text(buf, res.ec == std::errc() ? res.ptr : buf);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos) return shortest(value);
+    const int exponent = std::stoi(text.substr(e + 1)) + shift;
+    return with_minus(text.substr(0, e) + "e" + std::to_string(exponent));
+}
+
+// 10^power as a product of two factors, each finite and normal for |power| up to 600.
+double times_power_of_ten(double value, int power) {
+    const int half = power / 2;
+    return value * std::pow(10.0, half) * std::pow(10.0, power - half);
+}
+
+}  // namespace
+
+AxisTicks axis_ticks(double low, double high, double length, double font_size, TickDirection direction) {
+    AxisTicks ticks;
+    if (low > high) std::swap(low, high);
+    if (!std::isfinite(low) || !std::isfinite(high) || !(high > low)) return ticks;
+
+    // Ends beyond 1e100 or within 1e-100 of zero: the search runs on the values in units of a power
+    // of ten near the larger end, where its steps and squares stay finite and normal (a range of
+    // -1e308 to 1e308 itself overflows), and the labels carry that power.
+    const double biggest = std::max(std::fabs(low), std::fabs(high));
+    int shift = 0;
+    if (biggest > 1e100 || biggest < 1e-100) shift = static_cast<int>(std::floor(std::log10(biggest)));
+    const double scaled_low = shift == 0 ? low : times_power_of_ten(low, -shift);
+    const double scaled_high = shift == 0 ? high : times_power_of_ten(high, -shift);
+    if (!(scaled_high > scaled_low)) return ticks;
+    const Choice choice = choose_ticks(scaled_low, scaled_high, length, font_size, direction);
+    const Candidate& chosen = choice.candidate;
     if (chosen.count == 0) return ticks;
 
-    const int power = candidate_power(chosen, offset);
-    ticks.labels = candidate_labels(chosen, offset, power);
-    for (int i = 0; i < chosen.count; ++i) ticks.positions.push_back(chosen.first + i * chosen.step);
+    ticks.labels = candidate_labels(chosen, choice.offset, choice.power);
+    for (int i = 0; i < chosen.count; ++i) {
+        const double at = chosen.first + i * chosen.step;
+        ticks.positions.push_back(shift == 0 ? at : std::clamp(times_power_of_ten(at, shift), low, high));
+    }
+    const int power = choice.power + shift;
     std::string scale_text;
     if (power != 0)
         scale_text = "1e" + (power < 0 ? std::string(MINUS) + std::to_string(-power) : std::to_string(power));
-    if (offset != 0.0) {
-        const std::string shift =
-            (offset < 0.0 ? std::string(MINUS) + " " : std::string("+ ")) + shortest(std::fabs(offset));
-        ticks.offset_text = scale_text.empty() ? shift : scale_text + " " + shift;
+    if (choice.offset != 0.0) {
+        const std::string shift_text = (choice.offset < 0.0 ? std::string(MINUS) + " " : std::string("+ ")) +
+                                       shifted_shortest(std::fabs(choice.offset), shift);
+        ticks.offset_text = scale_text.empty() ? shift_text : scale_text + " " + shift_text;
     } else {
         ticks.offset_text = scale_text;
     }
@@ -179,19 +227,31 @@ AxisTicks axis_ticks(double low, double high, double length, double font_size, T
 
 Limits expand_limits(double data_low, double data_high, double margin, const std::vector<double>& sticky) {
     if (!std::isfinite(data_low) || !std::isfinite(data_high)) return {0.0, 1.0};
-    if (data_high - data_low <= 1e-12 * std::max(1.0, std::fabs(data_low))) {
+    // Limits stay finite however near the largest double the data comes.
+    static constexpr double LARGEST = std::numeric_limits<double>::max();
+    const auto finite = [](double v) { return std::clamp(v, -LARGEST, LARGEST); };
+    const double span = data_high - data_low;
+    if (span <= 1e-12 * std::max(1.0, std::fabs(data_low))) {
         // One value: open a small window around it so that it sits in the middle.
         const double half = data_low == 0.0 ? 0.055 : 0.055 * std::fabs(data_low);
-        return {data_low - half, data_high + half};
+        return {finite(data_low - half), finite(data_high + half)};
     }
-    const double pad = margin * (data_high - data_low);
-    Limits limits{data_low - pad, data_high + pad};
+    // A span past the largest double is taken in halves.
+    const double pad = std::isfinite(span) ? margin * span : 2.0 * margin * (data_high / 2.0 - data_low / 2.0);
+    Limits limits{finite(data_low - pad), finite(data_high + pad)};
     // A sticky edge (a bar base, a colour grid border) stops the margin where the data meets it.
     for (double s : sticky) {
         if (s <= data_low && s > limits.low) limits.low = s;
         if (s >= data_high && s < limits.high) limits.high = s;
     }
     return limits;
+}
+
+double axis_fraction(double value, double low, double high) {
+    const double span = high - low, along = value - low;
+    if (std::isfinite(span) && std::isfinite(along)) return along / span;
+    // Distances past the largest double: halved, which changes no ratio.
+    return (value / 2.0 - low / 2.0) / (high / 2.0 - low / 2.0);
 }
 
 }  // namespace vantric::render

@@ -34,8 +34,8 @@ inline const Color BLACK{0, 0, 0, 1};
 struct Mapper {
     RectF plot;
     Limits x, y;
-    double px(double v) const { return plot.left + (v - x.low) / (x.high - x.low) * plot.width; }
-    double py(double v) const { return plot.bottom() - (v - y.low) / (y.high - y.low) * plot.height; }
+    double px(double v) const { return plot.left + axis_fraction(v, x.low, x.high) * plot.width; }
+    double py(double v) const { return plot.bottom() - axis_fraction(v, y.low, y.high) * plot.height; }
     Pt at(double vx, double vy) const { return {px(vx), py(vy)}; }
 };
 

@@ -68,8 +68,9 @@ TEST(GetText, TableHasEveryEntry) {
     // the choice checks' eleven problems and the six of a publication-bias test's choices; the
     // heading of random-effects-weighted heterogeneity and the two titles of the rows with weights 1/v;
     // the effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
-    // thirteen input names); the phylogenetic report's two notes on branch lengths.
-    EXPECT_EQ(detail::english_table().size(), 536u);
+    // thirteen input names); the phylogenetic report's two notes on branch lengths; Egger's note on
+    // values past the largest double.
+    EXPECT_EQ(detail::english_table().size(), 537u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -329,6 +329,15 @@ TEST(Histogram, a_value_on_an_edge_opens_that_bin_despite_rounding) {
     EXPECT_EQ(bins.counts[25], 1.0);
 }
 
+TEST(Histogram, a_span_past_the_largest_double_keeps_finite_edges) {
+    // hand-derived: -1e308..1e308 in 2 bins has edges -1e308, 0, 1e308 although the span overflows;
+    // 0 opens the second bin, which also takes the largest value
+    const std::vector<double> v{-1e308, 0.0, 1e308};
+    const auto bins = histogram_bins(v, {}, 2);
+    EXPECT_EQ(bins.edges, (std::vector<double>{-1e308, 0.0, 1e308}));
+    EXPECT_EQ(bins.counts, (std::vector<double>{1, 2}));
+}
+
 TEST(Histogram, equal_values_span_half_a_unit_each_side) {
     const std::vector<double> v{2, 2, 2};
     const auto bins = histogram_bins(v, {}, 2);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/charts/chart_data.h"
@@ -346,6 +347,12 @@ TEST(AxisTicks, three_or_more_readable_ticks_on_adversarial_ranges) {
         {1e15, 1e15 + 1e5, 500.0, TickDirection::horizontal},
         {0.1, 0.9, 80.0, TickDirection::horizontal},  // a plot squeezed to a sliver
         {2.0, 2.5, 40.0, TickDirection::vertical},
+        // Ends whose distance, squares or steps overflow or vanish in doubles.
+        {-1e308, 1e308, 500.0, TickDirection::horizontal},
+        {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 300.0, TickDirection::vertical},
+        {-5.5e306, 1.055e307, 500.0, TickDirection::horizontal},           // one effect of 1e307, with margins
+        {1e300 - 2e295, 1e300 + 2e295, 500.0, TickDirection::horizontal},  // labelled from an offset
+        {0.0, 3e-300, 300.0, TickDirection::vertical},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high << " over " << c.length);
@@ -363,7 +370,7 @@ TEST(AxisTicks, three_or_more_readable_ticks_on_adversarial_ranges) {
             EXPECT_NEAR(label_value(ticks.labels[i], ticks.offset_text), p, 1e-6 * step)
                 << ticks.labels[i] << " with " << ticks.offset_text;
             if (c.direction == TickDirection::horizontal && c.length >= 300.0 && i > 0) {
-                const double room = step / (c.high - c.low) * c.length;
+                const double room = render::axis_fraction(c.low + step, c.low, c.high) * c.length;
                 EXPECT_LT((render::measure_text(ticks.labels[i - 1], 10.0).width +
                            render::measure_text(ticks.labels[i], 10.0).width) /
                               2.0,

@@ -194,12 +194,27 @@ void build_journal(ChartData& chart, const ForestPlotSource& source, const Fores
                 weight_sum += source.weights[i];
                 weight_max = std::max(weight_max, source.weights[i]);
             }
+    // Weights whose sum overflows (variances of 1e-308) are summed in units of the largest.
+    double weight_unit = 1.0;
+    if (!std::isfinite(weight_sum)) {
+        weight_unit = weight_max;
+        weight_sum = 0.0;
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (!is_summary(all[i]) && std::isfinite(source.weights[i]) && source.weights[i] > 0.0)
+                weight_sum += source.weights[i] / weight_unit;
+    }
+    const auto share = [&](double w) { return 100.0 * (w / weight_unit) / weight_sum; };
     const bool show_weights = style.show_weights && weight_sum > 0.0;
     // Enough decimals for two digits of the smallest share (0.12% among a thousand studies), one
     // at least and three at most.
+    // A share too small for a double (weights of 1e300 beside 1e-300) gets the most decimals rather
+    // than a logarithm of zero.
+    const double smallest_share = weight_sum > 0.0 ? share(weight_min) : 0.0;
     const int weight_decimals =
         weight_sum > 0.0
-            ? std::clamp(1 - static_cast<int>(std::floor(std::log10(100.0 * weight_min / weight_sum))), 1, 3)
+            ? (smallest_share > 0.0 && std::isfinite(smallest_share)
+                   ? std::clamp(1 - static_cast<int>(std::max(-10.0, std::floor(std::log10(smallest_share)))), 1, 3)
+                   : 3)
             : 1;
 
     // Row texts: the header first, on line 0, then every row.
@@ -248,7 +263,7 @@ void build_journal(ChartData& chart, const ForestPlotSource& source, const Fores
         if (show_weights) {
             std::string text;
             if (!is_summary(row) && std::isfinite(source.weights[i]) && source.weights[i] > 0.0)
-                text = fixed_text(100.0 * source.weights[i] / weight_sum, weight_decimals) + "%";
+                text = fixed_text(share(source.weights[i]), weight_decimals) + "%";
             else if (overall && i == *overall)
                 text = "100%";
             weights.push_back(text);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 
 #include "core/charts/stnd_regression_chart.h"
 #include "core/report/report_text.h"
@@ -16,20 +18,41 @@ namespace vantric {
 
 namespace {
 
-EggerPredictor predictor_row(const char* name, double value, double variance, int df, double alpha) {
+// One row from an estimate and its variance fitted in units where the data are of moderate size,
+// and the factor back to the data's own units. The t statistic does not depend on the units.
+EggerPredictor predictor_row(const char* name, double scaled_value, double scaled_variance, double unit, int df,
+                             double alpha) {
     EggerPredictor row;
     row.predictor = name;
-    row.value = value;
-    row.se = std::sqrt(variance);
+    const double scaled_se = std::sqrt(scaled_variance);
+    row.value = scaled_value * unit;
+    row.se = scaled_se * unit;
     row.df = df;
-    const Interval ci = t_interval(1.0 - alpha, df, value, row.se);
-    row.lower_ci = ci.lower;
-    row.upper_ci = ci.upper;
+    if (!std::isfinite(row.value) || !std::isfinite(row.se)) {
+        // Beyond the doubles: no interval and no test rather than one computed from infinity.
+        row.lower_ci = row.upper_ci = row.p = std::numeric_limits<double>::quiet_NaN();
+        return row;
+    }
+    // An interval end past the largest double is left out (null) rather than shown as infinite.
+    const Interval ci = t_interval(1.0 - alpha, df, row.value, row.se);
+    row.lower_ci = std::isfinite(ci.lower) ? ci.lower : std::numeric_limits<double>::quiet_NaN();
+    row.upper_ci = std::isfinite(ci.upper) ? ci.upper : std::numeric_limits<double>::quiet_NaN();
     // Points exactly on a line leave no residual error: an estimate of 0 is then no evidence
     // against 0 (t = 0), any other is infinitely far from it.
-    const double t = row.se > 0.0 ? value / row.se : (value == 0.0 ? 0.0 : std::copysign(INFINITY, value));
+    const double t = scaled_se > 0.0 ? scaled_value / scaled_se
+                                     : (scaled_value == 0.0 ? 0.0 : std::copysign(INFINITY, scaled_value));
     row.p = std::isinf(t) ? 0.0 : prob_t_score(t, df);
     return row;
+}
+
+// A power of two near the largest magnitude in `values` when that lies outside 2^-200 to 2^200,
+// else 1: dividing by it is exact, and squares and sums of the quotients stay finite and normal.
+double scale_of(const std::vector<double>& values) {
+    double biggest = 0.0;
+    for (const double v : values) biggest = std::max(biggest, std::fabs(v));
+    if (!(biggest > 0x1p-200 && biggest < 0x1p200) && biggest > 0.0 && std::isfinite(biggest))
+        return std::ldexp(1.0, std::ilogb(biggest));
+    return 1.0;
 }
 
 }  // namespace
@@ -65,15 +88,27 @@ EggerResult egger_regression(const VantricData& data, const PubBiasOptions& opti
         result.stop(PubBiasMessage::egger_equal_variances);
         return result;
     }
-    // Egger et al. (1997): ordinary least squares of y = e / se on x = 1 / se.
-    const RegressionResult fit = calculate_regression(x, y);
+    // Egger et al. (1997): ordinary least squares of y = e / se on x = 1 / se, fitted on x and y
+    // divided by powers of two when they are very large or very small (effects of 1e300, variances
+    // of 1e-300), whose squares would otherwise overflow or vanish.
+    const double x_unit = scale_of(x), y_unit = scale_of(y);
+    std::vector<double> scaled_x = x, scaled_y = y;
+    for (double& v : scaled_x) v /= x_unit;
+    for (double& v : scaled_y) v /= y_unit;
+    const RegressionResult fit = calculate_regression(scaled_x, scaled_y);
     const int df = static_cast<int>(n) - 2;
-    result.predictors.push_back(predictor_row("Intercept", fit.intercept, fit.s2intercept, df, run.alpha));
-    result.predictors.push_back(predictor_row("Slope", fit.slope, fit.s2slope, df, run.alpha));
+    result.predictors.push_back(predictor_row("Intercept", fit.intercept, fit.s2intercept, y_unit, df, run.alpha));
+    result.predictors.push_back(predictor_row("Slope", fit.slope, fit.s2slope, y_unit / x_unit, df, run.alpha));
+    for (const EggerPredictor& row : result.predictors)
+        if (!std::isfinite(row.value) || !std::isfinite(row.se) || !std::isfinite(row.lower_ci) ||
+            !std::isfinite(row.upper_ci)) {
+            result.messages.push_back(PubBiasMessage::egger_out_of_range);
+            break;
+        }
     if (options.create_graph)
-        result.chart =
-            chart_stnd_regression("precision", "standardized effect size", x, y, fit.slope, fit.intercept,
-                                  get_text(options.random_effects ? "random effects" : "fixed effects"), 0.0);
+        result.chart = chart_stnd_regression(
+            "precision", "standardized effect size", x, y, result.predictors[1].value, result.predictors[0].value,
+            get_text(options.random_effects ? "random effects" : "fixed effects"), 0.0);
     return result;
 }
 

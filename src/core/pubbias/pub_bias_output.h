@@ -18,6 +18,7 @@ enum class PubBiasMessage {
     too_few_studies,          // fewer than two valid studies: nothing was computed
     too_few_studies_egger,    // Egger's regression needs three
     egger_equal_variances,    // every precision is the same: the regression has no slope
+    egger_out_of_range,       // an estimate, standard error or interval end lies beyond the doubles
     rank_equal_effects,       // every standardized effect is the same: no correlation
     rank_equal_variances,     // every variance is the same
     rank_equal_sample_sizes,  // every sample size is the same

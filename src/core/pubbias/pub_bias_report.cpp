@@ -39,6 +39,7 @@ std::string message_text(PubBiasMessage message) {
         case PubBiasMessage::too_few_studies: return get_text("Fewer than two studies were valid for analysis");
         case PubBiasMessage::too_few_studies_egger: return get_text("Fewer than three studies were valid for analysis");
         case PubBiasMessage::egger_equal_variances: return get_text("egger_equal_variances");
+        case PubBiasMessage::egger_out_of_range: return get_text("egger_out_of_range");
         case PubBiasMessage::rank_equal_effects: return get_text("rank_correlation_equal_effects");
         case PubBiasMessage::rank_equal_variances: return get_text("rank_correlation_equal_variances");
         case PubBiasMessage::rank_equal_sample_sizes: return get_text("rank_correlation_equal_sample_sizes");
@@ -53,6 +54,7 @@ std::string_view message_code(PubBiasMessage message) {
         case PubBiasMessage::too_few_studies: return "too_few_studies";
         case PubBiasMessage::too_few_studies_egger: return "too_few_studies_egger";
         case PubBiasMessage::egger_equal_variances: return "egger_equal_variances";
+        case PubBiasMessage::egger_out_of_range: return "egger_out_of_range";
         case PubBiasMessage::rank_equal_effects: return "rank_equal_effects";
         case PubBiasMessage::rank_equal_variances: return "rank_equal_variances";
         case PubBiasMessage::rank_equal_sample_sizes: return "rank_equal_sample_sizes";

@@ -25,8 +25,13 @@ HistogramBins histogram_bins(std::span<const double> values, std::span<const dou
     const auto n = static_cast<std::size_t>(n_bins);
     bins.counts.assign(n, 0.0);
     bins.edges.resize(n + 1);
-    const double width = (hi - lo) / n_bins;
-    for (std::size_t k = 0; k < n; ++k) bins.edges[k] = lo + static_cast<double>(k) * width;
+    // A span past the largest double (-1e308 to 1e308) is worked in halves: the edges and the
+    // index below stay finite, and no ratio changes.
+    const bool halved = !std::isfinite(hi - lo);
+    const double width = halved ? (hi / 2.0 - lo / 2.0) / n_bins : (hi - lo) / n_bins;
+    for (std::size_t k = 0; k < n; ++k)
+        bins.edges[k] =
+            halved ? 2.0 * (lo / 2.0 + static_cast<double>(k) * width) : lo + static_cast<double>(k) * width;
     bins.edges[n] = hi;  // exactly the largest value, not lo + n * width rounded
 
     const bool weighted = !weights.empty();
@@ -35,7 +40,8 @@ HistogramBins histogram_bins(std::span<const double> values, std::span<const dou
         if (!std::isfinite(v)) continue;
         // Direct index from the width, then nudged against the stored edges so that a value
         // sitting exactly on an edge lands in the bin that edge opens despite rounding.
-        auto k = static_cast<std::size_t>(std::clamp((v - lo) / width, 0.0, static_cast<double>(n - 1)));
+        const double at = halved ? (v / 2.0 - lo / 2.0) / width : (v - lo) / width;
+        auto k = static_cast<std::size_t>(std::clamp(at, 0.0, static_cast<double>(n - 1)));
         while (k > 0 && v < bins.edges[k]) --k;
         while (k + 1 < n && v >= bins.edges[k + 1]) ++k;
         bins.counts[k] += weighted ? weights[i] : 1.0;

@@ -523,6 +523,9 @@ const TextTable& english_table() {
         {"egger_equal_variances",
          "Every valid study has the same variance, and so the same precision: Egger's regression has no slope and "
          "is not reported."},
+        {"egger_out_of_range",
+         "Part of Egger's regression lies beyond the largest number this program can hold: those values are not "
+         "reported, nor the test of an estimate whose value or standard error is among them."},
         {"rank_correlation_equal_effects",
          "Every valid study has the same effect size, and so the same standardized effect size: the rank correlation "
          "is undefined and no test is reported."},
