@@ -502,13 +502,17 @@ TEST(LargeTrees, DeepCaterpillarIsReadQueriedAndFreed) {
 }
 
 TEST(LargeTrees, UnclosedParenthesesNeverRecurse) {
-    // 100,000 "(" and nothing else is not a tree; with a ";" it is a chain of empty nodes down
-    // to one tip, which must be read, drawn and freed without deep recursion.
+    // 100,000 "(" is not a tree, with or without a ";" (the chain read up to it is freed without
+    // deep recursion); closed, it is a chain of empty nodes down to one tip, which must be read,
+    // drawn and freed without deep recursion too.
     const std::string open(100000, '(');
-    const auto refused = import_phylogeny_text(open, "deep.tre");
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().title, "Import Error");
-    auto chain = import_phylogeny_text(open + ";", "deep.tre");
+    for (const std::string& text : {open, open + ";"}) {
+        const auto refused = import_phylogeny_text(text, "deep.tre");
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().title, "Import Error");
+    }
+    EXPECT_EQ(read_newick_tree(open + ";").error().position, 99999u);
+    auto chain = import_phylogeny_text(open + std::string(100000, ')') + ";", "deep.tre");
     ASSERT_TRUE(chain);
     EXPECT_EQ(chain->root->n_tips(), 1u);
     // every branch has the default length 1: the root's own plus 100,000 below it
