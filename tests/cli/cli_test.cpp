@@ -329,6 +329,42 @@ TEST_F(CliTest, OutOfMemoryIsOneClearLine) {
     EXPECT_FALSE(fs::exists(json));
 }
 
+// Resampling spreads over the cores, and a thread that cannot start (here: no address space left
+// for its stack) leaves its share to the threads that did and to the main one. 110 MB is enough
+// to start and run (about 80 MB) with room for only a few 8 MB thread stacks, so on a machine of
+// more cores some starts fail; the seeded numbers are those of a run without the limit.
+TEST_F(CliTest, ResamplingWithThreadsThatCannotStartGivesTheSameNumbers) {
+    const std::string limit = "ulimit -v 110000; ";
+    if (run(basic({}), limit).status != 0) GTEST_SKIP() << "this build cannot start under an address-space limit";
+    const fs::path data = dir / "forty.txt";
+    {
+        std::ofstream out(data);
+        out << "study\te\tv\tg\n";
+        for (int i = 0; i < 40; ++i)
+            out << 's' << i << '\t' << std::sin(i) + 0.01 * i << '\t' << 0.02 + 0.001 * (i % 7) << '\t' << "abcd"[i % 4]
+                << '\n';
+    }
+    const std::vector<std::vector<std::string>> commands{
+        {"analyze", "--structure", "basic", "--bootstrap", "199999"},
+        {"analyze", "--structure", "grouped", "--groups", "g", "--randomize", "199999"},
+        {"pubbias", "--test", "rank-correlation", "--randomize", "199999"},
+    };
+    for (std::vector<std::string> args : commands) {
+        SCOPED_TRACE(args[2]);
+        const fs::path free = dir / "free.json", limited = dir / "limited.json";
+        args.insert(args.end(), {"--data", data.string(), "--headers", "--effect", "e", "--variance", "v", "--seed",
+                                 "9", "--json"});
+        std::vector<std::string> free_args = args, limited_args = args;
+        free_args.push_back(free.string());
+        limited_args.push_back(limited.string());
+        ASSERT_EQ(run(free_args).status, 0);
+        const CliRun r = run(limited_args, limit);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(read_file(limited), read_file(free));
+    }
+}
+
 TEST_F(CliTest, BasicFixedEffectsMatchHandSums) {
     const fs::path json = dir / "basic.json";
     const CliRun r = run(basic({"--json", json.string()}));
@@ -591,6 +627,27 @@ TEST_F(CliTest, PhylogeneticTreeThatCannotBeReadExitsOneWithTheReadersMessage) {
     EXPECT_EQ(bad.err, "vantric-cli: " + open.string() +
                            " does not appear to contain a phylogeny in Newick format. No \";\" ends the tree.\n");
     EXPECT_TRUE(bad.out.empty());
+
+    // Trees the analysis would misread: the reason and where.
+    const struct {
+        const char* text;
+        std::string reason;
+    } refused[] = {
+        {"((A:1,B:1):1,A:2);", "A second tip named \"A\" at line 1, column 14."},
+        {"((A:1,B:1):-1,F:2);", "A negative branch length at line 1, column 11."},
+        {"((A:1,B:1):1,F:2;", "A \"(\" that is never closed, at line 1, column 1."},
+    };
+    for (const auto& c : refused) {
+        std::ofstream(open) << c.text << "\n";
+        const CliRun r = run(phylo_args({"--tree", open.string(), "--tips", "species"}, false));
+        EXPECT_EQ(r.status, 1) << c.text;
+        EXPECT_EQ(r.err, "vantric-cli: " + open.string() +
+                             " does not appear to contain a phylogeny in Newick format. " + c.reason + "\n");
+    }
+    // A program is not a tree.
+    const CliRun binary = run(phylo_args({"--tree", VANTRIC_CLI_PATH, "--tips", "species"}, false));
+    EXPECT_EQ(binary.status, 1);
+    EXPECT_EQ(binary.err, "vantric-cli: " + std::string(VANTRIC_CLI_PATH) + " does not appear to be a text file.\n");
 }
 
 TEST_F(CliTest, ModelOptionsAreCheckedLikeTheDialog) {

@@ -15,6 +15,7 @@
 #include "analysis_test_data.h"
 #include "core/analysis/grouped.h"
 #include "core/analysis/nested.h"
+#include "core/analysis/parallel_blocks.h"
 #include "core/data/import.h"
 
 namespace vantric {
@@ -471,6 +472,46 @@ TEST(AnalysisNested, randomization_counts_each_level) {
         nested_meta_analysis(*equal, oe, {0.05, IntervalDistribution::normal, nullptr, 3});
     ASSERT_TRUE(re.values);
     for (const auto& row : re.values->model_het_values) EXPECT_EQ(row.p_rand->count, 100) << row.source;
+}
+
+// Threads that cannot start leave their blocks to the others: a seeded grouped or nested run gives
+// the same bootstrap limits and randomization counts on one thread, on four, and on four of which
+// one start fails (the first: the calling thread alone; the third: three threads).
+TEST(AnalysisGrouped, seeded_resampling_is_the_same_when_threads_cannot_start) {
+    std::vector<Study> rows;
+    for (int i = 0; i < 24; ++i)
+        rows.push_back(
+            {std::sin(i * 1.3) + (i % 2 ? 0.4 : 0.0), 0.05 + 0.01 * (i % 5), i % 2 ? "A" : "B", i % 3 ? "x" : "y"});
+    auto data = group_table(rows);
+    MetaAnalysisOptions grouped = grouped_options(*data);
+    grouped.bootstrap_mean = 1999;
+    grouped.randomize_model = 1999;
+    MetaAnalysisOptions nested = nested_options(*data);
+    nested.randomize_model = 1999;
+    const auto run = [&](int threads, int failing) {
+        resampling_thread_limit() = threads;
+        resampling_failing_thread_start() = failing;
+        const AnalysisRun seeded{0.05, IntervalDistribution::normal, nullptr, 5};
+        const GroupedMetaAnalysisResult g = grouped_meta_analysis(*data, grouped, seeded);
+        const NestedMetaAnalysisResult n = nested_meta_analysis(*data, nested, seeded);
+        resampling_thread_limit() = 0;
+        resampling_failing_thread_start() = 0;
+        return std::vector<double>{*g.values->group_mean_values[0].lower_bs_ci,
+                                   *g.values->group_mean_values[1].upper_bias_ci,
+                                   *g.values->global_values.mean_data.lower_bs_ci,
+                                   static_cast<double>(g.values->model_het_values[0].p_rand->count),
+                                   static_cast<double>(n.values->model_het_values[0].p_rand->count),
+                                   static_cast<double>(n.values->model_het_values[1].p_rand->count)};
+    };
+    const std::vector<double> one = run(1, 0);
+    // Counts off their floor and ceiling, so a block run twice or not at all would show.
+    for (std::size_t k = 3; k < one.size(); ++k) {
+        EXPECT_GT(one[k], 5.0) << k;
+        EXPECT_LT(one[k], 1995.0) << k;
+    }
+    EXPECT_EQ(run(4, 0), one);
+    EXPECT_EQ(run(4, 1), one);
+    EXPECT_EQ(run(4, 3), one);
 }
 
 }  // namespace

@@ -295,14 +295,16 @@ TEST(Phylogenetic, singular_design_or_covariance_and_undefined_depth_stop_with_t
     const std::vector<Case> cases{
         // g and h hold the same levels: X'WX cannot be inverted.
         {"identical_columns", PART_TREE, {"g", "h"}, singular},
-        // A branch of -5 gives A and B the correlation -5/3: no covariance matrix.
-        {"negative_branch", "((A:1,B:1):-5,F:2);", {}, singular},
+        // A branch of -5 gives A and B the correlation -5/3: no covariance matrix. The reader
+        // refuses negative lengths, so the tree is made with 5 and the sign set below.
+        {"negative_branch", "((A:1,B:1):5,F:2);", {}, singular},
         // Every length 0: D = 0 and the correlation is undefined.
         {"no_length", "((A:0,B:0):0,F:0):0;", {}, unknown},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto tree = tree_of(c.tree);
+        if (std::string_view(c.name) == "negative_branch") tree->descendants()[0]->set_branch_length(-5.0);
         std::vector<Study> studies = six_studies();
         for (Study& s : studies) {
             const CellContent level = s.predictors[1];

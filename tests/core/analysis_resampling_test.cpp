@@ -183,8 +183,9 @@ TEST(AnalysisResampling, seeded_results_do_not_depend_on_the_number_of_threads) 
         RandomizationP p;
         std::int64_t steps;
     };
-    const auto run = [&](int threads) {
+    const auto run = [&](int threads, int failing_start = 0) {
         resampling_thread_limit() = threads;
+        resampling_failing_thread_start() = failing_start;
         Rng rng(2024);
         ProgressCounter counter;
         BootstrapWorkspace ws;
@@ -195,18 +196,25 @@ TEST(AnalysisResampling, seeded_results_do_not_depend_on_the_number_of_threads) 
             1999, e, observed, [&] { return statistic; }, rng, counter);
         out.steps = counter.value();
         resampling_thread_limit() = 0;
+        resampling_failing_thread_start() = 0;
         return out;
     };
-    const Outcome one = run(1), four = run(4);
-    EXPECT_EQ(*one.limits.lower_bs_ci, *four.limits.lower_bs_ci);
-    EXPECT_EQ(*one.limits.upper_bs_ci, *four.limits.upper_bs_ci);
-    EXPECT_EQ(*one.limits.lower_bias_ci, *four.limits.lower_bias_ci);
-    EXPECT_EQ(*one.limits.upper_bias_ci, *four.limits.upper_bias_ci);
-    EXPECT_EQ(one.p.count, four.p.count);
+    const Outcome one = run(1);
     EXPECT_GT(one.p.count, 1);
     EXPECT_LT(one.p.count, 1999);
     EXPECT_EQ(one.steps, 2999 + 1999);
-    EXPECT_EQ(four.steps, 2999 + 1999);
+    // Four threads, and four of which the first, second or third cannot start (the loop then
+    // runs on the calling thread alone, on two threads or on three).
+    for (const auto& [threads, failing] : {std::pair{4, 0}, std::pair{4, 1}, std::pair{4, 2}, std::pair{4, 3}}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, start " << failing << " fails");
+        const Outcome many = run(threads, failing);
+        EXPECT_EQ(*one.limits.lower_bs_ci, *many.limits.lower_bs_ci);
+        EXPECT_EQ(*one.limits.upper_bs_ci, *many.limits.upper_bs_ci);
+        EXPECT_EQ(*one.limits.lower_bias_ci, *many.limits.lower_bias_ci);
+        EXPECT_EQ(*one.limits.upper_bias_ci, *many.limits.upper_bias_ci);
+        EXPECT_EQ(one.p.count, many.p.count);
+        EXPECT_EQ(many.steps, 2999 + 1999);
+    }
     // A plain statistic (no factory) runs on the calling thread and draws the same permutations.
     Rng rng(2024);
     ProgressCounter counter;

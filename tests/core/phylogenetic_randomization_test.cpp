@@ -195,13 +195,17 @@ TEST(PhylogeneticRandomization, seeded_runs_repeat_on_any_number_of_threads_and_
     run.seed = 42;
     const MetaAnalysisOptions o = options_of(*data, true, 999, 999, true);
     std::vector<std::pair<double, double>> seen;
-    for (const int threads : {1, 4}) {
+    // One thread, four, and four of which the second cannot start.
+    for (const auto& [threads, failing] : {std::pair{1, 0}, std::pair{4, 0}, std::pair{4, 2}}) {
         resampling_thread_limit() = threads;
+        resampling_failing_thread_start() = failing;
         const auto r = phylogenetic_meta_analysis(*data, o, tree.get(), run);
         seen.emplace_back(model_p(r), phylogeny_p(r));
     }
     resampling_thread_limit() = 0;
+    resampling_failing_thread_start() = 0;
     EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], seen[2]);
     EXPECT_GT(seen[0].second, 1.0 / 1000);
     EXPECT_LT(seen[0].second, 1.0);
 

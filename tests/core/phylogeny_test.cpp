@@ -126,8 +126,11 @@ TEST(NodeQueries, NamesAndLookup) {
 }
 
 TEST(NodeQueries, MaxTipLengthKeepsNegativeLengths) {
-    // A longest path of -2 must not be hidden behind a 0 start: 1 + max(-2, -3) = -1.
-    auto root = parse("(A:-2,B:-3);");
+    // A longest path of -2 must not be hidden behind a 0 start: 1 + max(-2, -3) = -1. The reader
+    // refuses negative lengths, so they are set by hand.
+    auto root = parse("(A,B);");
+    root->descendants()[0]->set_branch_length(-2.0);
+    root->descendants()[1]->set_branch_length(-3.0);
     EXPECT_EQ(root->max_node_tip_length(), -1.0);
 }
 
@@ -164,41 +167,36 @@ TEST_P(NewickReads, Case) {
 
 INSTANTIATE_TEST_SUITE_P(
     Phylogeny, NewickReads,
-    ::testing::Values(
-        ReadCase{"(A, B);", {"A", "B"}, "", 1.0, {1.0, 1.0}},
-        ReadCase{"(A,B)AB:0.5;", {"A", "B"}, "AB", 0.5, {1.0, 1.0}},
-        // blanks inside names stay, blanks and line breaks around names and lengths go
-        ReadCase{"(Homo sapiens : 1.5 ,\n  Pan\ntroglodytes\r\n:2\n)\n;",
-                 {"Homo sapiens", "Pan\ntroglodytes"},
-                 "",
-                 1.0,
-                 {1.5, 2.0}},
-        // only the first tree of a file
-        ReadCase{"(A,B);\n(C,D,E);", {"A", "B"}, "", 1.0, {1.0, 1.0}},
-        // quotes and comments are ordinary characters
-        ReadCase{"('A b'[x]:1,B);", {"'A b'[x]", "B"}, "", 1.0, {1.0, 1.0}},
-        // a length-only token leaves the name empty; signs, exponents and bare fractions are numbers
-        ReadCase{"(:2,B:+.5,C:5.,D:-1e-3,E:2E+1)R;", {"", "B", "C", "D", "E"}, "R", 1.0, {2.0, 0.5, 5.0, -0.001, 20.0}},
-        // a label before the first "(" names the root
-        ReadCase{"Top:3(A,B);", {"A", "B"}, "Top", 3.0, {1.0, 1.0}}, ReadCase{";", {""}, "", 1.0, {1.0}},
-        ReadCase{"Solo:2;", {"Solo"}, "Solo", 2.0, {2.0}},
-        // a missing ")" leaves the rest where it stands; surplus ")" are ignored at the top
-        ReadCase{"((A,B,C);", {"A", "B", "C"}, "", 1.0, {1.0, 1.0, 1.0}},
-        ReadCase{"(A,B)))X;", {"A", "B"}, "X", 1.0, {1.0, 1.0}}));
-
-TEST(NewickReads, UnbalancedTextAttachesWhereItStands) {
-    // "((A,B,C);" never closes the inner group, so C joins A and B in it instead of hanging from
-    // the root as in "((A,B),C);".
-    auto root = parse("((A,B,C);");
-    ASSERT_EQ(root->n_descendants(), 1u);
-    EXPECT_EQ(child(*root, 0).n_descendants(), 3u);
-    EXPECT_EQ(parse("((A,B),C);")->n_descendants(), 2u);
-}
+    ::testing::Values(ReadCase{"(A, B);", {"A", "B"}, "", 1.0, {1.0, 1.0}},
+                      ReadCase{"(A,B)AB:0.5;", {"A", "B"}, "AB", 0.5, {1.0, 1.0}},
+                      // blanks inside names stay, blanks and line breaks around names and lengths go
+                      ReadCase{"(Homo sapiens : 1.5 ,\n  Pan\ntroglodytes\r\n:2\n)\n;",
+                               {"Homo sapiens", "Pan\ntroglodytes"},
+                               "",
+                               1.0,
+                               {1.5, 2.0}},
+                      // only the first tree of a file
+                      ReadCase{"(A,B);\n(C,D,E);", {"A", "B"}, "", 1.0, {1.0, 1.0}},
+                      // quotes and comments are ordinary characters
+                      ReadCase{"('A b'[x]:1,B);", {"'A b'[x]", "B"}, "", 1.0, {1.0, 1.0}},
+                      // a length-only token leaves the name empty; signs, exponents and bare fractions are numbers
+                      ReadCase{"(:2,B:+.5,C:5.,D:1e-3,E:2E+1,F:-0)R;",
+                               {"", "B", "C", "D", "E", "F"},
+                               "R",
+                               1.0,
+                               {2.0, 0.5, 5.0, 0.001, 20.0, 0.0}},
+                      // unnamed tips may repeat; a name given to a node that then gets children is not a tip's
+                      ReadCase{"((,),:1);", {"", "", ""}, "", 1.0, {1.0, 1.0, 1.0}},
+                      ReadCase{"(A,A(B,C));", {"A", "B", "C"}, "", 1.0, {1.0, 1.0, 1.0}},
+                      // a label before the first "(" names the root
+                      ReadCase{"Top:3(A,B);", {"A", "B"}, "Top", 3.0, {1.0, 1.0}}, ReadCase{";", {""}, "", 1.0, {1.0}},
+                      ReadCase{"Solo:2;", {"Solo"}, "Solo", 2.0, {2.0}}));
 
 struct FailCase {
     const char* text;
     NewickFailure failure;
     std::size_t position;
+    const char* name = "";  // the repeated tip name
 };
 
 class NewickFails : public ::testing::TestWithParam<FailCase> {};
@@ -209,6 +207,7 @@ TEST_P(NewickFails, Case) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().kind, c.failure);
     EXPECT_EQ(result.error().position, c.position);
+    EXPECT_EQ(result.error().name, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phylogeny, NewickFails,
@@ -227,6 +226,17 @@ INSTANTIATE_TEST_SUITE_P(Phylogeny, NewickFails,
                                            FailCase{"(A:inf,B);", NewickFailure::bad_branch_length, 1},
                                            FailCase{"(A:nan,B);", NewickFailure::bad_branch_length, 1},
                                            FailCase{"(A:1e999,B);", NewickFailure::bad_branch_length, 1},
+                                           FailCase{"(A:-1,B);", NewickFailure::negative_branch_length, 1},
+                                           FailCase{"(A,B)R:-1e-300;", NewickFailure::negative_branch_length, 5},
+                                           // the "(" left open nearest the end
+                                           FailCase{"((A,B,C);", NewickFailure::unclosed_parenthesis, 0},
+                                           FailCase{"((A,B),(C,D);", NewickFailure::unclosed_parenthesis, 0},
+                                           FailCase{"(A,(B,(C);", NewickFailure::unclosed_parenthesis, 3},
+                                           FailCase{"(A,B)))X;", NewickFailure::unopened_parenthesis, 5},
+                                           FailCase{")A;", NewickFailure::unopened_parenthesis, 0},
+                                           // the second tip of a name, wherever the first is
+                                           FailCase{"(A,(B, A:2));", NewickFailure::duplicate_tip_name, 6, "A"},
+                                           FailCase{"((A,B)X,(C,B)Y);", NewickFailure::duplicate_tip_name, 11, "B"},
                                            // errors after the first ";" are never seen, errors before it always are
                                            FailCase{"(A:1:1,B);(C);", NewickFailure::several_colons, 1}));
 
@@ -398,6 +408,10 @@ TEST(PhylogenyImport, FailuresLeaveNoTreeAndSayWhy) {
         {"(A,\n B:1:2);", "A label with more than one \":\" at line 2, column 2."},
         {"(Äö,\n\n  Bé:x);", "A branch length that is not a number at line 3, column 3."},
         {"(\u00e9\u00e9:1,B:y);", "A branch length that is not a number at line 1, column 7."},
+        {"(A,\n  B:-2);", "A negative branch length at line 2, column 3."},
+        {"(A,\n(B,C;", "A \"(\" that is never closed, at line 2, column 1."},
+        {"(A,B));", "A \")\" with no \"(\" to close, at line 1, column 6."},
+        {"(Homo sapiens,\n (Pan, Homo sapiens :1));", "A second tip named \"Homo sapiens\" at line 2, column 8."},
     };
     for (const Case& c : cases) {
         const auto bad = import_phylogeny_text(c.text, "t.nwk");
@@ -406,6 +420,20 @@ TEST(PhylogenyImport, FailuresLeaveNoTreeAndSayWhy) {
         EXPECT_EQ(bad.error().message,
                   std::string("t.nwk does not appear to contain a phylogeny in Newick format. ") + c.reason);
     }
+}
+
+// NUL bytes or bytes that are not UTF-8 make a file that is no text at all, whatever follows.
+TEST(PhylogenyImport, BinaryIsNotATextFile) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"\x7f"
+                                    "ELF\x02\x01\x01\0\0\0(A,B);"s,
+                                    "(A,B);\0"s, "(A\xff,B);"s, "(A,B\xc3);"s, "\xEF\xBB\xBF(A,\xed\xa0\x80);"s}) {
+        const auto bad = import_phylogeny_text(text, "t.nwk");
+        ASSERT_FALSE(bad);
+        EXPECT_EQ(bad.error().title, "Import Error");
+        EXPECT_EQ(bad.error().message, "t.nwk does not appear to be a text file.");
+    }
+    EXPECT_TRUE(import_phylogeny_text("(Zo\u00eb,\u00c5sa);", "t.nwk"));
 }
 
 TEST(PhylogenyImport, FileNameCannotChangeTheReportHtml) {
@@ -474,13 +502,17 @@ TEST(LargeTrees, DeepCaterpillarIsReadQueriedAndFreed) {
 }
 
 TEST(LargeTrees, UnclosedParenthesesNeverRecurse) {
-    // 100,000 "(" and nothing else is not a tree; with a ";" it is a chain of empty nodes down
-    // to one tip, which must be read, drawn and freed without deep recursion.
+    // 100,000 "(" is not a tree, with or without a ";" (the chain read up to it is freed without
+    // deep recursion); closed, it is a chain of empty nodes down to one tip, which must be read,
+    // drawn and freed without deep recursion too.
     const std::string open(100000, '(');
-    const auto refused = import_phylogeny_text(open, "deep.tre");
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().title, "Import Error");
-    auto chain = import_phylogeny_text(open + ";", "deep.tre");
+    for (const std::string& text : {open, open + ";"}) {
+        const auto refused = import_phylogeny_text(text, "deep.tre");
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().title, "Import Error");
+    }
+    EXPECT_EQ(read_newick_tree(open + ";").error().position, 99999u);
+    auto chain = import_phylogeny_text(open + std::string(100000, ')') + ";", "deep.tre");
     ASSERT_TRUE(chain);
     EXPECT_EQ(chain->root->n_tips(), 1u);
     // every branch has the default length 1: the root's own plus 100,000 below it

@@ -164,8 +164,16 @@ TEST(RankCorrelation, SeededProbabilityIsTheSameOnOneThreadOrSeveral) {
         const RankCorrelationResult one = run_rank(*data, method, 2999, false, 42);
         resampling_thread_limit() = 4;
         const RankCorrelationResult four = run_rank(*data, method, 2999, false, 42);
+        // The third thread cannot start: two threads and the calling one share the blocks.
+        resampling_failing_thread_start() = 3;
+        const RankCorrelationResult short_of_one = run_rank(*data, method, 2999, false, 42);
+        resampling_failing_thread_start() = 1;
+        const RankCorrelationResult caller_only = run_rank(*data, method, 2999, false, 42);
+        resampling_failing_thread_start() = 0;
         resampling_thread_limit() = 0;
         EXPECT_EQ(one.p->count, four.p->count) << method;
+        EXPECT_EQ(one.p->count, short_of_one.p->count) << method;
+        EXPECT_EQ(one.p->count, caller_only.p->count) << method;
         // Another seed draws other permutations.
         const RankCorrelationResult other = run_rank(*data, method, 2999, false, 43);
         EXPECT_EQ(*other.statistic, *one.statistic);

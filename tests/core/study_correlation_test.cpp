@@ -175,8 +175,8 @@ TEST(StudyCorrelationTree, trees_it_cannot_take_fall_back_to_the_dense_path) {
     const std::vector<Case> cases{
         // "A" names the inner node before the tip of that name: a study above other studies.
         {"inner_name", "(((X:1,Y:1)A:1,Z:2):1,A:1);", {"A", "X", "Y", "Z", "X"}},
-        // A negative branch below R.
-        {"negative_branch", "(((X:1,Y:1):-0.5,Z:2):1,W:1);", {"X", "Y", "Z", "W"}},
+        // A negative branch below R (the reader refuses one, so its sign is set below).
+        {"negative_branch", "(((X:1,Y:1):0.5,Z:2):1,W:1);", {"X", "Y", "Z", "W"}},
         // R's own branch and the tips' are 0 on the deepest path: leaves of length 0, X and Y
         // correlated 1 (a singular P either way).
         {"zero_leaf", "((X:0,Y:0):3,Z:1):0;", {"X", "Y", "Z"}},
@@ -185,6 +185,8 @@ TEST(StudyCorrelationTree, trees_it_cannot_take_fall_back_to_the_dense_path) {
         SCOPED_TRACE(c.name);
         auto root = read_newick_tree(c.newick);
         ASSERT_TRUE(root);
+        if (std::string_view(c.name) == "negative_branch")
+            (*root)->descendants()[0]->descendants()[0]->set_branch_length(-0.5);
         std::vector<std::string> studies;
         // Enough studies for the automatic choice to try the tree.
         while (studies.size() <= TREE_PATH_MIN_STUDIES)

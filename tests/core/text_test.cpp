@@ -58,7 +58,7 @@ TEST(GetText, TableHasEveryEntry) {
     // files, copying, the help window (its buttons, the find box's failure, the browser's) and the
     // range filter; six notes of the publication-bias
     // tests whose statistic is undefined for the data; the journal forest layout's sixteen
-    // (element names, headers, caption pieces), the four reasons a file is not Newick and the
+    // (element names, headers, caption pieces), the eight reasons a file is not Newick and the
     // normal quantile caption of two studies; the figure window's twenty-two (Save Figure's size
     // and resolution, Edit Figure's limits, text sizes, size and layout, the tree's zoom and scale);
     // the structure dialogs' eleven under random effects (the estimator's label and eight names,
@@ -70,7 +70,7 @@ TEST(GetText, TableHasEveryEntry) {
     // the effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
     // thirteen input names); the phylogenetic report's two notes on branch lengths; Egger's note on
     // values past the largest double.
-    EXPECT_EQ(detail::english_table().size(), 537u);
+    EXPECT_EQ(detail::english_table().size(), 541u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

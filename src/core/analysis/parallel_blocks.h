@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,11 +39,23 @@ inline int resampling_threads(std::int64_t work, std::int64_t blocks) {
     return static_cast<int>(std::min<std::int64_t>(cores, blocks));
 }
 
+// For tests: when k > 0, the k-th thread a resampling loop tries to start fails to start, as it
+// does when the system has no room for another thread's stack. 0 leaves every start alone.
+inline std::atomic<int>& resampling_failing_thread_start() {
+    static std::atomic<int> k{0};
+    return k;
+}
+
 // Runs `body(block, first, last, worker)` for every block of `replicates`, replicates [first,
-// last) of block `block`, on `workers` threads (the calling thread is worker 0). The calling
+// last) of block `block`, on up to `workers` threads (the calling thread is worker 0). The calling
 // thread also advances `progress` by the replicates done, so a window's progress dialog is only
 // touched from its own thread. `body` must not throw; it may use per-worker state indexed by
 // `worker` that the caller prepared for `workers` workers.
+//
+// A thread that cannot be started (no memory for its stack, a process or thread limit reached)
+// is not an error: no further thread is tried, and the blocks are shared by the threads that did
+// start and the calling thread, down to the calling thread alone. Blocks are taken from one
+// counter, so every block runs exactly once whoever takes it, and the numbers stay the same.
 template <class Body>
 void run_in_blocks(std::int64_t replicates, int workers, ProgressCounter& progress, Body&& body) {
     const std::int64_t blocks = (replicates + RESAMPLING_BLOCK - 1) / RESAMPLING_BLOCK;
@@ -58,8 +73,16 @@ void run_in_blocks(std::int64_t replicates, int workers, ProgressCounter& progre
         }
     };
     std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(std::max(0, workers - 1)));
-    for (int w = 1; w < workers; ++w) threads.emplace_back(work, w);
+    try {
+        threads.reserve(static_cast<std::size_t>(std::max(0, workers - 1)));
+        const int failing = resampling_failing_thread_start().load(std::memory_order_relaxed);
+        for (int w = 1; w < workers; ++w) {
+            if (w == failing) throw std::system_error(EAGAIN, std::generic_category(), "thread start");
+            threads.emplace_back(work, w);
+        }
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
     work(0);
     for (std::thread& t : threads) t.join();
     progress.advance_to(replicates);

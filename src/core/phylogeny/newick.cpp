@@ -4,6 +4,9 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace vantric {
 
@@ -37,6 +40,7 @@ std::optional<NewickFailure> apply_label(std::string_view token, Node& node) {
     if (token.find(':', colon + 1) != std::string_view::npos) return NewickFailure::several_colons;
     const std::optional<double> length = parse_branch_length(trimmed(token.substr(colon + 1)));
     if (!length) return NewickFailure::bad_branch_length;
+    if (*length < 0.0) return NewickFailure::negative_branch_length;
     // A token that begins with ":" gives only the length and leaves the name alone.
     if (colon > 0) node.set_name(std::string(trimmed(token.substr(0, colon))));
     node.set_branch_length(*length);
@@ -86,11 +90,14 @@ Expected<std::unique_ptr<Node>, NewickError> read_newick_tree(std::string_view t
 
     auto top = std::make_unique<Node>();
     Node* current = top.get();
+    std::vector<std::size_t> open;                             // offsets of the "(" not yet closed
+    std::unordered_map<const Node*, std::size_t> named_where;  // offset of each name's token
     std::size_t i = 0;
     while (i < end) {
         const char c = tree_str[i];
         if (c == '(') {
             current = current->add_child(std::make_unique<Node>());
+            open.push_back(i);
             ++i;
         } else if (c == ',') {
             Node* parent = current->ancestor();
@@ -98,16 +105,28 @@ Expected<std::unique_ptr<Node>, NewickError> read_newick_tree(std::string_view t
             current = parent->add_child(std::make_unique<Node>());
             ++i;
         } else if (c == ')') {
-            // Surplus ")" at the top node are ignored.
-            if (current->ancestor() != nullptr) current = current->ancestor();
+            if (open.empty()) return NewickError{NewickFailure::unopened_parenthesis, i};
+            open.pop_back();
+            current = current->ancestor();
             ++i;
         } else {
             std::size_t j = i;
             while (j < end && !is_structural(tree_str[j])) ++j;
             if (const std::optional<NewickFailure> failure = apply_label(tree_str.substr(i, j - i), *current))
                 return NewickError{*failure, i};
+            if (!current->name().empty()) named_where[current] = i;
             i = j;
         }
+    }
+    if (!open.empty()) return NewickError{NewickFailure::unclosed_parenthesis, open.back()};
+
+    // Whether a node is a tip is known only now: a name may come before the "(" below it.
+    // The tips are walked left to right, so the second of two alike is the one named.
+    std::unordered_set<std::string_view> seen;
+    for (const Node* tip : top->tip_nodes()) {
+        if (tip->name().empty()) continue;
+        if (!seen.insert(tip->name()).second)
+            return NewickError{NewickFailure::duplicate_tip_name, named_where.at(tip), tip->name()};
     }
     // "(" always adds below the current node, so the fresh start node is the root of everything.
     return top;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "core/data/import.h"
 #include "core/phylogeny/newick.h"
 #include "core/report/output_block.h"
 #include "core/text/format.h"
@@ -17,9 +18,13 @@ namespace {
 // the column counted in characters (not bytes) of the UTF-8 text.
 std::string newick_reason(std::string_view text, const NewickError& error) {
     if (error.kind == NewickFailure::missing_semicolon) return get_text("newick_missing_semicolon");
-    // A label token starts right after "(" or ",", often with line breaks before its text.
+    // A label token starts right after "(" or ",", often with line breaks before its text; the
+    // other failures point at one structural character.
+    const bool at_token = error.kind != NewickFailure::comma_at_top &&
+                          error.kind != NewickFailure::unclosed_parenthesis &&
+                          error.kind != NewickFailure::unopened_parenthesis;
     std::size_t position = std::min(error.position, text.size());
-    if (error.kind != NewickFailure::comma_at_top)
+    if (at_token)
         while (position < text.size() &&
                (text[position] == ' ' || text[position] == '\t' || text[position] == '\r' || text[position] == '\n'))
             ++position;
@@ -33,16 +38,31 @@ std::string newick_reason(std::string_view text, const NewickError& error) {
             ++column;
         }
     }
-    const char* key = error.kind == NewickFailure::comma_at_top     ? "newick_comma_at_top"
-                      : error.kind == NewickFailure::several_colons ? "newick_several_colons"
-                                                                    : "newick_bad_branch_length";
-    return format_text(get_text(key), {line, column});
+    switch (error.kind) {
+        case NewickFailure::comma_at_top: return format_text(get_text("newick_comma_at_top"), {line, column});
+        case NewickFailure::several_colons: return format_text(get_text("newick_several_colons"), {line, column});
+        case NewickFailure::negative_branch_length:
+            return format_text(get_text("newick_negative_branch_length"), {line, column});
+        case NewickFailure::unclosed_parenthesis:
+            return format_text(get_text("newick_unclosed_parenthesis"), {line, column});
+        case NewickFailure::unopened_parenthesis:
+            return format_text(get_text("newick_unopened_parenthesis"), {line, column});
+        case NewickFailure::duplicate_tip_name:
+            return format_text(get_text("newick_duplicate_tip_name"), {error.name, line, column});
+        case NewickFailure::missing_semicolon:
+        case NewickFailure::bad_branch_length: break;
+    }
+    return format_text(get_text("newick_bad_branch_length"), {line, column});
 }
 
 }  // namespace
 
 Expected<PhylogenyImport> import_phylogeny_text(std::string_view text, const std::string& filename) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    // An executable or an image is no tree, and saying so beats the reader's first complaint.
+    // Newick is text: UTF-8 without NUL bytes.
+    if (!is_valid_utf8(text))
+        return Failure{format_text(get_text("error_not_text_file"), {filename}), get_text("Import Error")};
     Expected<std::unique_ptr<Node>, NewickError> tree = read_newick_tree(text);
     if (!tree)
         return Failure{format_text(get_text("error_not_newick"), {filename}) + " " + newick_reason(text, tree.error()),

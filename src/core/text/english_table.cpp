@@ -601,6 +601,10 @@ const TextTable& english_table() {
         {"newick_comma_at_top", "A \",\" outside all parentheses at line {}, column {}."},
         {"newick_several_colons", "A label with more than one \":\" at line {}, column {}."},
         {"newick_bad_branch_length", "A branch length that is not a number at line {}, column {}."},
+        {"newick_negative_branch_length", "A negative branch length at line {}, column {}."},
+        {"newick_unclosed_parenthesis", "A \"(\" that is never closed, at line {}, column {}."},
+        {"newick_unopened_parenthesis", "A \")\" with no \"(\" to close, at line {}, column {}."},
+        {"newick_duplicate_tip_name", "A second tip named \"{}\" at line {}, column {}."},
         // Figure sizes and the resolution of saved images (Save Figure, Edit Figure).
         {"Figure Size", "Figure Size"},
         {"Height", "Height"},
