@@ -90,4 +90,46 @@ TEST_F(CliExtremeNumbers, EggerFitsHugeEffectsAndNullsOnlyWhatOverflows) {
         }
 }
 
+// Effects near 1e300 make every Q (sums of squares near 1e600) pass the largest double: each
+// heterogeneity row then has neither Q nor a probability, and the analysis says why. Before, the
+// rows read "q": null with "p_chi": 0.0, and the regression's Q_E, a difference of two overflowed
+// sums, read 0 with P = 1.
+TEST_F(CliExtremeNumbers, OverflowedHeterogeneityHasNoProbability) {
+    const fs::path data = dir / "huge_q.txt";
+    std::ofstream(data) << "Study\te\tv\tx\tg\nA\t1e300\t1\t1\ta\nB\t2e300\t1\t2\ta\nC\t-1e300\t2\t3\tb\n"
+                           "D\t5e299\t1\t4\tb\nE\t1\t1\t5\tb\n";
+    const std::vector<std::vector<std::string>> structures = {
+        {"basic"},
+        {"jackknife"},
+        {"cumulative", "--order", "x"},
+        {"grouped", "--groups", "g"},
+        {"regression", "--predictor", "x"},
+    };
+    for (const std::vector<std::string>& structure : structures)
+        for (const bool random : {false, true}) {
+            std::vector<std::string> args{"analyze",  "--data",     data.string(), "--headers", "--row-labels",
+                                          "--effect", "e",          "--variance",  "v",         "--json",
+                                          "-",        "--structure"};
+            args.insert(args.end(), structure.begin(), structure.end());
+            if (random) args.push_back("--random");
+            const CliRun r = run_cli(dir, args);
+            const std::string what = structure[0] + (random ? " random" : " fixed");
+            ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+            const QJsonObject json = parse_json(r.out);
+            EXPECT_NE(json_text(json["message_codes"]).find("heterogeneity_undefined"), std::string::npos)
+                << what << ": " << json_text(json["message_codes"]);
+            int undefined = 0;
+            for (const char* key : {"heterogeneity", "heterogeneity_fixed_weights"})
+                for (const QJsonValue& row : json[key].toArray())
+                    if (row["q"].isNull()) {
+                        ++undefined;
+                        EXPECT_TRUE(row["p_chi"].isNull()) << what << ": " << json_text(row);
+                    }
+            EXPECT_GT(undefined, 0) << what;
+            if (structure[0] == "regression") {
+                EXPECT_TRUE(json["heterogeneity"][1]["q"].isNull()) << what << ": " << json_text(json["heterogeneity"]);
+            }
+        }
+}
+
 }  // namespace

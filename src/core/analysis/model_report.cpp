@@ -72,6 +72,8 @@ std::vector<OutputBlock> report(const RegressionMetaAnalysisResult& result, cons
     std::vector<OutputBlock> blocks;
     if (!open_model_report(blocks, result) || !result.values.global_values) return blocks;
     const int dp = settings.decimal_places;
+    if (result.has(AnalysisMessage::heterogeneity_undefined))
+        blocks.push_back({message_text(AnalysisMessage::heterogeneity_undefined, result.interval)});
     add_pooled_variance(blocks, result, dp);
     if (result.slope_defined) {
         blocks.push_back(h3_block(get_text("Regression Results")));

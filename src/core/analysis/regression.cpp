@@ -38,7 +38,9 @@ RegressionMaValues calculate_regression_ma_values(std::span<const double> e, std
     r.var_b0 = 1.0 / (sum_w - sum_wx * sum_wx / sum_wx2);
     r.qm = r.b1 * r.b1 / r.var_b1;
     // On a perfect line Q_T and Q_M agree up to rounding; a Q below zero would read as an error.
-    r.qe = std::max(0.0, qt - r.qm);
+    // A difference of overflowed sums stays undefined (std::max would turn NaN into 0).
+    const double qe = qt - r.qm;
+    r.qe = std::isnan(qe) ? qe : std::max(0.0, qe);
     return r;
 }
 
@@ -177,6 +179,8 @@ RegressionMetaAnalysisResult regression_meta_analysis(const VantricData& data, c
         }
         result.values.model_het_values = model_het;
         result.values.error_het_values = model_row(get_text("Error"), fit->qe, n - 2);
+        if (!std::isfinite(model.q) || !std::isfinite(fit->qm) || !std::isfinite(fit->qe))
+            result.messages.push_back(AnalysisMessage::heterogeneity_undefined);
         if (re_model.knapp_hartung) result.values.model_f = knapp_hartung_model_test(fit->qm, 1, fit->qe, n - 2);
         result.values.predictors = {predictor_row(get_text("Intercept"), fit->b0, fit->var_b0),
                                     predictor_row(get_text("Slope"), fit->b1, fit->var_b1)};

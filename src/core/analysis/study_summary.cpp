@@ -10,6 +10,8 @@
 namespace vantric {
 
 double q_probability(double q, int df) {
+    // A Q past the largest double (or made of such sums) has no probability: undefined, never 0.
+    if (!std::isfinite(q)) return std::numeric_limits<double>::quiet_NaN();
     return df > 0 ? chi2_upper_tail(q, df) : 1.0;
 }
 
