@@ -21,9 +21,10 @@ struct PhylogenyImport {
     std::vector<std::vector<std::string>> blocks;
 };
 
-// Reads the first tree of a Newick file (a leading UTF-8 byte-order mark is skipped). A failure
-// carries the message box's title and text, filled with the path: "Input/Output Error" with
-// "Error reading file {}", or "Import Error" with error_not_newick.
+// Reads the first tree of a Newick file (a leading UTF-8 byte-order mark is skipped); a pipe or
+// FIFO is read as a stream, within the tree's size limit (file_read.h). A failure carries the
+// message box's title and text, filled with the path: "Input/Output Error" with "Error reading
+// file {}: {}" and the reason, or "Import Error" with error_not_newick.
 [[nodiscard]] Expected<PhylogenyImport> import_phylogeny_file(const std::filesystem::path& filename);
 
 // The same from text already in memory; `filename` is only named in the report and messages.
