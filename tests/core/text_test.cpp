@@ -68,8 +68,10 @@ TEST(GetText, TableHasEveryEntry) {
     // the choice checks' eleven problems and the six of a publication-bias test's choices; the
     // heading of random-effects-weighted heterogeneity and the two titles of the rows with weights 1/v;
     // the effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
-    // thirteen input names); the phylogenetic report's two notes on branch lengths.
-    EXPECT_EQ(detail::english_table().size(), 536u);
+    // thirteen input names); the phylogenetic report's two notes on branch lengths; the readers'
+    // seventeen (six reasons a read failed, three kinds of input, the settings file's title and
+    // seven problems).
+    EXPECT_EQ(detail::english_table().size(), 553u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 
