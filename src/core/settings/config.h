@@ -92,14 +92,14 @@ struct ConfigRead {
     // Why the file could not be read (absent files are not a problem and leave this empty).
     std::optional<ReadFailure> failure;
     bool not_text = false;                   // NUL bytes: read as nothing
-    std::vector<IgnoredConfigLine> ignored;  // lines that malformed, rejected values, unknown keys
+    std::vector<IgnoredConfigLine> ignored;  // malformed lines, rejected values, unknown keys
     // The system's reason when the file (or its folder, for a new file) cannot be written.
     std::optional<std::string> unwritable;
     // False for a name that is not a regular file (a FIFO, a link to a device) or cannot be
     // written: saving writes nothing there.
     bool may_write = true;
     // True while the file holds something that saving the record would lose (ignored lines, or a
-    // file that could not be read at all): the first save keeps the old file as BACKUP first.
+    // file that could not be read at all): the first save renames the old file to config_backup_path.
     bool keep_old = false;
 
     bool has_problems() const { return failure || not_text || !ignored.empty() || unwritable; }
