@@ -126,9 +126,9 @@ std::string config_file_text(const Config& config);
 // Writes that text to `path`, replacing the file atomically; on failure, the system's reason.
 Expected<void> export_config(const std::filesystem::path& path, const Config& config);
 // Saves `config` as read_config's result allows: nothing where the file may not be written, and
-// the old file kept as config_backup_path first while it holds what the save would lose (the
-// old file is copied when it was read, renamed when it could not be; keep_old is cleared once
-// it is kept).
+// the old file renamed to config_backup_path first while it holds what the save would lose
+// (renaming needs no read permission, so a write-only file is kept too; keep_old is cleared
+// once it is kept, so later saves leave the backup alone).
 Expected<void> save_config(const std::filesystem::path& path, const Config& config, ConfigRead& read);
 
 // Where the settings file lives: beside the program when that folder is writable, else
