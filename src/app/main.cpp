@@ -31,8 +31,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Vantric"));
     const std::filesystem::path config_path =
         vantric::config_file_location(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()));
-    const vantric::Config config = vantric::import_config(config_path);
-    vantric::MainWindow window(config, config_path);
+    vantric::MainWindow window(vantric::read_config(config_path), config_path);
     window.show();
     return app.exec();
 }

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 
 #include <clocale>
@@ -123,11 +125,19 @@ LoadedData load_data(const ParsedArgs& args) {
         if (exclusion.find('=') == std::string::npos)
             throw UsageError("--exclude-value needs COLUMN=TEXT, not \"" + exclusion + "\"");
 
-    Expected<ImportResult> imported = import_file(options.filename, options);
+    // "-" is standard input, as for the outputs; a pipe, a FIFO or <(...) is read as a file is.
+    const bool from_stdin = options.filename == "-";
+    const std::string shown = from_stdin ? "standard input" : options.filename;
+    Expected<ImportResult> imported = [&]() -> Expected<ImportResult> {
+        if (!from_stdin) return import_file(options.filename, options);
+        Expected<TextFile> file = read_text_descriptor(STDIN_FILENO, shown);
+        if (!file) return file.error();
+        return import_lines(*file, options);
+    }();
     if (!imported) throw InputError(imported.error().message);
     // A header-only or blank file would otherwise run every command on nothing and report it as
     // if it were data.
-    if (imported->data->nrows() == 0) throw InputError(no_rows_message(options.filename));
+    if (imported->data->nrows() == 0) throw InputError(no_rows_message(shown));
     LoadedData loaded{std::move(imported->data), std::move(imported->blocks)};
     VantricData& data = *loaded.data;
 

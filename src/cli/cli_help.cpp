@@ -17,7 +17,8 @@ namespace vantric::cli {
 namespace {
 
 const char* const DATA_HELP = R"(Reading data:
-  --data FILE              delimited text file (required)
+  --data FILE              delimited text file (required); a pipe or FIFO is read as
+                           a file, and - reads standard input
   --delimiter D            tab | space | comma | other characters (each one a delimiter);
                            repeatable; default tab
   --consecutive            runs of delimiters count as one

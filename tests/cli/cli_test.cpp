@@ -621,7 +621,7 @@ TEST_F(CliTest, PhylogeneticTreeThatCannotBeReadExitsOneWithTheReadersMessage) {
     std::ofstream(open) << "((A:1,B:1):1,F:2)\n";
     const CliRun gone = run(phylo_args({"--tree", missing.string(), "--tips", "species"}, false));
     EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.err, "vantric-cli: Error reading file " + missing.string() + "\n");
+    EXPECT_EQ(gone.err, "vantric-cli: Error reading file " + missing.string() + ": no such file\n");
     const CliRun bad = run(phylo_args({"--tree", open.string(), "--tips", "species"}, false));
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "vantric-cli: " + open.string() +

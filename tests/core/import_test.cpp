@@ -226,6 +226,16 @@ TEST(SplitTextData, HeaderAndLabelOptions) {
     EXPECT_EQ(data->column_labels(), (Fields{"Study", "A", "B"}));
     EXPECT_EQ(data->nrows(), 0);
 
+    // Blank lines before the header are skipped: the labels come from the first line of text, and
+    // the lines of ragged rows are still counted from the top of the file.
+    auto split = split_text({"", "  \t", "Study,A,B", "s1,1,2", "s2,3"}, commas(true, true));
+    EXPECT_EQ(split.data->column_labels(), (Fields{"A", "B"}));
+    EXPECT_EQ(row_labels(*split.data), (Fields{"s1", "s2"}));
+    ASSERT_EQ(split.ragged.size(), 1u);
+    EXPECT_EQ(split.ragged[0].line, 5u);
+    // Without the header option blank lines were never rows.
+    EXPECT_EQ(row_labels(*split_text_data({"", "s1,1"}, commas(false, true))), Fields{"s1"});
+
     // Empty file with the header option: nothing at all.
     data = split_text_data({}, commas(true, true));
     EXPECT_EQ(data->nrows(), 0);
@@ -378,7 +388,7 @@ TEST_F(TextFileTest, TabFixtureInOneStep) {
     const fs::path nothing = dir_ / "nothing.txt";
     const auto missing = import_file(nothing, options);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().message, "Error reading file " + nothing.string());
+    EXPECT_EQ(missing.error().message, "Error reading file " + nothing.string() + ": no such file");
 }
 
 TEST_F(TextFileTest, UnreadableAndNotTextFiles) {
@@ -386,9 +396,11 @@ TEST_F(TextFileTest, UnreadableAndNotTextFiles) {
     auto read = read_text_file(missing);
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().title, "Input/Output Error");
-    EXPECT_EQ(read.error().message, "Error reading file " + missing.string());
+    EXPECT_EQ(read.error().message, "Error reading file " + missing.string() + ": no such file");
 
     EXPECT_EQ(read_text_file(dir_).error().title, "Input/Output Error");  // a folder
+    EXPECT_EQ(read_text_file(dir_).error().message,
+              "Error reading file " + dir_.string() + ": it is a folder, not a file");
 
     // NUL bytes outside UTF-16 still mark a file that is not text, whether or not the other bytes
     // are valid UTF-8.

@@ -394,7 +394,7 @@ TEST(PhylogenyImport, FailuresLeaveNoTreeAndSayWhy) {
     const auto missing = import_phylogeny_file("/no/such/dir/tree.nwk");
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().title, "Input/Output Error");
-    EXPECT_EQ(missing.error().message, "Error reading file /no/such/dir/tree.nwk");
+    EXPECT_EQ(missing.error().message, "Error reading file /no/such/dir/tree.nwk: no such file");
     EXPECT_EQ(import_phylogeny_file(VANTRIC_TEST_DATA_DIR).error().title, "Input/Output Error");
 
     // The box names the reason and, where there is one, the line and column (in characters) of

@@ -9,12 +9,16 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include "core/settings/color_names.h"
 #include "core/settings/config.h"
 #include "core/settings/constants.h"
 #include "core/settings/dialog_memory.h"
+#include "unprivileged.h"
 
 namespace vantric {
 namespace {
@@ -358,6 +362,151 @@ TEST(Config, a_file_of_the_nine_keys_alone_loads_with_nothing_remembered) {
     EXPECT_NE(c.find("favourite"), nullptr);
     EXPECT_EQ(config_file_text(c).find("favourite"), std::string::npos);
     EXPECT_EQ(config_file_text(c).find("rememberx"), std::string::npos);
+}
+
+// ---- problems with the settings file -----------------------------------------------------------
+
+std::string file_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ConfigFileTest, a_clean_file_has_nothing_to_report) {
+    const fs::path file = dir_ / "vantric.config";
+    ASSERT_TRUE(export_config(file, default_config()));
+    ConfigRead read = read_config(file);
+    EXPECT_FALSE(read.has_problems());
+    EXPECT_FALSE(read.keep_old);
+    EXPECT_EQ(config_problem_text(read, file), "");
+    ASSERT_TRUE(save_config(file, default_config(), read));
+    EXPECT_FALSE(fs::exists(config_backup_path(file)));
+    // absent is not a problem either: the first start has no file
+    EXPECT_FALSE(read_config(dir_ / "absent.config").has_problems());
+}
+
+// Lines that reading does not take are named with their line and key; the first save keeps the
+// old file beside the new one, and a later save leaves that backup alone.
+TEST_F(ConfigFileTest, ignored_lines_are_named_and_the_old_file_is_kept) {
+    const fs::path file = dir_ / "vantric.config";
+    const std::string old =
+        "alpha=0.1\r\ndata decimals=16\r\n\r\ngarbage line\r\nfavourite=tea\r\na=b=c\r\n"
+        "output decimals=7\r\n";
+    std::ofstream(file, std::ios::binary) << old;
+    ConfigRead read = read_config(file);
+    EXPECT_EQ(read.config.real(CONFIG_ALPHA), 0.1);  // the good lines still count
+    EXPECT_EQ(read.config.integer(CONFIG_OUTPUT_DECIMALS), 7);
+    EXPECT_EQ(read.config.integer(CONFIG_DATA_DECIMALS), 2);  // rejected: the default stays
+    EXPECT_TRUE(read.keep_old);
+    EXPECT_EQ(config_problem_text(read, file),
+              "These lines of the settings file " + file.string() +
+                  " were ignored: line 2 (data decimals), line 4 (garbage line), line 5 (favourite), line 6 (a)."
+                  "\nWhen the settings are saved, the old file is kept as " +
+                  file.string() + ".bak.");
+
+    Config changed = read.config;
+    changed.set(CONFIG_ALPHA, 0.2);
+    ASSERT_TRUE(save_config(file, changed, read));
+    EXPECT_EQ(file_text(config_backup_path(file)), old);
+    EXPECT_EQ(import_config(file).real(CONFIG_ALPHA), 0.2);
+    EXPECT_FALSE(read.keep_old);
+    changed.set(CONFIG_ALPHA, 0.3);
+    ASSERT_TRUE(save_config(file, changed, read));
+    EXPECT_EQ(file_text(config_backup_path(file)), old);
+    EXPECT_EQ(import_config(file).real(CONFIG_ALPHA), 0.3);
+
+    // a line too long to show whole is cut on a character boundary
+    std::vector<IgnoredConfigLine> ignored;
+    parse_config("x" + std::string(39, 'y') + "\u00E9tail", &ignored);
+    ASSERT_EQ(ignored.size(), 1u);
+    EXPECT_EQ(ignored[0].what, "x" + std::string(39, 'y') + "\u2026");
+}
+
+struct BrokenFile {
+    const char* name;
+    std::string bytes;
+    std::string message;  // after the file name
+};
+
+// A binary file and one far too large are read as nothing: defaults, said once, the old file kept.
+TEST_F(ConfigFileTest, binary_or_oversized_file_gives_the_defaults_and_is_kept) {
+    const BrokenFile cases[] = {
+        {"binary", std::string("alpha=0.1\n\0\x01\x02", 13),
+         " does not appear to be a text file; the default settings are in use."},
+        {"oversized", "alpha=0.1\n" + std::string(std::size_t{1} << 20, '#'),
+         " could not be read (it holds more than 1 MiB, the most a settings file may hold); the default settings "
+         "are in use."},
+    };
+    for (const BrokenFile& c : cases) {
+        const fs::path file = dir_ / (std::string(c.name) + ".config");
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        ConfigRead read = read_config(file);
+        EXPECT_EQ(read.config.entries, default_config().entries) << c.name;
+        EXPECT_EQ(config_problem_text(read, file), "The settings file " + file.string() + c.message +
+                                                       "\nWhen the settings are saved, the old file is kept as " +
+                                                       file.string() + ".bak.")
+            << c.name;
+        ASSERT_TRUE(save_config(file, default_config(), read)) << c.name;
+        EXPECT_EQ(file_text(config_backup_path(file)), c.bytes) << c.name;
+        EXPECT_EQ(file_text(file), config_file_text(default_config())) << c.name;
+    }
+}
+
+// A FIFO or a link to a device is ignored at once (no start waits for a writer or reads gigabytes
+// of zeros) and never written: the FIFO stays a FIFO, the link a link.
+TEST_F(ConfigFileTest, a_file_that_is_not_regular_is_ignored_and_left_alone) {
+    const fs::path fifo = dir_ / "fifo.config", link = dir_ / "zero.config";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", link);
+    for (const fs::path& file : {fifo, link}) {
+        const auto start = std::chrono::steady_clock::now();
+        ConfigRead read = read_config(file);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << file;
+        EXPECT_EQ(read.config.entries, default_config().entries);
+        EXPECT_FALSE(read.may_write);
+        EXPECT_EQ(
+            config_problem_text(read, file),
+            "The settings file " + file.string() + " is not a regular file; it was ignored and will not be written.");
+        ASSERT_TRUE(save_config(file, default_config(), read));
+        EXPECT_FALSE(fs::exists(config_backup_path(file)));
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// A file this user may write but not read holds settings nobody can see: they are renamed aside
+// whole before the defaults are saved. A file that cannot be written is said so at start and
+// never saved over.
+TEST_F(ConfigFileTest, unreadable_file_is_kept_and_unwritable_one_is_reported) {
+    ::chmod(dir_.c_str(), 0777);
+    const fs::path write_only = dir_ / "write_only.config";
+    std::ofstream(write_only) << "alpha=0.1\n";
+    ::chmod(write_only.c_str(), 0222);
+    const fs::path read_only = dir_ / "read_only.config";
+    std::ofstream(read_only) << "alpha=0.2\n";
+    ::chmod(read_only.c_str(), 0444);
+    const fs::path report = dir_ / "report.txt";
+    ASSERT_TRUE(test::run_unprivileged([&] {
+        std::ofstream out(report);
+        for (const fs::path& file : {write_only, read_only}) {
+            ConfigRead read = read_config(file);
+            out << config_problem_text(read, file) << "\n";
+            const Config changed = read.config;
+            if (!save_config(file, changed, read)) out << "save failed\n";
+        }
+        return true;
+    }));
+    EXPECT_EQ(file_text(report),
+              "The settings file " + write_only.string() +
+                  " could not be read (permission denied); the default settings are in use.\nWhen the settings are "
+                  "saved, the old file is kept as " +
+                  write_only.string() + ".bak.\n" + "The settings file " + read_only.string() +
+                  " cannot be written (Permission denied); changes to the settings will not be saved.\n");
+    EXPECT_EQ(file_text(config_backup_path(write_only)), "alpha=0.1\n");
+    EXPECT_EQ(file_text(write_only), config_file_text(default_config()));
+    EXPECT_EQ(file_text(read_only), "alpha=0.2\n");
+    EXPECT_FALSE(fs::exists(config_backup_path(read_only)));
 }
 
 }  // namespace

@@ -69,8 +69,9 @@ TEST(GetText, TableHasEveryEntry) {
     // heading of random-effects-weighted heterogeneity and the two titles of the rows with weights 1/v;
     // the effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
     // thirteen input names); the phylogenetic report's two notes on branch lengths; Egger's note on
-    // values past the largest double.
-    EXPECT_EQ(detail::english_table().size(), 541u);
+    // values past the largest double; the readers' seventeen (six reasons a read failed, three kinds
+    // of input, the settings file's title and seven problems).
+    EXPECT_EQ(detail::english_table().size(), 558u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

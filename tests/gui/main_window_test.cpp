@@ -29,7 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace vantric {
@@ -146,6 +151,57 @@ TEST_F(MainWindowTest, quitting_at_once_asks_nothing_and_writes_nine_settings_li
     EXPECT_EQ(back.integer(CONFIG_DATA_DECIMALS), 5);
     EXPECT_EQ(back.text(CONFIG_CI_DISTRIBUTION), "Students t");
     EXPECT_EQ(back.text(CONFIG_COLOR_NAME_SPACE), "X11/CSS4");
+}
+
+// What reading the settings file found is said once, before the window appears, and closing
+// keeps the old file before it saves; a FIFO is neither waited for nor written.
+TEST(MainWindowSettings, problems_of_the_settings_file_are_reported_once_and_respected_on_close) {
+    test::gui_test_app();
+    QTemporaryDir dir;
+    const std::filesystem::path folder(dir.path().toStdString());
+    QStringList texts;
+    DialogSeam seam;
+    seam.message = [&](MessageKind, const QString& title, const QString& text) {
+        texts.append(title + ": " + text);
+        return VANTRIC_CANCEL;
+    };
+    ScopedDialogSeam scoped(seam);
+    const auto close = [](MainWindow& window) {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(&window, &event);
+        return event.isAccepted();
+    };
+
+    const std::filesystem::path corrupt = folder / "vantric.config";
+    const std::string old = "auto update check=False\nalpha=7\n";
+    std::ofstream(corrupt, std::ios::binary) << old;
+    {
+        MainWindow window(read_config(corrupt), corrupt);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(texts[0].toStdString(), "Settings File: These lines of the settings file " + corrupt.string() +
+                                              " were ignored: line 2 (alpha).\nWhen the settings are saved, the old "
+                                              "file is kept as " +
+                                              corrupt.string() + ".bak.");
+        EXPECT_TRUE(close(window));
+    }
+    EXPECT_EQ(texts.size(), 1);
+    std::ifstream backup(config_backup_path(corrupt), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(backup), {}), old);
+    EXPECT_EQ(import_config(corrupt).real(CONFIG_ALPHA), 0.05);
+    EXPECT_FALSE(import_config(corrupt).truth(CONFIG_AUTO_UPDATE_CHECK));
+
+    texts.clear();
+    const std::filesystem::path fifo = folder / "fifo.config";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ConfigRead read = read_config(fifo);
+    read.config.set(CONFIG_AUTO_UPDATE_CHECK, false);
+    {
+        MainWindow window(std::move(read), fifo);
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].contains("is not a regular file")) << texts[0].toStdString();
+        EXPECT_TRUE(close(window));  // would block on a FIFO without a reader if it wrote
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 struct CloseCase {

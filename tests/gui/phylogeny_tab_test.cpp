@@ -128,7 +128,7 @@ TEST_F(PhylogenyTab, failures_show_one_box_and_keep_everything_as_it_was) {
              "column 2."},
         {no_end, "Import Error",
          no_end + " does not appear to contain a phylogeny in Newick format. No \";\" ends the tree."},
-        {missing, "Input/Output Error", "Error reading file " + missing},
+        {missing, "Input/Output Error", "Error reading file " + missing + ": no such file"},
     };
     for (const Case& c : cases) {
         user.titles.clear();

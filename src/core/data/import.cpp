@@ -243,8 +243,12 @@ SplitResult split_text(const std::vector<std::string>& lines, const ImportTextOp
 
     std::size_t li = 0;
     bool first_record = true;
-    if (options.col_headers && end > 0) {
-        Record header = split_record(lines, 0, end, delimiters, options.do_consecutive, true);
+    if (options.col_headers) {
+        // Blank lines before the header are no header: they would make every label empty.
+        while (li < end && trim_right(lines[li]).empty()) ++li;
+    }
+    if (options.col_headers && li < end) {
+        Record header = split_record(lines, li, end, delimiters, options.do_consecutive, true);
         result.first_line_fields = header.field_count;
         first_record = false;
         std::size_t skip = options.row_labels && !header.fields.empty() ? 1 : 0;

@@ -117,13 +117,16 @@ struct TextFile {
 // break does not start another line.
 std::vector<std::string> split_into_lines(std::string_view text);
 
-// Reads a text file into UTF-8 lines (see TextEncoding; a byte-order mark is dropped). A file
-// with NUL bytes (outside UTF-16), or UTF-16 that does not decode, is refused as "not a text
+// Reads a text file into UTF-8 lines (see TextEncoding; a byte-order mark is dropped). A pipe,
+// a FIFO or a device is read as a stream, within the same size limit as a file (file_read.h). A
+// file with NUL bytes (outside UTF-16), or UTF-16 that does not decode, is refused as "not a text
 // file" as soon as the first bad chunk is seen, so a large binary file is rejected without being
 // read whole. A failure carries the message box's title and text, looked up and filled with the
-// path: "Input/Output Error" with "Error reading file {}", or "Import Error" with
-// error_not_text_file.
+// path: "Input/Output Error" with "Error reading file {}: {}" and the reason, or "Import Error"
+// with error_not_text_file.
 [[nodiscard]] Expected<TextFile> read_text_file(const std::filesystem::path& path);
+// The same from an open descriptor (standard input), named `shown_name` in the messages.
+[[nodiscard]] Expected<TextFile> read_text_descriptor(int descriptor, const std::string& shown_name);
 
 struct ImportResult {
     std::unique_ptr<VantricData> data;

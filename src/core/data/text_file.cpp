@@ -1,7 +1,9 @@
 // Reading a data file: strict UTF-8 checking chunk by chunk and line splitting, in one pass.
+#include <algorithm>
 #include <array>
-#include <fstream>
+#include <optional>
 
+#include "core/data/file_read.h"
 #include "core/data/import.h"
 #include "core/text/format.h"
 #include "core/text/text.h"
@@ -197,29 +199,28 @@ std::vector<std::string> split_into_lines(std::string_view text) {
     return lines;
 }
 
-Expected<TextFile> read_text_file(const std::filesystem::path& path) {
-    const std::string shown_name = path.string();
-    auto unreadable = [&] {
-        return Failure{format_text(get_text("Error reading file {}"), {shown_name}), get_text("Input/Output Error")};
+namespace {
+
+Expected<TextFile> read_text(InputReader& in, const std::string& shown_name) {
+    auto unreadable = [&](const ReadFailure& failure) {
+        return read_failure_message(shown_name, failure, ReadKind::data);
     };
     auto not_text = [&] {
         return Failure{format_text(get_text("error_not_text_file"), {shown_name}), get_text("Import Error")};
     };
 
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return unreadable();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return unreadable();
-
     // The byte-order mark decides the encoding; without one the file is UTF-8 until a byte says
-    // otherwise.
-    char mark[3] = {};
-    in.read(mark, 3);
-    const auto marked = static_cast<std::size_t>(in.gcount());
-    if (in.bad()) return unreadable();
-    const std::string_view head(mark, marked);
+    // otherwise. A stream may hand over its first bytes one at a time.
+    std::string opening;
+    while (opening.size() < 3) {
+        Expected<std::string_view, ReadFailure> got = in.next();
+        if (!got) return unreadable(got.error());
+        if (got->empty()) break;
+        opening.append(*got);
+    }
+    const std::string_view head = std::string_view(opening).substr(0, 3);
     TextFile file;
-    std::streamoff start = 0;
+    std::size_t start = 0;
     if (head.starts_with("\xEF\xBB\xBF")) {
         start = 3;
     } else if (head.starts_with("\xFF\xFE")) {
@@ -230,18 +231,40 @@ Expected<TextFile> read_text_file(const std::filesystem::path& path) {
         start = 2;
     }
 
-    std::vector<char> buffer(1 << 20);
-    // Calls `take(chunk)` for each chunk of the file from `start`; stops early when it returns false.
+    // Calls `take(chunk)` for each chunk from `start`; stops early when it returns false. The
+    // first pass goes on from the chunk already read; a later pass reads from the beginning again.
+    std::optional<ReadFailure> failure;
+    bool first_pass = true;
     auto read_chunks = [&](auto&& take) -> bool {
-        in.clear();
-        in.seekg(start);
-        while (true) {
-            in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            const auto got = static_cast<std::size_t>(in.gcount());
-            if (got > 0 && !take(std::string_view(buffer.data(), got))) return true;
-            if (got == 0 || in.eof()) break;
+        std::string_view chunk;
+        if (first_pass) {
+            first_pass = false;
+            chunk = opening;
+        } else {
+            if (auto rewound = in.rewind(); !rewound) {
+                failure = rewound.error();
+                return false;
+            }
+            Expected<std::string_view, ReadFailure> got = in.next();
+            if (!got) {
+                failure = got.error();
+                return false;
+            }
+            chunk = *got;
         }
-        return !in.bad();
+        // The mark is within the first chunk of a pass: a file's first read and a stream's replay
+        // both hand over at least the bytes that `opening` gathered.
+        chunk.remove_prefix(std::min(start, chunk.size()));
+        while (true) {
+            if (!chunk.empty() && !take(chunk)) return true;
+            Expected<std::string_view, ReadFailure> got = in.next();
+            if (!got) {
+                failure = got.error();
+                return false;
+            }
+            if (got->empty()) return true;
+            chunk = *got;
+        }
     };
 
     if (file.encoding != TextEncoding::utf8) {
@@ -255,7 +278,7 @@ Expected<TextFile> read_text_file(const std::filesystem::path& path) {
                 collector.add(text);
                 return !bad;
             }))
-            return unreadable();
+            return unreadable(*failure);
         if (bad || !decoder.complete()) return not_text();
         collector.finish();
         return file;
@@ -280,7 +303,7 @@ Expected<TextFile> read_text_file(const std::filesystem::path& path) {
                 pending.assign(text.substr(valid));
                 return true;
             }))
-            return unreadable();
+            return unreadable(*failure);
         if (nul) return not_text();
         if (!bad && pending.empty()) {
             collector.finish();
@@ -301,10 +324,25 @@ Expected<TextFile> read_text_file(const std::filesystem::path& path) {
             collector.add(windows_1252_to_utf8(chunk));
             return true;
         }))
-        return unreadable();
+        return unreadable(*failure);
     if (nul) return not_text();
     collector.finish();
     return file;
+}
+
+}  // namespace
+
+Expected<TextFile> read_text_file(const std::filesystem::path& path) {
+    const std::string shown_name = path.string();
+    Expected<InputReader, ReadFailure> in = InputReader::open(path, ReadKind::data);
+    if (!in) return read_failure_message(shown_name, in.error(), ReadKind::data);
+    return read_text(*in, shown_name);
+}
+
+Expected<TextFile> read_text_descriptor(int descriptor, const std::string& shown_name) {
+    Expected<InputReader, ReadFailure> in = InputReader::from_descriptor(descriptor, ReadKind::data);
+    if (!in) return read_failure_message(shown_name, in.error(), ReadKind::data);
+    return read_text(*in, shown_name);
 }
 
 }  // namespace vantric

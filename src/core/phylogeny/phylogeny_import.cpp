@@ -1,10 +1,8 @@
 #include "core/phylogeny/phylogeny_import.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
+#include "core/data/file_read.h"
 #include "core/data/import.h"
 #include "core/phylogeny/newick.h"
 #include "core/report/output_block.h"
@@ -79,19 +77,9 @@ Expected<PhylogenyImport> import_phylogeny_text(std::string_view text, const std
 
 Expected<PhylogenyImport> import_phylogeny_file(const std::filesystem::path& filename) {
     const std::string shown = filename.string();
-    std::error_code error;
-    std::string text;
-    bool read = !std::filesystem::is_directory(filename, error);
-    if (read) {
-        std::ifstream file(filename, std::ios::binary);
-        read = static_cast<bool>(file);
-        if (read) {
-            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            read = !file.bad();
-        }
-    }
-    if (!read) return Failure{format_text(get_text("Error reading file {}"), {shown}), get_text("Input/Output Error")};
-    return import_phylogeny_text(text, shown);
+    Expected<std::string, ReadFailure> text = read_input(filename, ReadKind::tree);
+    if (!text) return read_failure_message(shown, text.error(), ReadKind::tree);
+    return import_phylogeny_text(*text, shown);
 }
 
 }  // namespace vantric

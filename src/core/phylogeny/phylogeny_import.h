@@ -21,10 +21,11 @@ struct PhylogenyImport {
     std::vector<std::vector<std::string>> blocks;
 };
 
-// Reads the first tree of a Newick file (a leading UTF-8 byte-order mark is skipped). A failure
-// carries the message box's title and text, filled with the path: "Input/Output Error" with
-// "Error reading file {}", or "Import Error" with error_not_text_file (NUL bytes or text that is
-// not UTF-8) or with error_not_newick followed by the reader's reason and, where it has one, the
+// Reads the first tree of a Newick file (a leading UTF-8 byte-order mark is skipped); a pipe or
+// FIFO is read as a stream, within the tree's size limit (file_read.h). A failure carries the
+// message box's title and text, filled with the path: "Input/Output Error" with "Error reading
+// file {}: {}" and the reason, or "Import Error" with error_not_text_file (NUL bytes or text that
+// is not UTF-8) or with error_not_newick followed by the reader's reason and, where it has one, the
 // line and column.
 [[nodiscard]] Expected<PhylogenyImport> import_phylogeny_file(const std::filesystem::path& filename);
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/data/file_write.h"
 #include "core/data/number_parse.h"
@@ -15,6 +18,7 @@
 #include "core/settings/color_names.h"
 #include "core/settings/dialog_memory.h"
 #include "core/text/ascii_case.h"
+#include "core/text/format.h"
 #include "core/text/number_text.h"
 #include "core/text/text.h"
 
@@ -191,14 +195,44 @@ std::vector<std::string> existing_files(const std::vector<std::string>& files) {
     return kept;
 }
 
-Config parse_config(std::string_view file_text) {
+namespace {
+
+bool is_known_key(std::string_view key) {
+    for (std::string_view known : {CONFIG_LANGUAGE, CONFIG_DATA_DECIMALS, CONFIG_OUTPUT_DECIMALS,
+                                   CONFIG_FILTERED_ROW_COLOR, CONFIG_FILTERED_COL_COLOR, CONFIG_AUTO_UPDATE_CHECK,
+                                   CONFIG_ALPHA, CONFIG_CI_DISTRIBUTION, CONFIG_COLOR_NAME_SPACE})
+        if (key == known) return true;
+    return false;
+}
+
+// Enough of a line to find it in the file; never cuts a UTF-8 character in two.
+std::string shortened(std::string_view text) {
+    constexpr std::size_t most = 40;
+    if (text.size() <= most) return std::string(text);
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "\u2026";
+}
+
+}  // namespace
+
+Config parse_config(std::string_view file_text, std::vector<IgnoredConfigLine>* ignored) {
     Config config = default_config();
     if (file_text.starts_with("\xEF\xBB\xBF")) file_text.remove_prefix(3);
+    int number = 0;
+    auto ignore = [&](std::string_view what) {
+        if (ignored) ignored->push_back({number, shortened(what)});
+    };
     std::size_t start = 0;
     while (start <= file_text.size()) {
+        ++number;
         std::size_t end = file_text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) end = file_text.size();
+        std::size_t next = end + 1;
+        if (end + 1 < file_text.size() && file_text[end] == '\r' && file_text[end + 1] == '\n') next = end + 2;
         const std::string_view line = trim(file_text.substr(start, end - start));
+        start = next;
+        if (line.empty()) continue;
         const auto eq = line.find('=');
         // A file name or a remembered column label may hold "=" of its own: only the first one
         // ends the key.
@@ -208,20 +242,99 @@ Config parse_config(std::string_view file_text) {
         } else if (eq != std::string_view::npos && line.find('=', eq + 1) == std::string_view::npos) {
             const std::string_view key = trim(line.substr(0, eq));
             const std::string_view text = trim(line.substr(eq + 1));
-            if (auto value = validate_config(key, text)) config.set(key, std::move(*value));
+            if (!is_known_key(key)) {
+                // Kept in the record but never written back: saving loses it.
+                config.set(key, std::string(text));
+                ignore(key.empty() ? line : key);
+            } else if (auto value = validate_config(key, text)) {
+                config.set(key, std::move(*value));
+            } else {
+                ignore(key);
+            }
+        } else {
+            ignore(eq == std::string_view::npos ? line : trim(line.substr(0, eq)));
         }
-        start = end + 1;
     }
     return config;
 }
 
+std::filesystem::path config_backup_path(const std::filesystem::path& path) {
+    std::filesystem::path backup = path;
+    backup += ".bak";
+    return backup;
+}
+
+namespace {
+
+// Why saving to `path` cannot work, as the system says it: the file itself, or the folder that
+// takes the new file beside it, is not writable.
+std::optional<std::string> cannot_write(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && ::access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return std::nullopt;
+}
+
+}  // namespace
+
+ConfigRead read_config(const std::filesystem::path& path) {
+    ConfigRead read;
+    read.config = default_config();
+    // Only a regular file is opened: a FIFO there would block the start until someone wrote to it.
+    Expected<std::string, ReadFailure> text = read_input(path, ReadKind::settings, true);
+    if (!text) {
+        const ReadReason reason = text.error().reason;
+        if (reason != ReadReason::not_found) read.failure = text.error();
+        if (reason == ReadReason::not_regular || reason == ReadReason::is_directory)
+            read.may_write = false;  // a device, a FIFO or a folder is not ours to replace
+        else if (reason != ReadReason::not_found)
+            read.keep_old = true;  // a file we could not read holds settings we do not know
+    } else if (text->find('\0') != std::string::npos) {
+        read.not_text = true;
+        read.keep_old = true;
+    } else {
+        read.config = parse_config(*text, &read.ignored);
+        read.keep_old = !read.ignored.empty();
+    }
+    if (read.may_write) {
+        read.unwritable = cannot_write(path);
+        if (read.unwritable) read.may_write = false;
+    }
+    return read;
+}
+
 Config import_config(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return default_config();
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return default_config();
-    return parse_config(text.str());
+    return read_config(path).config;
+}
+
+std::string config_problem_text(const ConfigRead& read, const std::filesystem::path& path) {
+    const std::string name = path.string();
+    std::vector<std::string> sentences;
+    if (read.failure) {
+        const ReadReason reason = read.failure->reason;
+        if (reason == ReadReason::not_regular || reason == ReadReason::is_directory)
+            sentences.push_back(format_text(get_text("settings_not_regular"), {name}));
+        else
+            sentences.push_back(format_text(get_text("settings_unreadable"),
+                                            {name, read_reason_text(*read.failure, ReadKind::settings)}));
+    }
+    if (read.not_text) sentences.push_back(format_text(get_text("settings_not_text"), {name}));
+    if (!read.ignored.empty()) {
+        std::string lines;
+        for (const IgnoredConfigLine& line : read.ignored) {
+            if (!lines.empty()) lines += ", ";
+            lines += format_text(get_text("settings_ignored_line"), {line.line, line.what});
+        }
+        sentences.push_back(format_text(get_text("settings_ignored_lines"), {name, lines}));
+    }
+    if (read.unwritable)
+        sentences.push_back(format_text(get_text("settings_unwritable"), {name, *read.unwritable}));
+    else if (read.keep_old)
+        sentences.push_back(format_text(get_text("settings_backup"), {config_backup_path(path).string()}));
+    std::string text;
+    for (const std::string& sentence : sentences) text += (text.empty() ? "" : "\n") + sentence;
+    return text;
 }
 
 std::string config_file_text(const Config& config) {
@@ -257,6 +370,19 @@ std::string config_file_text(const Config& config) {
 
 Expected<void> export_config(const std::filesystem::path& path, const Config& config) {
     return write_file_atomically(path, config_file_text(config));
+}
+
+Expected<void> save_config(const std::filesystem::path& path, const Config& config, ConfigRead& read) {
+    if (!read.may_write) return {};
+    if (read.keep_old) {
+        // Renaming keeps the old file whole, even one this user may write but not read.
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+            std::filesystem::rename(path, config_backup_path(path), ec);
+        if (ec) return Failure{ec.message()};
+        read.keep_old = false;
+    }
+    return export_config(path, config);
 }
 
 namespace {

@@ -37,11 +37,18 @@
 namespace vantric {
 
 MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, QWidget* parent)
+    : MainWindow(config, std::move(config_path), nullptr, parent) {}
+
+MainWindow::MainWindow(ConfigRead read, std::filesystem::path config_path, QWidget* parent)
+    : MainWindow(read.config, std::move(config_path), &read, parent) {}
+
+MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, ConfigRead* read, QWidget* parent)
     : QMainWindow(parent),
       workspace_(config),
       config_path_(std::move(config_path)),
       recent_files_(existing_files(vantric::recent_files(config))) {
     set_thread_language(config.text(CONFIG_LANGUAGE));
+    if (read) config_read_ = std::move(*read);
 
     create_actions();
     create_menus();
@@ -55,6 +62,11 @@ MainWindow::MainWindow(const Config& config, std::filesystem::path config_path, 
     setAcceptDrops(true);
     install_help_key();
     resize(1200, 800);
+    // Once, before anything else asks the user: what of the settings file was not used.
+    if (read && !config_path_.empty()) {
+        const std::string problems = config_problem_text(config_read_, config_path_);
+        if (!problems.empty()) report_warning(this, ui_text("Settings File"), QString::fromStdString(problems));
+    }
     // The silent check says nothing unless a newer release exists.
     if (workspace_.settings.auto_update_check && check_for_update(this, false) == UpdateOutcome::download_accepted)
         open_download_page_and_exit();
@@ -102,7 +114,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // A settings file that cannot be written must not keep the program from ending.
-    if (!config_path_.empty()) export_config(config_path_, current_config());
+    if (!config_path_.empty()) (void)save_config(config_path_, current_config(), config_read_);
     event->accept();
 }
 

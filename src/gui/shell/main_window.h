@@ -42,6 +42,10 @@ class MainWindow : public QMainWindow {
 public:
     // `config_path` is where the settings are written on close; empty writes nothing.
     explicit MainWindow(const Config& config, std::filesystem::path config_path = {}, QWidget* parent = nullptr);
+    // The same from what reading the settings file found: its problems are reported once, in a
+    // warning, before the window appears, and closing saves only as `read` allows (no write where
+    // the file may not be written, the old file kept as vantric.config.bak where it held more).
+    MainWindow(ConfigRead read, std::filesystem::path config_path, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // What the window shows and the commands work on. Replace the table and the chart through
@@ -156,8 +160,12 @@ private:
     void update_window_state();
     void rebuild_recent_menu();
 
+    MainWindow(const Config& config, std::filesystem::path config_path, ConfigRead* read, QWidget* parent);
+
     Workspace workspace_;
     std::filesystem::path config_path_;
+    // What reading the settings found; saving on close follows it.
+    ConfigRead config_read_;
     // The latest calculator window; it deletes itself when closed.
     QPointer<Ostrell> ostrell_;
     QString data_file_;
