@@ -644,10 +644,19 @@ TEST_F(CliTest, PhylogeneticTreeThatCannotBeReadExitsOneWithTheReadersMessage) {
         EXPECT_EQ(r.err, "vantric-cli: " + open.string() +
                              " does not appear to contain a phylogeny in Newick format. " + c.reason + "\n");
     }
-    // A program is not a tree.
-    const CliRun binary = run(phylo_args({"--tree", VANTRIC_CLI_PATH, "--tips", "species"}, false));
+    // A program is not a tree: the first 64 KiB of this one (a whole build with debugging
+    // information may pass the size limit of a tree file, which is refused before it is read).
+    const fs::path program = dir / "program.bin";
+    {
+        std::ifstream in(VANTRIC_CLI_PATH, std::ios::binary);
+        std::string head(64 * 1024, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(in.gcount()));
+        std::ofstream(program, std::ios::binary) << head;
+    }
+    const CliRun binary = run(phylo_args({"--tree", program.string(), "--tips", "species"}, false));
     EXPECT_EQ(binary.status, 1);
-    EXPECT_EQ(binary.err, "vantric-cli: " + std::string(VANTRIC_CLI_PATH) + " does not appear to be a text file.\n");
+    EXPECT_EQ(binary.err, "vantric-cli: " + program.string() + " does not appear to be a text file.\n");
 }
 
 TEST_F(CliTest, ModelOptionsAreCheckedLikeTheDialog) {
