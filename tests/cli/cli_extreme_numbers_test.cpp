@@ -132,4 +132,36 @@ TEST_F(CliExtremeNumbers, OverflowedHeterogeneityHasNoProbability) {
         }
 }
 
+// A row of finite numbers whose plotted value passes the largest double (1e308 / sqrt(1e-10),
+// 1 / 1e-320) cannot be placed: the chart is drawn from the others and its caption says how many
+// were left out. Before, they were dropped without a word.
+TEST_F(CliExtremeNumbers, RowsWhosePlottedValueOverflowsAreNamedInTheCaption) {
+    const fs::path data = dir / "overflowing_rows.txt";
+    std::ofstream(data) << "Study\te\tv\nA\t1e308\t1e-10\nB\t1\t1e-320\nC\t2\t1\nD\t3\t2\n";
+    const struct {
+        std::vector<std::string> plot;
+        int left_out;
+    } cases[] = {
+        {{"normal-quantile", "--effect", "e", "--variance", "v"}, 1},  // A: e / sqrt(v) = 1e313
+        {{"radial", "--effect", "e", "--variance", "v"}, 2},           // A as above; B: sqrt(1 / v)
+        {{"histogram", "--effect", "e", "--weight", "v", "--weighting", "inverse-variance"}, 1},  // B: 1 / v
+    };
+    const std::string note = "Rows left out because their plotted value passes the largest number a double can hold: ";
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"draw", "--data", data.string(), "--headers", "--row-labels", "--plot"};
+        args.insert(args.end(), c.plot.begin(), c.plot.end());
+        args.insert(args.end(), {"--json", "-"});
+        const CliRun r = run_cli(dir, args);
+        ASSERT_EQ(r.status, 0) << c.plot[0] << ": " << r.err;
+        const std::string caption = parse_json(r.out)["caption"].toString().toStdString();
+        EXPECT_NE(caption.find(note + std::to_string(c.left_out) + "."), std::string::npos)
+            << c.plot[0] << ": " << caption;
+    }
+    // Nothing overflows: no note.
+    const fs::path plain = table("1");
+    const CliRun r = run_cli(dir, {"draw", "--data", plain.string(), "--headers", "--row-labels", "--plot", "radial",
+                                   "--effect", "e", "--variance", "v", "--json", "-"});
+    EXPECT_EQ(parse_json(r.out)["caption"].toString().toStdString().find(note), std::string::npos);
+}
+
 }  // namespace

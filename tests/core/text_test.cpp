@@ -70,8 +70,9 @@ TEST(GetText, TableHasEveryEntry) {
     // the effect sizes' thirty-six on rows without an effect (four row texts, nineteen reasons,
     // thirteen input names); the phylogenetic report's two notes on branch lengths; Egger's note on
     // values past the largest double; the readers' seventeen (six reasons a read failed, three kinds
-    // of input, the settings file's title and seven problems).
-    EXPECT_EQ(detail::english_table().size(), 558u);
+    // of input, the settings file's title and seven problems); the drawn charts' note on rows whose
+    // plotted value overflows.
+    EXPECT_EQ(detail::english_table().size(), 559u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

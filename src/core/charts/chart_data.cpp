@@ -5,7 +5,13 @@ namespace vantric {
 ChartData::ChartData(std::string_view caption_type) : caption(make_caption(caption_type)) {}
 
 std::string ChartData::caption_text(ColorNameSpace space) const {
-    return caption ? caption->text(space) : std::string();
+    std::string text = caption ? caption->text(space) : std::string();
+    if (caption_note.empty()) return text;
+    const std::size_t references = text.find("<h4>");
+    const std::size_t at = references == std::string::npos ? text.size() : references;
+    const bool space_before = at > 0 && text[at - 1] != ' ';
+    text.insert(at, (space_before ? " " : "") + caption_note);
+    return text;
 }
 
 std::vector<std::string> ChartData::export_to_list() const {

@@ -69,6 +69,8 @@ public:
     std::optional<AxisLimits> rescale_x;
     bool invert_y = false;
     std::unique_ptr<ChartCaption> caption;  // absent: the caption is empty text
+    // A sentence the caption ends with, before its references (rows left out of the drawing).
+    std::string caption_note;
 
     // How the figure is drawn and saved. Builders set the size (a long forest plot is taller);
     // Edit Figure, Save Figure and the command line may change all of them.

@@ -9,6 +9,7 @@
 #include "core/charts/radial_chart.h"
 #include "core/charts/scatter_chart.h"
 #include "core/stats/distributions.h"
+#include "core/text/format.h"
 #include "core/text/text.h"
 
 namespace vantric {
@@ -59,6 +60,8 @@ DrawPlotResult finish(DrawPlotResult result, std::unique_ptr<ChartData> chart) {
         result.messages.push_back(DrawMessage::no_valid_data);
         result.status = RunStatus::stopped;
     } else {
+        if (result.rows_overflowed > 0)
+            chart->caption_note = format_text(get_text("rows_past_largest_double"), {result.rows_overflowed});
         result.chart = std::move(chart);
     }
     return result;
@@ -95,7 +98,10 @@ DrawPlotResult draw_normal_quantile_plot(const VantricData& data, const VantricC
         for_each_row(data, std::array{effect_col, var_col}, result, [&](const std::array<double, 2>& v) {
             if (!(v[1] > 0.0)) return false;
             const double standardized = v[0] / std::sqrt(v[1]);
-            if (!std::isfinite(standardized)) return false;
+            if (!std::isfinite(standardized)) {
+                ++result.rows_overflowed;
+                return false;
+            }
             ys.push_back(standardized);
             return true;
         });
@@ -138,7 +144,10 @@ DrawPlotResult draw_radial_plot(const VantricData& data, const VantricCol* effec
             if (!(v[1] > 0.0)) return false;
             const double precision = std::sqrt(1.0 / v[1]);
             const double standardized = v[0] * precision;
-            if (!std::isfinite(precision) || !std::isfinite(standardized)) return false;
+            if (!std::isfinite(precision) || !std::isfinite(standardized)) {
+                ++result.rows_overflowed;
+                return false;
+            }
             xs.push_back(precision);
             ys.push_back(standardized);
             effects.push_back(v[0]);
@@ -173,7 +182,10 @@ DrawPlotResult draw_histogram_plot(const VantricData& data, const VantricCol* ef
                 // The weight column holds variances.
                 if (!(v[1] > 0.0)) return false;
                 weight = 1.0 / v[1];
-                if (!std::isfinite(weight)) return false;
+                if (!std::isfinite(weight)) {
+                    ++result.rows_overflowed;
+                    return false;
+                }
             }
             effects.push_back(v[0]);
             weights.push_back(weight);

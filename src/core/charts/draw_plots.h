@@ -34,6 +34,9 @@ struct DrawPlotResult {
     int studies = 0;        // rows drawn
     int rows_filtered = 0;  // rows left out by the filters
     int rows_unusable = 0;  // other rows: a value not a finite number, or outside what the plot takes
+    // Of those, rows of finite numbers whose plotted value (e / sqrt(v), 1 / v, ...) passes the
+    // largest double: the caption says how many were left out.
+    int rows_overflowed = 0;
     // Stopped when no row could be drawn.
     RunStatus status = RunStatus::ran;
 };

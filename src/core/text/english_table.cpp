@@ -470,6 +470,8 @@ const TextTable& english_table() {
          "The tree's root has no branch length, so it counts as 1: the correlations among the studies change "
          "with the unit of the branch lengths."},
         {"tree_without_lengths", "The tree has no branch lengths: every branch counts as 1."},
+        {"rows_past_largest_double",
+         "Rows left out because their plotted value passes the largest number a double can hold: {}."},
         {"tau2_not_converged",
          "The chosen estimator of the between-study variance did not converge; the moment estimate of DerSimonian "
          "and Laird (1986) is used instead."},
