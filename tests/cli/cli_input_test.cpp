@@ -103,10 +103,14 @@ TEST_F(CliInput, UnreadableInputsNameTheReason) {
 
 // A tree of endless zeros stops at the tree's limit with one line, not a gigabyte later.
 TEST_F(CliInput, EndlessTreeStopsAtItsLimit) {
+    // Under the address-space limit a tree that grew without end would run out of memory first.
+    const std::string limit = "ulimit -v 600000; ";
+    if (run_cli(dir, {"--version"}, limit).status != 0)
+        GTEST_SKIP() << "this build cannot start under an address-space limit";
     const CliRun r = run_cli(dir,
                              {"analyze", "--data", PHYLO, "--headers", "--row-labels", "--structure", "phylogenetic",
                               "--effect", "e", "--variance", "v", "--tips", "species", "--tree", "/dev/zero"},
-                             "ulimit -v 600000; ");
+                             limit);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vantric-cli: Error reading file /dev/zero: it holds more than 64 MiB, the most a tree file may "

@@ -23,6 +23,7 @@ engine_harnesses="analysis pubbias chart_render"
 # Paths under src/.
 sources="core/text/format core/text/number_text core/text/text core/text/english_table
   core/data/table core/data/whitespace core/data/number_parse core/data/import core/data/text_file
+  core/data/file_read
   core/data/file_write
   core/report/output_block core/report/json_writer
   core/phylogeny/newick core/phylogeny/node core/phylogeny/phylogeny_import core/phylogeny/tree_layout
