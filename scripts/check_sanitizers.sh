@@ -26,10 +26,11 @@ export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppres
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:$common"
 export QT_QPA_PLATFORM=offscreen
 
-# The out-of-memory case runs vantric-cli under `ulimit -v 250000`: AddressSanitizer reserves
-# terabytes of address space for its shadow memory, so the program cannot even start there. It
-# runs in the plain suite (make test), where the limit means what it says.
-exclude='^cli[.]CliTest[.]OutOfMemoryIsOneClearLine$'
+# The cases that run vantric-cli under an address-space limit (`ulimit -v`: out of memory, threads
+# that cannot start, an endless tree) cannot run here: AddressSanitizer reserves terabytes of
+# address space for its shadow memory, so the program cannot even start, and the attempt leaves a
+# report. They run in the plain suite (make test), where the limit means what it says.
+exclude='^cli[.](CliTest[.](OutOfMemoryIsOneClearLine|ResamplingWithThreadsThatCannotStartGivesTheSameNumbers)|CliInput[.]EndlessTreeStopsAtItsLimit)$'
 
 cd "$build" || exit 1
 ctest --output-on-failure -j "$jobs" -E "$exclude"
