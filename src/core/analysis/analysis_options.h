@@ -24,6 +24,7 @@ enum class Structure {
     CUMULATIVE_MA = 5,
     PHYLOGENETIC_MA = 6,
     JACKKNIFE = 8,
+    MULTILEVEL_MA = 9,
 };
 inline constexpr Structure SIMPLE_MA = Structure::SIMPLE_MA;
 inline constexpr Structure GROUPED_MA = Structure::GROUPED_MA;
@@ -33,6 +34,10 @@ inline constexpr Structure COMPLEX_MA = Structure::COMPLEX_MA;
 inline constexpr Structure CUMULATIVE_MA = Structure::CUMULATIVE_MA;
 inline constexpr Structure PHYLOGENETIC_MA = Structure::PHYLOGENETIC_MA;
 inline constexpr Structure JACKKNIFE = Structure::JACKKNIFE;
+inline constexpr Structure MULTILEVEL_MA = Structure::MULTILEVEL_MA;
+
+// How the multilevel model's variance components are estimated.
+enum class MultilevelMethod { reml, ml };
 
 // Columns are the table's own (non-owning, compared by identity).
 struct MetaAnalysisOptions {
@@ -60,6 +65,19 @@ struct MetaAnalysisOptions {
     std::optional<double> rosenthal_failsafe;  // alpha of the unweighted fail-safe test
     std::optional<double> orwin_failsafe;      // the minimal meaningful effect size
     bool create_graph = false;
+
+    // The multilevel model. Its random terms in the order given: `random_terms` are the independent
+    // ones (one level per distinct value), `phylo_terms` (at most one) the term whose levels are the
+    // loaded tree's tips, standing before independent term number `phylo_term_position` (absent:
+    // after all of them). A column may be in both lists.
+    std::vector<VantricCol*> random_terms;
+    std::vector<VantricCol*> phylo_terms;
+    std::optional<std::size_t> phylo_term_position;
+    bool observation_term = false;  // one level per row, always the last term
+    VantricCol* cluster = nullptr;  // rows sharing a value share sampling correlation `rho`
+    std::optional<double> rho;
+    std::optional<MultilevelMethod> multilevel_method;  // absent: REML
+    bool t_tests = false;  // t tests and intervals with k - p df, F for the moderators
 };
 
 // What the report of choices names: the structure, the columns by label and the run's choices.
@@ -76,6 +94,13 @@ struct Choices {
     std::optional<int> bootstrap_mean;
     std::optional<int> randomize_model;
     std::optional<int> randomize_phylogeny;
+    std::vector<std::string> random_terms, phylo_terms;
+    std::optional<std::size_t> phylo_term_position;
+    bool observation_term = false;
+    std::string cluster;
+    std::optional<double> rho;
+    std::optional<MultilevelMethod> multilevel_method;
+    bool t_tests = false;
 };
 // The estimator in use: the chosen one under random effects, otherwise the moment estimator.
 Tau2Method tau2_method_of(const MetaAnalysisOptions& options);
