@@ -124,6 +124,173 @@ INSTANTIATE_TEST_SUITE_P(Models, SmallReference,
                          ::testing::Combine(::testing::Values("nested_REML", "nested_ML", "phylo_REML", "rho_REML"),
                                             ::testing::Values(MixedSolver::dense, MixedSolver::sparse)));
 
+// A random design: `studies` studies with effects nested in them, `species` species crossed with
+// the studies (repeated), a random tree with polytomies, zero-length branches and tips no row uses.
+struct Design {
+    std::string name;
+    int k, studies, species;
+    bool nested, crossed, phylogeny, observation;
+    double rho;
+    MixedMethod method;
+    bool null_study = false;  // no study variance in the data: that component goes to 0
+};
+
+struct RandomModel {
+    MixedTree tree;
+    MixedModelSpec spec;
+};
+
+std::unique_ptr<RandomModel> random_model(const Design& d, unsigned seed) {
+    auto out = std::make_unique<RandomModel>();
+    std::mt19937_64 gen(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::normal_distribution<double> normal(0.0, 1.0);
+    // Tree: each new node hangs below a random earlier internal node, giving polytomies; one in
+    // five branches has length 0; tips are the nodes left childless.
+    MixedTree& tree = out->tree;
+    tree.parent = {-1};
+    tree.length = {0.0};
+    std::vector<int> internal{0};
+    std::vector<int> children(1, 0);
+    while (true) {
+        int tips = 0;
+        for (std::size_t n = 0; n < tree.parent.size(); ++n) tips += children[n] == 0 ? 1 : 0;
+        if (tips >= d.species + 3 && tree.parent.size() > 4) break;
+        const int parent = internal[gen() % internal.size()];
+        tree.parent.push_back(parent);
+        tree.length.push_back(unit(gen) < 0.2 ? 0.0 : 0.1 + unit(gen));
+        children.push_back(0);
+        ++children[parent];
+        if (unit(gen) < 0.4) internal.push_back(static_cast<int>(tree.parent.size()) - 1);
+    }
+    std::vector<int> tips;
+    for (std::size_t n = 1; n < tree.parent.size(); ++n) {
+        if (children[n] == 0) tips.push_back(static_cast<int>(n));
+    }
+    // Levels are tips with a positive root-to-tip length.
+    std::vector<int> level_node;
+    for (int t : tips) {
+        double depth = 0.0;
+        for (int at = t; tree.parent[at] >= 0; at = tree.parent[at]) depth += tree.length[at];
+        if (depth > 0.0 && static_cast<int>(level_node.size()) < d.species) level_node.push_back(t);
+    }
+    const int species = static_cast<int>(level_node.size());
+    MixedModelSpec& spec = out->spec;
+    spec.method = d.method;
+    spec.y.resize(d.k);
+    spec.sampling.v.resize(d.k);
+    spec.x = Eigen::MatrixXd::Ones(d.k, 2);
+    std::vector<int> study(d.k), sp(d.k), effect(d.k), rows(d.k);
+    Eigen::VectorXd study_effect(d.studies), species_effect(species);
+    for (auto& e : study_effect) e = d.null_study ? 0.0 : 0.4 * normal(gen);
+    for (auto& e : species_effect) e = 0.3 * normal(gen);
+    for (int i = 0; i < d.k; ++i) {
+        study[i] = i < d.studies ? i : static_cast<int>(gen() % d.studies);
+        sp[i] = i < species ? i : static_cast<int>(gen() % species);
+        effect[i] = i;
+        rows[i] = i;
+        spec.x(i, 1) = unit(gen);
+        spec.sampling.v[i] = 0.01 + 0.1 * unit(gen);
+        spec.y[i] = 0.2 + 0.3 * spec.x(i, 1) + study_effect[study[i]] + species_effect[sp[i]] +
+                    std::sqrt(spec.sampling.v[i] + 0.02) * normal(gen);
+    }
+    spec.terms.push_back({MixedTerm::Kind::independent, study, d.studies, nullptr, {}});
+    if (d.nested) {
+        // Two effects per level: pairs of rows within a study.
+        std::vector<int> level(d.k);
+        std::map<std::pair<int, int>, int> ids;
+        std::map<int, int> seen;
+        for (int i = 0; i < d.k; ++i) {
+            const int within = seen[study[i]]++ / 2;
+            level[i] = ids.emplace(std::make_pair(study[i], within), static_cast<int>(ids.size())).first->second;
+        }
+        spec.terms.push_back({MixedTerm::Kind::independent, level, static_cast<int>(ids.size()), nullptr, {}});
+    }
+    if (d.crossed) spec.terms.push_back({MixedTerm::Kind::independent, sp, species, nullptr, {}});
+    if (d.phylogeny) spec.terms.push_back({MixedTerm::Kind::phylogenetic, sp, species, &out->tree, level_node});
+    if (d.observation) spec.terms.push_back({MixedTerm::Kind::observation, rows, d.k, nullptr, {}});
+    if (d.rho != 0.0) {
+        spec.sampling.cluster = study;
+        spec.sampling.rho = d.rho;
+    }
+    return out;
+}
+
+void expect_relative(double a, double b, double rel, const std::string& what) {
+    EXPECT_NEAR(a, b, rel * std::max({std::abs(a), std::abs(b), 1e-6})) << what;
+}
+
+class DenseSparse : public ::testing::TestWithParam<Design> {};
+
+TEST_P(DenseSparse, SolversAgree) {
+    const Design& d = GetParam();
+    for (unsigned seed : {1u, 2u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const auto model = random_model(d, seed);
+        const MixedModelSpec& spec = model->spec;
+        const int m = static_cast<int>(spec.terms.size());
+        // The likelihood at fixed components, one of them 0.
+        for (int zero = -1; zero < m; ++zero) {
+            Eigen::VectorXd s = Eigen::VectorXd::LinSpaced(m, 0.05, 0.3);
+            if (zero >= 0) s[zero] = 0.0;
+            expect_relative(mixed_model_loglik(spec, s, MixedSolver::sparse),
+                            mixed_model_loglik(spec, s, MixedSolver::dense), 1e-10, "loglik");
+        }
+        MixedModelOptions options;
+        options.solver = MixedSolver::dense;
+        const MixedModelFit dense = fit_mixed_model(spec, options);
+        options.solver = MixedSolver::sparse;
+        const MixedModelFit sparse = fit_mixed_model(spec, options);
+        ASSERT_EQ(dense.status, ModelFailure::none);
+        ASSERT_EQ(sparse.status, ModelFailure::none);
+        EXPECT_TRUE(dense.converged && sparse.converged);
+        if (d.null_study) {
+            EXPECT_TRUE(dense.on_boundary[0]);
+        }
+        const double tol = 1e-8;
+        expect_relative(sparse.loglik, dense.loglik, tol, "fit loglik");
+        for (int j = 0; j < m; ++j) {
+            const std::string term = "term " + std::to_string(j);
+            EXPECT_EQ(sparse.on_boundary[j], dense.on_boundary[j]) << term;
+            expect_relative(sparse.sigma2[j], dense.sigma2[j], tol, "sigma2 " + term);
+            ASSERT_EQ(sparse.sigma2_lower[j].has_value(), dense.sigma2_lower[j].has_value()) << term;
+            ASSERT_TRUE(dense.sigma2_upper[j].has_value()) << term;
+            ASSERT_EQ(sparse.sigma2_upper[j].has_value(), dense.sigma2_upper[j].has_value()) << term;
+            if (dense.sigma2_lower[j])
+                expect_relative(*sparse.sigma2_lower[j], *dense.sigma2_lower[j], tol, "lower " + term);
+            if (dense.sigma2_upper[j])
+                expect_relative(*sparse.sigma2_upper[j], *dense.sigma2_upper[j], tol, "upper " + term);
+            expect_relative(sparse.likelihood_ratio[j].statistic + 1.0, dense.likelihood_ratio[j].statistic + 1.0, tol,
+                            "lrt " + term);
+            ASSERT_EQ(sparse.blups[j].value.size(), dense.blups[j].value.size());
+            for (int l = 0; l < dense.blups[j].value.size(); ++l) {
+                expect_relative(sparse.blups[j].value[l], dense.blups[j].value[l], 1e-7, "blup " + term);
+                expect_relative(sparse.blups[j].se[l], dense.blups[j].se[l], 1e-7, "blup se " + term);
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            expect_relative(sparse.beta[i], dense.beta[i], tol, "beta");
+            for (int c = 0; c < 2; ++c) expect_relative(sparse.beta_cov(i, c), dense.beta_cov(i, c), tol, "beta_cov");
+        }
+        EXPECT_NEAR(sparse.qe, dense.qe, 1e-10 * dense.qe);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, DenseSparse,
+    ::testing::Values(
+        // name, k, studies, species, nested, crossed, phylogeny, observation, rho, method
+        Design{"nested_reml", 60, 15, 8, true, false, false, true, 0.0, MixedMethod::reml},
+        Design{"nested_ml", 60, 15, 8, true, false, false, true, 0.0, MixedMethod::ml},
+        Design{"crossed", 70, 12, 10, false, true, false, true, 0.0, MixedMethod::reml},
+        Design{"phylogeny", 80, 20, 15, false, true, true, true, 0.0, MixedMethod::reml},
+        Design{"phylogeny_ml", 80, 20, 15, false, true, true, true, 0.0, MixedMethod::ml},
+        Design{"phylogeny_only", 50, 10, 25, false, false, true, false, 0.0, MixedMethod::reml},
+        Design{"clusters_rho", 60, 15, 8, false, false, false, true, 0.6, MixedMethod::reml},
+        Design{"clusters_rho_phylogeny", 70, 14, 12, false, true, true, true, 0.4, MixedMethod::ml},
+        Design{"study_on_boundary", 60, 15, 8, false, true, false, true, 0.0, MixedMethod::reml, true}),
+    [](const auto& info) { return info.param.name; });
+
 TEST(MixedModel, RankDeficientDesignIsSingular) {
     MixedModelSpec spec = small_spec("nested_REML");
     spec.x.conservativeResize(Eigen::NoChange, 3);
