@@ -768,6 +768,38 @@ TEST_F(CliTest, MultilevelTermsKeepTheirTypedOrderAndBlupsListEveryLevel) {
     EXPECT_EQ(table.substr(0, table.find('\n')), "term\tkind\tlevel\tblup\tse");
 }
 
+// Papers and effects of the CO2 data with the method as moderator. Reference: metafor's
+// rma.mv(yi, vi, mods = ~ factor(method), random = list(~1 | paper, ~1 | obs)); predict() at each
+// method for the prediction intervals, I^2 from its sigma^2 with the typical sampling variance, and
+// R^2 from var(X b) over that plus the sum of the sigma^2.
+TEST_F(CliTest, MultilevelI2R2AndEachLevelsPredictionIntervalAgreeWithTheReference) {
+    const fs::path json = dir / "m.json";
+    ASSERT_EQ(run({"analyze", "--data", DATA + "/curtis1998_co2.txt", "--headers", "--structure", "multilevel",
+                   "--effect", "yi", "--variance", "vi", "--term", "paper", "--observation-term", "--categorical",
+                   "method", "--prediction-interval", "--json", json.string()})
+                  .status,
+              0);
+    const QJsonObject d = read_json(json);
+    const auto near = [](double value, double expected) { EXPECT_NEAR(value, expected, 1e-5 * std::fabs(expected)); };
+    near(num(d["i2"]["total"]), 88.9196182364892);
+    near(num(d["i2"]["terms"][0]["i2"]), 6.19051705551311);
+    near(num(d["i2"]["terms"][1]["i2"]), 82.7291011809761);
+    near(num(d["r2_marginal"]), 0.0195211724143114);
+    EXPECT_TRUE(d["prediction"].isNull());  // one interval per level, listed apart
+    const double expected[3][3] = {{0.270516075019676, -0.0548704103738544, 0.595902560413207},
+                                   {0.238357234664102, -0.0851696392132687, 0.561884108541474},
+                                   {0.317973464383348, -0.0319837652187902, 0.667930693985486}};
+    const char* levels[] = {"method = GC", "method = GH", "method = OTC"};
+    ASSERT_EQ(d["predictions"].toArray().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QJsonValue p = d["predictions"][i];
+        EXPECT_EQ(str(p["level"]), levels[i]);
+        near(num(p["estimate"]), expected[i][0]);
+        near(num(p["lower"]), expected[i][1]);
+        near(num(p["upper"]), expected[i][2]);
+    }
+}
+
 TEST_F(CliTest, HtmlReportEscapesLabelsAndTextReportsAgree) {
     const fs::path html = dir / "r.html", text = dir / "r.txt", md = dir / "r.md";
     for (const fs::path& p : {html, text, md})
