@@ -132,7 +132,15 @@ std::string analyze_help() {
         std::string lead = "  --" + std::string(o.cli_name);
         if (!o.value_name.empty()) lead += " " + std::string(o.value_name);
         std::string what = structures_taking([&](const AnalysisDescriptor& d) { return d.takes(o.option); });
-        if (o.needs_random_effects) what = "with --random" + (what.empty() ? std::string() : " (" + what + ")");
+        if (o.needs_random_effects) {
+            // A structure whose random effects are its own terms takes the refinement without --random.
+            const std::string with_random = structures_taking(
+                [&](const AnalysisDescriptor& d) { return d.takes(o.option) && !d.own_random_model; });
+            const std::string own =
+                structures_taking([&](const AnalysisDescriptor& d) { return d.takes(o.option) && d.own_random_model; });
+            what = "with --random" + (with_random.empty() ? std::string() : " (" + with_random + ")") +
+                   (own.empty() ? std::string() : ", and " + own);
+        }
         std::string help(o.help);
         if (o.option == AnalysisOption::graph) {
             help += ":";

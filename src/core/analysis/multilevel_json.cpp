@@ -69,6 +69,7 @@ void write_json_extras(JsonWriter& json, const MultilevelMetaAnalysisResult& r) 
         for (const MultilevelComponent& c : r.components) {
             json.begin_object();
             json.key("term").value(c.term);
+            json.key("kind").value(kind_code(c.kind));  // a column may stand twice, once of each kind
             json.key("i2").value(c.i2);
             json.end_object();
         }
