@@ -124,15 +124,23 @@ std::string analyze_help() {
                            takers + ": " + std::string(slot->help), 32);
     }
     text += help_entry("  --tree FILE", structures_taking([](const AnalysisDescriptor& d) {
-                                            return d.needs_tree;
-                                        }) + ": the Newick tree whose tips the --tips column names",
+                                            return d.needs_tree || !d.tree_slot.empty();
+                                        }) + ": the Newick tree whose tips the --tips (or --phylo-term) column names",
                        32);
     text += "\nChoices (a structure refuses one it does not take):\n";
     for (const OptionDescriptor& o : analysis_option_descriptors()) {
         std::string lead = "  --" + std::string(o.cli_name);
         if (!o.value_name.empty()) lead += " " + std::string(o.value_name);
         std::string what = structures_taking([&](const AnalysisDescriptor& d) { return d.takes(o.option); });
-        if (o.needs_random_effects) what = "with --random" + (what.empty() ? std::string() : " (" + what + ")");
+        if (o.needs_random_effects) {
+            // A structure whose random effects are its own terms takes the refinement without --random.
+            const std::string with_random = structures_taking(
+                [&](const AnalysisDescriptor& d) { return d.takes(o.option) && !d.own_random_model; });
+            const std::string own =
+                structures_taking([&](const AnalysisDescriptor& d) { return d.takes(o.option) && d.own_random_model; });
+            what = "with --random" + (with_random.empty() ? std::string() : " (" + with_random + ")") +
+                   (own.empty() ? std::string() : ", and " + own);
+        }
         std::string help(o.help);
         if (o.option == AnalysisOption::graph) {
             help += ":";
@@ -144,6 +152,10 @@ std::string analyze_help() {
         if (o.kind == OptionDescriptor::Kind::real) help += " (" + range_text(o.real_range) + ")";
         text += help_entry(lead, (what.empty() ? std::string() : what + ": ") + help, 32);
     }
+    text += help_entry("  --blups FILE",
+                       "multilevel: the best linear unbiased predictions of every term's levels, a tab-separated "
+                       "table (term, kind, level, blup, se; a header line; - = stdout)",
+                       32);
     return text;
 }
 
@@ -155,7 +167,7 @@ std::string overview() {
 Commands:
   effect-sizes   compute an effect-size measure for every row
   analyze        meta-analysis (basic, jackknife, cumulative, grouped, nested,
-                 regression, GLM, phylogenetic GLM)
+                 regression, GLM, phylogenetic GLM, multilevel)
   pubbias        publication bias (funnel plot, Egger regression, trim and fill,
                  rank correlation)
   draw           figures of the data (scatter, histogram, forest, normal quantile,

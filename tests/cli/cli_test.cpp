@@ -689,6 +689,117 @@ TEST_F(CliTest, ModelOptionsAreCheckedLikeTheDialog) {
     }
 }
 
+std::vector<std::string> multilevel_args(std::vector<std::string> extra) {
+    std::vector<std::string> args{
+        "analyze",  "--data", PHYLO,        "--headers", "--row-labels", "--structure", "multilevel",
+        "--effect", "e",      "--variance", "v"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST_F(CliTest, MultilevelChoicesAreCheckedBeforeTheTableIsRead) {
+    const std::string json = (dir / "m.json").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {multilevel_args({}), "--structure multilevel needs a random term: --term, --phylo-term or --observation-term"},
+        {multilevel_args({"--phylo-term", "species"}), "--phylo-term needs --tree"},
+        {multilevel_args({"--term", "g", "--tree", PHYLO_TREE}), "--tree goes with --phylo-term"},
+        {multilevel_args({"--term", "g", "--rho", "0.5"}), "--rho needs --cluster"},
+        {multilevel_args({"--term", "g", "--cluster", "g", "--rho", "1"}), "--rho must lie from -0.99 to 0.99"},
+        {multilevel_args({"--term", "g", "--method", "reml2"}), "--method: unknown method \"reml2\" (reml, ml)"},
+        {multilevel_args({"--term", "g", "--random"}), "--random does not apply to --structure multilevel"},
+        {multilevel_args({"--term", "g", "--term", "g"}), "--term names one column twice"},
+        {multilevel_args({"--phylo-term", "species", "--phylo-term", "g", "--tree", PHYLO_TREE}),
+         "--phylo-term may be given once"},
+        {multilevel_args({"--term", "e"}), "The effect size cannot also be designated as an independent variable."},
+        {multilevel_args({"--term", "g", "--blups", json, "--json", json}), "name the same file"},
+        {basic({"--blups", json}), "--blups does not apply to --structure basic"},
+        {basic({"--t-tests"}), "--t-tests does not apply to --structure basic (it comes with --structure multilevel"},
+        // A file that does not exist is never opened: the choices fail first.
+        {{"analyze", "--data", "/nonexistent", "--structure", "multilevel", "--effect", "e", "--variance", "v"},
+         "--structure multilevel needs a random term"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// The phylogenetic term's place is where --phylo-term stands among the --term options, in either
+// spelling; s7 names no tip of the tree and is invalid. --blups lists every term's levels.
+TEST_F(CliTest, MultilevelTermsKeepTheirTypedOrderAndBlupsListEveryLevel) {
+    const fs::path first = dir / "first.json", second = dir / "second.json", blups = dir / "blups.tsv";
+    ASSERT_EQ(run(multilevel_args({"--phylo-term", "species", "--term", "g", "--observation-term", "--tree", PHYLO_TREE,
+                                   "--json", first.string(), "--blups", blups.string()}))
+                  .status,
+              0);
+    ASSERT_EQ(
+        run(multilevel_args({"--term", "g", "--tree", PHYLO_TREE, "--phylo-term=species", "--json", second.string()}))
+            .status,
+        0);
+    const auto terms = [](const QJsonObject& d) {
+        std::string out;
+        for (const QJsonValue& c : d["variance_components"].toArray())
+            out +=
+                str(c["term"]) + "/" + str(c["kind"]) + "/" + std::to_string(static_cast<int>(num(c["levels"]))) + " ";
+        return out;
+    };
+    const QJsonObject a = read_json(first), b = read_json(second);
+    EXPECT_EQ(terms(a), "species/phylogenetic/3 g/independent/2 observation/observation/6 ");
+    EXPECT_EQ(terms(b), "g/independent/2 species/phylogenetic/3 ");
+    EXPECT_EQ(json_text(a["invalid"]), "[\"s7\"]");
+    const std::string table = read_file(blups);
+    std::vector<std::string> lines;
+    std::istringstream in(table);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"term\tkind\tlevel", "species\tphylogenetic\tA", "species\tphylogenetic\tB",
+                                        "species\tphylogenetic\tF", "g\tindependent\ta", "g\tindependent\tb",
+                                        "observation\tobservation\ts1", "observation\tobservation\ts2",
+                                        "observation\tobservation\ts3", "observation\tobservation\ts4",
+                                        "observation\tobservation\ts5", "observation\tobservation\ts6"}))
+        << table;
+    EXPECT_EQ(table.substr(0, table.find('\n')), "term\tkind\tlevel\tblup\tse");
+}
+
+// Papers and effects of the CO2 data with the method as moderator. Reference: metafor's
+// rma.mv(yi, vi, mods = ~ factor(method), random = list(~1 | paper, ~1 | obs)); predict() at each
+// method for the prediction intervals, I^2 from its sigma^2 with the typical sampling variance, and
+// R^2 from var(X b) over that plus the sum of the sigma^2.
+TEST_F(CliTest, MultilevelI2R2AndEachLevelsPredictionIntervalAgreeWithTheReference) {
+    const fs::path json = dir / "m.json";
+    ASSERT_EQ(run({"analyze", "--data", DATA + "/curtis1998_co2.txt", "--headers", "--structure", "multilevel",
+                   "--effect", "yi", "--variance", "vi", "--term", "paper", "--observation-term", "--categorical",
+                   "method", "--prediction-interval", "--json", json.string()})
+                  .status,
+              0);
+    const QJsonObject d = read_json(json);
+    const auto near = [](double value, double expected) { EXPECT_NEAR(value, expected, 1e-5 * std::fabs(expected)); };
+    near(num(d["i2"]["total"]), 88.9196182364892);
+    near(num(d["i2"]["terms"][0]["i2"]), 6.19051705551311);
+    near(num(d["i2"]["terms"][1]["i2"]), 82.7291011809761);
+    near(num(d["r2_marginal"]), 0.0195211724143114);
+    EXPECT_TRUE(d["prediction"].isNull());  // one interval per level, listed apart
+    const double expected[3][3] = {{0.270516075019676, -0.0548704103738544, 0.595902560413207},
+                                   {0.238357234664102, -0.0851696392132687, 0.561884108541474},
+                                   {0.317973464383348, -0.0319837652187902, 0.667930693985486}};
+    const char* levels[] = {"method = GC", "method = GH", "method = OTC"};
+    ASSERT_EQ(d["predictions"].toArray().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QJsonValue p = d["predictions"][i];
+        EXPECT_EQ(str(p["level"]), levels[i]);
+        near(num(p["estimate"]), expected[i][0]);
+        near(num(p["lower"]), expected[i][1]);
+        near(num(p["upper"]), expected[i][2]);
+    }
+}
+
 TEST_F(CliTest, HtmlReportEscapesLabelsAndTextReportsAgree) {
     const fs::path html = dir / "r.html", text = dir / "r.txt", md = dir / "r.md";
     for (const fs::path& p : {html, text, md})
