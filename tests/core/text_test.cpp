@@ -71,8 +71,8 @@ TEST(GetText, TableHasEveryEntry) {
     // thirteen input names); the phylogenetic report's two notes on branch lengths; Egger's note on
     // values past the largest double; the readers' seventeen (six reasons a read failed, three kinds
     // of input, the settings file's title and seven problems); the drawn charts' note on rows whose
-    // plotted value overflows.
-    EXPECT_EQ(detail::english_table().size(), 559u);
+    // plotted value overflows; the multilevel dialog's twenty-two.
+    EXPECT_EQ(detail::english_table().size(), 581u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 
