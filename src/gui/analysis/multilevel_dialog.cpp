@@ -248,6 +248,15 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     connect(up_button, &QPushButton::clicked, this, [this] { move_selected_term(-1); });
     connect(down_button, &QPushButton::clicked, this, [this] { move_selected_term(1); });
     refresh_unused_terms();
+    // Wide enough for the longest label with its marker and the phylogenetic mark.
+    int widest = 0;
+    for (const std::string& label : data.column_labels())
+        widest = std::max(widest, terms->fontMetrics().horizontalAdvance(
+                                      QString::fromStdString(format_text(get_text("multilevel_phylo_term"), {label}))));
+    terms->setMinimumWidth(std::clamp(widest + 48, 160, 340));
+    unused_terms->setMinimumWidth(std::clamp(widest / 2 + 40, 120, 240));
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 3);
 
     // The moderators, as the GLM takes them.
     const ColumnLists moderators = add_column_lists(
@@ -261,6 +270,7 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     unused_moderators->setObjectName(QStringLiteral("unused_list"));
     categorical_list->setObjectName(QStringLiteral("categorical_list"));
     continuous_list->setObjectName(QStringLiteral("continuous_list"));
+    for (DragDropList* list : moderators.lists) list->setMinimumWidth(std::clamp(widest / 2 + 40, 120, 240));
 
     auto* lower = new QHBoxLayout();
     lower->addWidget(term_group, 2);
