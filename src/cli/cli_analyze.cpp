@@ -5,9 +5,11 @@
 
 #include "cli/cli_common.h"
 #include "core/analysis/dispatch.h"
+#include "core/analysis/multilevel.h"
 #include "core/charts/chart_data.h"
 #include "core/phylogeny/phylogeny_import.h"
 #include "core/report/json_writer.h"
+#include "core/text/number_text.h"
 #include "core/text/text.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@ std::vector<OptionSpec> analyze_options() {
     std::vector<OptionSpec> own{{"structure"}, {"effect"}, {"variance"}, {"log", false}};
     for (const ColumnSlot* slot : all_column_slots()) own.push_back({std::string(slot->option), true, slot->is_list()});
     own.push_back({"tree"});
+    own.push_back({"blups"});
     for (const OptionDescriptor& d : analysis_option_descriptors())
         own.push_back({std::string(d.cli_name), d.kind != OptionDescriptor::Kind::flag});
     return join({own, data_options(), settings_options(), output_options(), chart_options()});
@@ -64,6 +67,14 @@ MetaAnalysisOptions options_from(const ParsedArgs& args, const AnalysisDescripto
             if (const auto text = args.get(name)) options.*d.count = whole_number(*text, name);
         if (d.number) options.*d.number = args.get_double(name);
     }
+    if (const auto code = args.get("method")) {
+        if (*code == "reml")
+            options.multilevel_method = MultilevelMethod::reml;
+        else if (*code == "ml")
+            options.multilevel_method = MultilevelMethod::ml;
+        else
+            throw UsageError("--method: unknown method \"" + *code + "\" (reml, ml)");
+    }
     if (const auto code = args.get("tau2-method")) {
         options.tau2_method = tau2_method_from_code(*code);
         if (!options.tau2_method) {
@@ -83,6 +94,16 @@ MetaAnalysisOptions options_from(const ParsedArgs& args, const AnalysisDescripto
 // The first problem with the choices, in the command line's words.
 [[noreturn]] void refuse(const ChoiceProblem& problem, const ParsedArgs& args, const AnalysisDescriptor& row) {
     const std::string structure = "--structure " + std::string(row.name);
+    // The multilevel model's terms.
+    if (problem.code == "slot_needs_phylogeny") throw UsageError("--" + std::string(row.tree_slot) + " needs --tree");
+    if (problem.code == "phylogeny_not_taken" && !row.tree_slot.empty())
+        throw UsageError("--tree goes with --" + std::string(row.tree_slot));
+    if (problem.code == "no_random_term")
+        throw UsageError(structure + " needs a random term: --term, --phylo-term or --observation-term");
+    if (problem.code == "repeated_term")
+        throw UsageError("--" + std::string(problem.slot->option) + " names one column twice: " + problem.text);
+    if (problem.code == "too_many_phylo_terms") throw UsageError("--phylo-term may be given once");
+    if (problem.code == "rho_needs_cluster") throw UsageError("--rho needs --cluster");
     if (problem.code == "no_effect_column") throw UsageError("missing required option --effect");
     if (problem.code == "no_variance_column") throw UsageError("missing required option --variance");
     if (problem.code == "no_phylogeny" || problem.code == "phylogeny_not_taken" ||
@@ -133,6 +154,48 @@ void check(const MetaAnalysisOptions& options, const ParsedArgs& args, const Ana
     if (!problems.empty()) refuse(problems.front(), args, row);
 }
 
+// Where the first --phylo-term stands among the --term options, as typed: the number of --term
+// options before it (absent without one). The parsed options keep each option's values in order
+// but not the order across options, so the arguments are walked again as the parser walks them.
+std::optional<std::size_t> phylo_term_position(const std::vector<std::string>& argv) {
+    const std::vector<OptionSpec> specs = analyze_options();
+    std::size_t terms = 0;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& arg = argv[i];
+        if (arg.size() < 3 || arg.compare(0, 2, "--") != 0) continue;
+        std::string name = arg.substr(2);
+        const bool inline_value = name.find('=') != std::string::npos;
+        if (inline_value) name.resize(name.find('='));
+        if (name == "phylo-term") return terms;
+        if (name == "term") ++terms;
+        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& o) { return o.name == name; });
+        if (spec != specs.end() && spec->takes_value && !inline_value) ++i;
+    }
+    return std::nullopt;
+}
+
+// A label as one field: a tab or a line break in it becomes a blank.
+std::string field(std::string text) {
+    for (char& ch : text)
+        if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+    return text;
+}
+
+// The best linear unbiased predictions of every term's levels: term, kind, level, blup, se.
+std::string blups_table(const MultilevelMetaAnalysisResult* result) {
+    std::string text = "term\tkind\tlevel\tblup\tse\n";
+    if (!result || !result->fitted) return text;
+    for (const MultilevelComponent& c : result->components) {
+        const char* kind = c.kind == MultilevelTermKind::independent    ? "independent"
+                           : c.kind == MultilevelTermKind::phylogenetic ? "phylogenetic"
+                                                                        : "observation";
+        for (std::size_t i = 0; i < c.blup.size() && i < c.level_names.size(); ++i)
+            text += field(c.term) + "\t" + kind + "\t" + field(c.level_names[i]) + "\t" + real_value_text(c.blup[i]) +
+                    "\t" + real_value_text(i < c.blup_se.size() ? c.blup_se[i] : 0.0) + "\n";
+    }
+    return text;
+}
+
 }  // namespace
 
 int run_analyze(const std::vector<std::string>& argv) {
@@ -144,6 +207,9 @@ int run_analyze(const std::vector<std::string>& argv) {
     const std::string structure_name = args.required("structure");
     const AnalysisDescriptor* row = analysis_descriptor(structure_name);
     if (!row) throw UsageError("--structure: unknown structure \"" + structure_name + "\"");
+    if (args.has("blups") && row->structure != MULTILEVEL_MA)
+        throw UsageError("--blups does not apply to --structure " + structure_name +
+                         " (it comes with --structure multilevel only)");
 
     // The choices are checked before the table is read, so a usage error never waits for a file:
     // each column name stands for a column of its own (one name, one column), then again on the
@@ -156,13 +222,16 @@ int run_analyze(const std::vector<std::string>& argv) {
             if (!col) col = names.add_col(name);
             return col;
         };
-        check(options_from(args, *row, stand_in), args, *row);
+        MetaAnalysisOptions named = options_from(args, *row, stand_in);
+        named.phylo_term_position = phylo_term_position(argv);
+        check(named, args, *row);
     }
     LoadedData loaded = load_data(args);
     VantricData& data = *loaded.data;
     MetaAnalysisOptions options = options_from(args, *row, [&](const std::string& name, const std::string& option) {
         return find_column(data, name, option);
     });
+    options.phylo_term_position = phylo_term_position(argv);
     check(options, args, *row);
 
     // The tree as the Phylogeny tab loads it; a file that is not Newick says why and where.
@@ -182,6 +251,8 @@ int run_analyze(const std::vector<std::string>& argv) {
         to_json(json, result);
         write_output(*target, json.str());
     }
+    if (const auto target = args.get("blups"))
+        write_output(*target, blups_table(result.analysis.get<MultilevelMetaAnalysisResult>()));
     write_common_outputs(args, report(result, report_settings(settings)), result.chart(), &data);
     return 0;
 }

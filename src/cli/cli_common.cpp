@@ -292,7 +292,7 @@ std::string figure_extensions_text() {
 
 void check_distinct_outputs(const ParsedArgs& args) {
     std::vector<std::pair<std::string, std::string>> named;  // option, target
-    for (const char* option : {"report", "json", "figure", "figure-data", "save-data"})
+    for (const char* option : {"report", "json", "figure", "figure-data", "save-data", "blups"})
         if (const auto target = args.get(option)) named.emplace_back(option, *target);
     // Standard output redirected into a file is that file: "-" is compared as /dev/stdout.
     const auto file_of = [](const std::string& target) {

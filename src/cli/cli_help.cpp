@@ -124,8 +124,8 @@ std::string analyze_help() {
                            takers + ": " + std::string(slot->help), 32);
     }
     text += help_entry("  --tree FILE", structures_taking([](const AnalysisDescriptor& d) {
-                                            return d.needs_tree;
-                                        }) + ": the Newick tree whose tips the --tips column names",
+                                            return d.needs_tree || !d.tree_slot.empty();
+                                        }) + ": the Newick tree whose tips the --tips (or --phylo-term) column names",
                        32);
     text += "\nChoices (a structure refuses one it does not take):\n";
     for (const OptionDescriptor& o : analysis_option_descriptors()) {
@@ -144,6 +144,10 @@ std::string analyze_help() {
         if (o.kind == OptionDescriptor::Kind::real) help += " (" + range_text(o.real_range) + ")";
         text += help_entry(lead, (what.empty() ? std::string() : what + ": ") + help, 32);
     }
+    text += help_entry("  --blups FILE",
+                       "multilevel: the best linear unbiased predictions of every term's levels, a tab-separated "
+                       "table (term, kind, level, blup, se; a header line; - = stdout)",
+                       32);
     return text;
 }
 
@@ -155,7 +159,7 @@ std::string overview() {
 Commands:
   effect-sizes   compute an effect-size measure for every row
   analyze        meta-analysis (basic, jackknife, cumulative, grouped, nested,
-                 regression, GLM, phylogenetic GLM)
+                 regression, GLM, phylogenetic GLM, multilevel)
   pubbias        publication bias (funnel plot, Egger regression, trim and fill,
                  rank correlation)
   draw           figures of the data (scatter, histogram, forest, normal quantile,

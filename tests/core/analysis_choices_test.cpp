@@ -168,7 +168,7 @@ TEST(AnalysisDescriptors, rows_follow_the_choice_dialogs_order_and_name_each_opt
     std::vector<std::string> names;
     for (const AnalysisDescriptor& d : analysis_descriptors()) names.emplace_back(d.name);
     EXPECT_EQ(names, (std::vector<std::string>{"basic", "jackknife", "cumulative", "grouped", "nested", "regression",
-                                               "glm", "phylogenetic"}));
+                                               "glm", "phylogenetic", "multilevel"}));
     for (const AnalysisDescriptor& d : analysis_descriptors()) {
         EXPECT_EQ(structure_from_name(d.name), d.structure);
         EXPECT_TRUE(d.run) << d.name;
@@ -178,7 +178,7 @@ TEST(AnalysisDescriptors, rows_follow_the_choice_dialogs_order_and_name_each_opt
         EXPECT_EQ(d.takes(AnalysisOption::graph), !d.graph_text.empty()) << d.name;
     }
     EXPECT_FALSE(analysis_descriptor(NESTED_MA).takes(AnalysisOption::random_effects));
-    EXPECT_FALSE(structure_from_name("multilevel"));
+    EXPECT_FALSE(structure_from_name("mixed"));
     // Options and columns share the command line's one namespace.
     std::vector<std::string> cli;
     for (const ColumnSlot* s : all_column_slots()) cli.emplace_back(s->option);

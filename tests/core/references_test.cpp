@@ -64,6 +64,10 @@ const std::vector<std::pair<std::string, std::string>> short_citations{
     {"Sidik_Jonkman_2005", "Sidik and Jonkman (2005)"},
     {"Viechtbauer_2005", "Viechtbauer (2005)"},
     {"Viechtbauer_2007", "Viechtbauer (2007)"},
+    {"Nakagawa_Santos_2012", "Nakagawa and Santos (2012)"},
+    {"Nakagawa_et_2017", "Nakagawa <em>et al.</em> (2017)"},
+    {"Cinar_et_2022", "Cinar <em>et al.</em> (2022)"},
+    {"Viechtbauer_2010", "Viechtbauer (2010)"},
 };
 
 TEST(References, every_key_has_its_short_citation_and_nothing_else_is_listed) {

@@ -112,6 +112,7 @@ TEST(AnalysisDialogs, structure_choice_offers_every_structure_and_needs_a_tree_f
         {"Cumulative Meta-Analysis", CUMULATIVE_MA}, {"Grouped Meta-Analysis", GROUPED_MA},
         {"Nested Group Meta-Analysis", NESTED_MA},   {"Linear Meta-Regression Analysis", REGRESSION_MA},
         {"Complex/GLM Meta-Analysis", COMPLEX_MA},   {"Phylogenetic GLM Meta-Analysis", PHYLOGENETIC_MA},
+        {"Multilevel Meta-Analysis", MULTILEVEL_MA},
     };
     auto tree = read_newick_tree("(A:1,B:1);");
     ASSERT_TRUE(tree);
@@ -171,6 +172,7 @@ TEST(AnalysisDialogs, every_row_gives_exactly_its_controls) {
     auto data = moderator_table();
     const int columns = data->ncols();
     for (const AnalysisDescriptor& r : analysis_descriptors()) {
+        if (r.custom_dialog) continue;  // its window is its own, tested with it
         const std::string name(r.name);
         const QString title = qtext(r.title);
         AnalysisStructureDialog dialog(r, *data, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include "core/analysis/grouped.h"
 #include "core/analysis/jackknife.h"
 #include "core/analysis/model_report.h"
+#include "core/analysis/multilevel_views.h"
 #include "core/analysis/nested.h"
 #include "core/analysis/phylogenetic.h"
 #include "core/analysis/regression.h"
@@ -127,6 +128,55 @@ ColumnSlot tips_slot() {
             .min_count = 1};
 }
 
+// The multilevel model's random terms: the independent ones and the phylogenetic one share a box
+// with the unused columns, so that one column can be dragged into both.
+ColumnSlot term_slot() {
+    return {.option = "term",
+            .value_name = "COL",
+            .dialog_text = "Random Terms",
+            .choices_text = "Random Terms",
+            .help =
+                "an independent random term (one level per distinct value, such as study or species); "
+                "repeatable, kept in the order given",
+            .object_name = "term_list",
+            .columns = &O::random_terms,
+            .labels = &C::random_terms,
+            .excludes_effect = true,
+            .list_group = "terms",
+            .list_group_title = "Random Terms",
+            .hint = "drag_terms"};
+}
+
+ColumnSlot phylo_term_slot() {
+    return {.option = "phylo-term",
+            .value_name = "COL",
+            .dialog_text = "Phylogenetic Term",
+            .choices_text = "Phylogenetic Term",
+            .help =
+                "at most one: the random term whose levels are the --tree's tips, correlated as on the tree "
+                "(rows naming no tip are invalid); its place among the --term options is its place among the "
+                "terms",
+            .object_name = "phylo_term_list",
+            .columns = &O::phylo_terms,
+            .labels = &C::phylo_terms,
+            .excludes_effect = true,
+            .list_group = "terms",
+            .list_group_title = "Random Terms",
+            .hint = "drag_terms"};
+}
+
+ColumnSlot cluster_slot() {
+    return {.option = "cluster",
+            .value_name = "COL",
+            .dialog_text = "Sampling Cluster",
+            .choices_text = "Sampling Cluster",
+            .help = "the column whose rows share a sample: their sampling errors correlate by --rho",
+            .object_name = "cluster_box",
+            .column = &O::cluster,
+            .label = &C::cluster,
+            .excludes_effect = true};
+}
+
 // ---- the engines ----
 
 template <class Result>
@@ -157,6 +207,9 @@ AnalysisResultHolder run_glm(const VantricData& d, const O& o, const AnalysisRun
 }
 AnalysisResultHolder run_phylogenetic(const VantricData& d, const O& o, const AnalysisRun& r, const Node* tree) {
     return held(phylogenetic_meta_analysis(d, o, tree, r));
+}
+AnalysisResultHolder run_multilevel(const VantricData& d, const O& o, const AnalysisRun& r, const Node* tree) {
+    return held(multilevel_meta_analysis(d, o, tree, r));
 }
 
 // The random-effects model and its refinements, where the structure takes all of them.
@@ -273,6 +326,26 @@ std::vector<AnalysisDescriptor> make_rows() {
                     .citations = {"Lajeunesse_2009", "Lajeunesse_et_2013"},
                     .random_citations = {"Lajeunesse_2009", "Lajeunesse_et_2013"},
                     .run = run_phylogenetic});
+    rows.push_back(
+        {.structure = MULTILEVEL_MA,
+         .name = "multilevel",
+         .title = "Multilevel Meta-Analysis",
+         .help_topic = "multilevel_analysis",
+         .summary = "several effects per study, species and the phylogeny as random terms (REML or ML)",
+         .columns = {term_slot(), phylo_term_slot(), cluster_slot(), categorical_slot("Moderators"),
+                     continuous_slot("Moderators")},
+         .options = {A::observation_term, A::sampling_correlation, A::multilevel_method, A::t_tests,
+                     A::prediction_interval, A::graph},
+         .graph_text = "Graph Mean Effect Sizes (Forest Plot)",
+         .graph_help = "a forest plot of the mean or of the moderator levels with their prediction intervals",
+         .tree_slot = "phylo-term",
+         .own_random_model = true,
+         .custom_dialog = true,
+         .structure_text = "Multilevel Meta-Analysis",
+         .named = false,
+         .citations = {"Nakagawa_Santos_2012", "Nakagawa_et_2017", "Cinar_et_2022", "Viechtbauer_2010"},
+         .random_citations = {"Nakagawa_Santos_2012", "Nakagawa_et_2017", "Cinar_et_2022", "Viechtbauer_2010"},
+         .run = run_multilevel});
     return rows;
 }
 
@@ -397,6 +470,43 @@ std::vector<OptionDescriptor> make_options() {
          .help = "Orwin's fail-safe number for this minimal effect size",
          .number = &O::orwin_failsafe,
          .object_name = "orwin"},
+        {.option = A::observation_term,
+         .kind = K::flag,
+         .cli_name = "observation-term",
+         .structure_dialog = true,
+         .dialog_text = "Observation-Level Term",
+         .help = "a random term with one level per row (the residual heterogeneity), always the last term",
+         .flag = &O::observation_term,
+         .object_name = "observation_term"},
+        {.option = A::sampling_correlation,
+         .kind = K::real,
+         .cli_name = "rho",
+         .value_name = "R",
+         .structure_dialog = true,
+         .dialog_text = "Sampling Correlation",
+         .start = "0.5",
+         .real_range = SAMPLING_CORRELATION,
+         .help = "the correlation of the sampling errors of rows sharing a --cluster value (needs --cluster)",
+         .number = &O::rho,
+         .object_name = "rho"},
+        {.option = A::multilevel_method,
+         .kind = K::estimation,
+         .cli_name = "method",
+         .value_name = "reml|ml",
+         .structure_dialog = true,
+         .dialog_text = "Estimation",
+         .help = "how the variance components are estimated: restricted (reml, the default) or full maximum "
+                 "likelihood",
+         .estimation = &O::multilevel_method,
+         .object_name = "multilevel_method"},
+        {.option = A::t_tests,
+         .kind = K::flag,
+         .cli_name = "t-tests",
+         .structure_dialog = true,
+         .dialog_text = "t Tests",
+         .help = "tests and intervals of the coefficients from Student's t with k - p df, and F for the moderators",
+         .flag = &O::t_tests,
+         .object_name = "t_tests"},
         {.option = A::graph,
          .kind = K::flag,
          .cli_name = "graph",
@@ -419,10 +529,33 @@ std::string dialog_text_of(const OptionDescriptor& d) {
     return d.translated ? get_text(d.dialog_text) : std::string(d.dialog_text);
 }
 
+// The random terms: at least one, each column at most once per kind, one phylogenetic term; a
+// sampling correlation needs the clusters it applies within.
+template <class Add>
+void check_multilevel_choices(const MetaAnalysisOptions& o, const AnalysisDescriptor& row, const Add& add) {
+    const ColumnSlot* terms = row.slot("term");
+    const ColumnSlot* phylo = row.slot("phylo-term");
+    if (o.random_terms.empty() && o.phylo_terms.empty() && !o.observation_term)
+        add("no_random_term", get_text("choice_no_random_term"), terms);
+    for (const ColumnSlot* slot : {terms, phylo}) {
+        const std::vector<VantricCol*>& cols = o.*slot->columns;
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (std::find(cols.begin(), cols.begin() + static_cast<std::ptrdiff_t>(i), cols[i]) !=
+                cols.begin() + static_cast<std::ptrdiff_t>(i)) {
+                add("repeated_term", format_text(get_text("choice_repeated_term"), {cols[i]->label()}), slot);
+                break;
+            }
+    }
+    if (o.phylo_terms.size() > 1) add("too_many_phylo_terms", get_text("choice_too_many_phylo_terms"), phylo);
+    if (o.rho && !o.cluster)
+        add("rho_needs_cluster", get_text("choice_rho_needs_cluster"), nullptr, AnalysisOption::sampling_correlation);
+}
+
 }  // namespace
 
 bool OptionDescriptor::chosen(const MetaAnalysisOptions& o) const {
     if (method) return (o.*method).has_value();
+    if (estimation) return (o.*estimation).has_value();
     if (flag) return o.*flag;
     return value(o).has_value();
 }
@@ -438,6 +571,7 @@ void OptionDescriptor::clear(MetaAnalysisOptions& o) const {
     if (count) (o.*count).reset();
     if (number) (o.*number).reset();
     if (method) (o.*method).reset();
+    if (estimation) (o.*estimation).reset();
 }
 
 bool AnalysisDescriptor::takes(AnalysisOption option) const {
@@ -518,7 +652,13 @@ std::vector<ChoiceProblem> check_choices(const MetaAnalysisOptions& o, const Cho
     if (!o.effect_vars) add("no_variance_column", get_text("choice_no_variance_column"));
     if (row.needs_tree && !context.has_phylogeny)
         add("no_phylogeny", format_text(get_text("choice_no_phylogeny"), {title}));
-    if (!row.needs_tree && context.phylogeny_chosen)
+    // A row with a tree slot reads a tree for that slot only.
+    const ColumnSlot* tree_slot = row.tree_slot.empty() ? nullptr : row.slot(row.tree_slot);
+    const bool tree_slot_filled = tree_slot && slot_filled(o, *tree_slot);
+    if (tree_slot_filled && !context.has_phylogeny)
+        add("slot_needs_phylogeny",
+            format_text(get_text("choice_slot_needs_phylogeny"), {get_text(tree_slot->dialog_text)}), tree_slot);
+    if (!row.needs_tree && !tree_slot_filled && context.phylogeny_chosen)
         add("phylogeny_not_taken", format_text(get_text("choice_phylogeny_not_taken"), {title}));
 
     // The columns the structure needs: the counts first, so a single nesting level is a nesting
@@ -558,7 +698,7 @@ std::vector<ChoiceProblem> check_choices(const MetaAnalysisOptions& o, const Cho
                 d.option);
             continue;
         }
-        if (d.needs_random_effects && !o.random_effects)
+        if (d.needs_random_effects && !o.random_effects && !row.own_random_model)
             add("needs_random_effects", format_text(get_text("choice_needs_random_effects"), {dialog_text_of(d)}),
                 nullptr, d.option);
         const std::optional<double> value = d.value(o);
@@ -579,6 +719,7 @@ std::vector<ChoiceProblem> check_choices(const MetaAnalysisOptions& o, const Cho
                     nullptr, d.option);
         }
     }
+    if (row.structure == MULTILEVEL_MA) check_multilevel_choices(o, row, add);
     return problems;
 }
 

@@ -58,12 +58,17 @@ enum class AnalysisOption {
     dovrin_failsafe,
     rosenthal_failsafe,
     orwin_failsafe,
+    observation_term,
+    sampling_correlation,
+    multilevel_method,
+    t_tests,
     graph,
 };
 
 struct OptionDescriptor {
     AnalysisOption option{};
-    enum class Kind { flag, integer, real, method } kind = Kind::flag;
+    // `method`: the between-study variance estimator; `estimation`: the multilevel model's REML or ML.
+    enum class Kind { flag, integer, real, method, estimation } kind = Kind::flag;
     std::string_view cli_name{};    // without "--": "bootstrap"
     std::string_view value_name{};  // in --help: "N"; empty for a flag
     // Which dialog shows it: the structure dialog (the model) or the extra dialog.
@@ -84,6 +89,7 @@ struct OptionDescriptor {
     std::optional<int> MetaAnalysisOptions::*count = nullptr;
     std::optional<double> MetaAnalysisOptions::*number = nullptr;
     std::optional<Tau2Method> MetaAnalysisOptions::*method = nullptr;
+    std::optional<MultilevelMethod> MetaAnalysisOptions::*estimation = nullptr;
     // The stem of its controls' names in the dialogs ("bootstrap": "bootstrap_check", ...).
     std::string_view object_name{};
 
@@ -114,6 +120,14 @@ struct AnalysisDescriptor {
     std::string_view graph_text{};          // text key of the extra dialog's graph box; empty: none
     std::string_view graph_help{};          // what --graph draws
     bool needs_tree = false;                // only with a loaded phylogeny
+    // A tree is read only when this slot is filled, and then needed (needs_tree stays false).
+    std::string_view tree_slot{};
+    // Its random effects are its own (the random terms): the refinements of the random-effects
+    // model, such as the prediction interval, need no --random.
+    bool own_random_model = false;
+    // Its window is code of its own (gui/analysis): the generic structure and extra dialogs are
+    // not built from this row, though the command line, --help and the checks still are.
+    bool custom_dialog = false;
     // Its dialog puts the effect choice and the single columns side by side above the lists.
     bool side_by_side = false;
 
@@ -138,7 +152,8 @@ const AnalysisDescriptor* analysis_descriptor(std::string_view name);
 
 // Every structure, in button order.
 std::vector<Structure> all_structures();
-// "basic", "grouped", "nested", "regression", "glm", "cumulative", "phylogenetic", "jackknife".
+// "basic", "grouped", "nested", "regression", "glm", "cumulative", "phylogenetic", "jackknife",
+// "multilevel".
 std::string_view structure_name(Structure structure);
 std::optional<Structure> structure_from_name(std::string_view name);
 

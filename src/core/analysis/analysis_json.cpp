@@ -266,9 +266,11 @@ void to_json(JsonWriter& json, const MetaAnalysisResult& result) {
         json.key("p").value(tables.model_f->p);
         json.end_object();
     }
-    json.key("i2").begin_array();
-    for (const i2_values* v : tables.i2) write_i2(json, *v);
-    json.end_array();
+    if (!tables.own_i2) {
+        json.key("i2").begin_array();
+        for (const i2_values* v : tables.i2) write_i2(json, *v);
+        json.end_array();
+    }
     // Only under random effects, so that a fixed-effects run writes what it always has.
     if (output && output->random_effects) {
         json.key("heterogeneity_fixed_weights").begin_array();

@@ -82,6 +82,13 @@ std::string message_text(AnalysisMessage message, IntervalDistribution interval)
         case AnalysisMessage::dovrin_number_undefined: return get_text("dovrin_fs_added_studies_variance");
         case AnalysisMessage::tree_root_length_assumed: return get_text("tree_root_length_assumed");
         case AnalysisMessage::tree_without_lengths: return get_text("tree_without_lengths");
+        case AnalysisMessage::multilevel_no_random_term: return get_text("multilevel_no_random_term");
+        case AnalysisMessage::multilevel_no_tree: return get_text("multilevel_no_tree");
+        case AnalysisMessage::multilevel_tree_unusable: return get_text("multilevel_tree_unusable");
+        case AnalysisMessage::multilevel_sampling_not_positive_definite:
+            return get_text("multilevel_sampling_not_positive_definite");
+        case AnalysisMessage::multilevel_component_on_boundary: return get_text("multilevel_component_on_boundary");
+        case AnalysisMessage::multilevel_not_converged: return get_text("multilevel_not_converged");
     }
     return {};
 }
@@ -101,6 +108,12 @@ std::string_view message_code(AnalysisMessage message) {
         case AnalysisMessage::dovrin_number_undefined: return "dovrin_number_undefined";
         case AnalysisMessage::tree_root_length_assumed: return "tree_root_length_assumed";
         case AnalysisMessage::tree_without_lengths: return "tree_without_lengths";
+        case AnalysisMessage::multilevel_no_random_term: return "no_random_term";
+        case AnalysisMessage::multilevel_no_tree: return "phylo_term_without_tree";
+        case AnalysisMessage::multilevel_tree_unusable: return "tree_unusable";
+        case AnalysisMessage::multilevel_sampling_not_positive_definite: return "sampling_not_positive_definite";
+        case AnalysisMessage::multilevel_component_on_boundary: return "component_on_boundary";
+        case AnalysisMessage::multilevel_not_converged: return "not_converged";
     }
     return {};
 }
@@ -111,6 +124,8 @@ std::string_view problem_code(StructureProblem::Kind kind) {
         case StructureProblem::Kind::too_few_in_group: return "too_few_in_group";
         case StructureProblem::Kind::too_few_in_nested_group: return "too_few_in_nested_group";
         case StructureProblem::Kind::filter_data: return "filter_data";
+        case StructureProblem::Kind::term_one_level: return "term_one_level";
+        case StructureProblem::Kind::term_levels_as_rows: return "term_levels_as_rows";
     }
     return {};
 }
@@ -125,6 +140,10 @@ std::string problem_text(const StructureProblem& problem) {
         case StructureProblem::Kind::too_few_in_nested_group:
             return format_text(get_text("nest_error_1"), {problem.group, problem.column});
         case StructureProblem::Kind::filter_data: return get_text("Please filter problematic data to continue");
+        case StructureProblem::Kind::term_one_level:
+            return format_text(get_text("multilevel_term_one_level"), {problem.column});
+        case StructureProblem::Kind::term_levels_as_rows:
+            return format_text(get_text("multilevel_term_levels_as_rows"), {problem.column});
     }
     return {};
 }

@@ -52,6 +52,15 @@ enum class AnalysisMessage {
     // counts as 1, in the unit of the other lengths ("tree_root_length_assumed").
     tree_root_length_assumed,
     tree_without_lengths,  // the file gave no branch lengths: every branch counts as 1
+    // The multilevel model: no random term; a phylogenetic term without a tree; a tree whose
+    // lengths cannot give the correlation; a sampling correlation that leaves the covariance of a
+    // cluster not positive definite; a variance component at 0; no convergence.
+    multilevel_no_random_term,
+    multilevel_no_tree,
+    multilevel_tree_unusable,
+    multilevel_sampling_not_positive_definite,
+    multilevel_component_on_boundary,
+    multilevel_not_converged,
 };
 
 // A structure check that stopped an analysis before it computed anything (grouped, nested, GLM),
@@ -63,6 +72,8 @@ struct StructureProblem {
         too_few_in_nested_group,  // the nested analysis's wording of the same
         filter_data,              // "Please filter problematic data to continue", after the grouped
                                   // analysis's groups with too few studies (same block)
+        term_one_level,           // a multilevel random term (`column`) with a single level
+        term_levels_as_rows,      // one with a level per row beside the observation-level term
     };
     Kind kind = Kind::too_few_groups;
     std::string group;   // the group's text; empty for too_few_groups

@@ -23,6 +23,8 @@ struct AnalysisTables {
     // Under random effects: the rows beside the heterogeneity tables with weights 1 / v, in
     // report order, and the I² of those that have one.
     std::vector<const FixedWeightsRow*> fixed_weights;
+    // The result writes its own "i2" key (an object of its terms) in place of the list of rows.
+    bool own_i2 = false;
 
     void add_fixed_weights(const FixedWeightsTable& rows) {
         for (const FixedWeightsRow& r : rows) fixed_weights.push_back(&r);
@@ -37,6 +39,7 @@ struct ComplexMetaAnalysisResult;
 struct PhylogeneticMetaAnalysisResult;
 struct GroupedMetaAnalysisResult;
 struct NestedMetaAnalysisResult;
+struct MultilevelMetaAnalysisResult;
 
 AnalysisTables json_tables(const SimpleMetaAnalysisResult& result);
 AnalysisTables json_tables(const JackknifeMetaAnalysisResult& result);

@@ -69,6 +69,14 @@ Choices choices_of(const MetaAnalysisOptions& o, IntervalDistribution interval) 
     c.bootstrap_mean = o.bootstrap_mean;
     c.randomize_model = o.randomize_model;
     c.randomize_phylogeny = o.randomize_phylogeny;
+    if (o.structure == MULTILEVEL_MA) {
+        c.phylo_term_position = o.phylo_term_position;
+        c.observation_term = o.observation_term;
+        c.rho = o.cluster ? o.rho : std::nullopt;
+        c.multilevel_method = o.multilevel_method.value_or(MultilevelMethod::reml);
+        c.t_tests = o.t_tests;
+        c.prediction_interval = o.prediction_interval;
+    }
     return c;
 }
 
@@ -96,13 +104,26 @@ ChoicesReport report_choices(const Choices& o) {
         if (slot.is_list()) {
             if (!(o.*slot.labels).empty() || slot.min_count > 0)
                 data.push_back(value_line(slot.choices_text, escaped_list(o.*slot.labels)));
-        } else {
+        } else if (!(o.*slot.label).empty() || slot.min_count > 0) {
             data.push_back(value_line(slot.choices_text, html_escape(o.*slot.label)));
         }
     }
-    const std::string model = o.random_effects ? std::string(row.random_model_text) : "Fixed Effects Model";
-    data.push_back(format_text(ARROW + "{}", {get_text(model)}));
-    report.blocks.push_back(data);
+    if (s == MULTILEVEL_MA) {
+        // The model's own random terms stand in for the fixed or random-effects model.
+        if (o.observation_term) data.push_back(format_text(ARROW + "{}", {get_text("Observation-Level Term")}));
+        if (!o.cluster.empty())
+            data.push_back(value_line("Sampling Correlation", real_value_text(o.rho.value_or(0.0))));
+        data.push_back(format_text(ARROW + "{}",
+                                   {get_text(o.multilevel_method == MultilevelMethod::ml ? "multilevel_method_ml"
+                                                                                         : "multilevel_method_reml")}));
+        if (o.t_tests) data.push_back(format_text(ARROW + "{}", {get_text("multilevel_choice_t_tests")}));
+        if (o.prediction_interval) data.push_back(format_text(ARROW + "{}", {get_text("tau2_choice_prediction")}));
+        report.blocks.push_back(data);
+    } else {
+        const std::string model = o.random_effects ? std::string(row.random_model_text) : "Fixed Effects Model";
+        data.push_back(format_text(ARROW + "{}", {get_text(model)}));
+        report.blocks.push_back(data);
+    }
 
     if (o.random_effects && o.tau2_method) {
         const std::string key = tau2_citation_key(*o.tau2_method);

@@ -35,6 +35,11 @@ const Table& table() {
          {"Chalmers, T.C. (1991) Problems induced by meta-analyses. <em>Statistics in "
           "Medicine</em> 10(6):971&ndash;980.",
           "Chalmers (1991)", ""}},
+        {"Cinar_et_2022",
+         {"Cinar, O., S. Nakagawa, and W. Viechtbauer (2022) Phylogenetic multilevel meta-analysis: a "
+          "simulation study on the importance of modelling the phylogeny. <em>Methods in Ecology and "
+          "Evolution</em> 13(2):383&ndash;395.",
+          "Cinar <em>et al.</em> (2022)", "10.1111/2041-210X.13760"}},
         {"Cooper_1998",
          {"Cooper, H. (1998) <em>Synthesizing Research: A Guide for Literature Reviews</em>, 3rd "
           "edition. Sage Publications, Thousand Oaks, California.",
@@ -142,6 +147,14 @@ const Table& table() {
           "<em>Handbook of Meta-analysis in Ecology and Evolution</em>. Princeton University "
           "Press, Princeton, New Jersey.",
           "Mengersen and Gurevitch (2013)", ""}},
+        {"Nakagawa_Santos_2012",
+         {"Nakagawa, S., and E.S.A. Santos (2012) Methodological issues and advances in biological "
+          "meta-analysis. <em>Evolutionary Ecology</em> 26(5):1253&ndash;1274.",
+          "Nakagawa and Santos (2012)", "10.1007/s10682-012-9555-5"}},
+        {"Nakagawa_et_2017",
+         {"Nakagawa, S., D.W.A. Noble, A.M. Senior, and M. Lagisz (2017) Meta-evaluation of "
+          "meta-analysis: ten appraisal questions for biologists. <em>BMC Biology</em> 15:18.",
+          "Nakagawa <em>et al.</em> (2017)", "10.1186/s12915-017-0357-7"}},
         {"Nakagawa_et_2022",
          {"Nakagawa, S., M. Lagisz, M.D. Jennions, J. Koricheva, D.W.A. Noble, T.H. Parker, A. "
           "S&aacute;nchez-T&oacute;jar, Y. Yang, and R.E. O&rsquo;Dea (2022) Methods for testing "
@@ -244,6 +257,10 @@ const Table& table() {
          {"Viechtbauer, W. (2007) Confidence intervals for the amount of heterogeneity in "
           "meta-analysis. <em>Statistics in Medicine</em> 26(1):37&ndash;52.",
           "Viechtbauer (2007)", "10.1002/sim.2514"}},
+        {"Viechtbauer_2010",
+         {"Viechtbauer, W. (2010) Conducting meta-analyses in R with the metafor package. <em>Journal "
+          "of Statistical Software</em> 36(3):1&ndash;48.",
+          "Viechtbauer (2010)", "10.18637/jss.v036.i03"}},
     };
     return refs;
 }

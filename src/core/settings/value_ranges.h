@@ -30,6 +30,8 @@ inline constexpr RealRange SIGNIFICANCE_LEVEL{0.01, 1.0, 2};
 inline constexpr IntRange RESAMPLING_ITERATIONS{99, 999999};
 // alpha of the Dovrin and Rosenthal fail-safe numbers.
 inline constexpr RealRange FAILSAFE_ALPHA{0.001, 1.0, 3};
+// The multilevel model's sampling correlation among the effects of one cluster.
+inline constexpr RealRange SAMPLING_CORRELATION{-0.99, 0.99, 3};
 // The minimal meaningful effect of Orwin's fail-safe number.
 inline constexpr RealRange ORWIN_MINIMAL_EFFECT{-10.0, 10.0, 3};
 

@@ -27,9 +27,6 @@ namespace {
 
 constexpr std::string_view MEMORY_DIALOG = "analysis multilevel";
 
-// The sampling correlation within a cluster; the model's own check decides what it can fit.
-constexpr RealRange RHO_BOX{-1.0, 1.0, 3};
-
 // The estimation methods in the order of the method box.
 constexpr MultilevelMethod METHODS[] = {MultilevelMethod::reml, MultilevelMethod::ml};
 
@@ -37,11 +34,19 @@ std::string_view method_code(MultilevelMethod method) {
     return method == MultilevelMethod::ml ? "ml" : "reml";
 }
 
-// The multilevel row's title and help topic, where the row is known.
-const AnalysisDescriptor* multilevel_row() {
-    for (const AnalysisDescriptor& row : analysis_descriptors())
-        if (row.structure == MULTILEVEL_MA) return &row;
-    return nullptr;
+const AnalysisDescriptor& multilevel_row() {
+    return analysis_descriptor(MULTILEVEL_MA);
+}
+
+// The text of a choice or column of the row, as the report of choices and --help name it too.
+QString option_text(AnalysisOption option) {
+    const OptionDescriptor& d = option_descriptor(option);
+    return dialog_text(d.dialog_text, d.translated);
+}
+
+QString slot_text(std::string_view option) {
+    const ColumnSlot* slot = multilevel_row().slot(option);
+    return slot ? dialog_text(slot->dialog_text) : to_qstring(option);
 }
 
 VantricCol* column_labelled(const VantricData& data, const std::string& label) {
@@ -127,13 +132,12 @@ void TermList::dropEvent(QDropEvent* event) {
 
 MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
                                    const Node* tree, QWidget* parent)
-    : HelpDialog(parent, QStringLiteral("multilevel_analysis")),
+    : HelpDialog(parent, to_qstring(multilevel_row().help_topic)),
       data_(data),
       tree_(tree),
       effect_preselected_(last_effect) {
-    const AnalysisDescriptor* row = multilevel_row();
-    const QString title = dialog_text(row ? row->title : "Multilevel Meta-Analysis");
-    if (row) set_help_topic(to_qstring(row->help_topic));
+    const AnalysisDescriptor& row = multilevel_row();
+    const QString title = dialog_text(row.title);
     effect_choice = add_effect_choice_to_dialog(this, &data, last_effect, last_var);
     effect_choice.effect_size_box->setObjectName(QStringLiteral("effect_size_box"));
     effect_choice.variance_box->setObjectName(QStringLiteral("variance_box"));
@@ -158,10 +162,13 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     cluster_box->setObjectName(QStringLiteral("cluster_box"));
     cluster_box->addItem(dialog_text("multilevel_no_cluster"));
     for (const std::string& label : data.column_labels()) cluster_box->addItem(QString::fromStdString(label));
-    auto* cluster_label = new QLabel(dialog_text("multilevel_cluster"), panel);
+    auto* cluster_label = new QLabel(slot_text("cluster"), panel);
     cluster_label->setBuddy(cluster_box);
-    rho = std::make_unique<CheckedNumber>(nullptr, dialog_text("multilevel_rho"), QStringLiteral("0.5"),
-                                          CheckedNumber::Kind::real, RHO_BOX.min, RHO_BOX.max, RHO_BOX.decimals, panel);
+    const OptionDescriptor& correlation_choice = option_descriptor(AnalysisOption::sampling_correlation);
+    const RealRange& range = correlation_choice.real_range;
+    rho = std::make_unique<CheckedNumber>(nullptr, option_text(AnalysisOption::sampling_correlation),
+                                          to_qstring(correlation_choice.start), CheckedNumber::Kind::real, range.min,
+                                          range.max, range.decimals, panel);
     rho->label->setObjectName(QStringLiteral("rho_label"));
     rho->box->setObjectName(QStringLiteral("rho_box"));
     rho->label->setBuddy(rho->box);
@@ -183,13 +190,13 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     method_box->setObjectName(QStringLiteral("method_box"));
     method_box->addItem(dialog_text("multilevel_reml"));
     method_box->addItem(dialog_text("multilevel_ml"));
-    auto* method_label = new QLabel(dialog_text("multilevel_method"), panel);
+    auto* method_label = new QLabel(option_text(AnalysisOption::multilevel_method), panel);
     method_label->setBuddy(method_box);
-    t_tests_box = new QCheckBox(dialog_text("multilevel_t_tests"), panel);
+    t_tests_box = new QCheckBox(option_text(AnalysisOption::t_tests), panel);
     t_tests_box->setObjectName(QStringLiteral("t_tests_box"));
-    prediction_box = new QCheckBox(dialog_text("multilevel_prediction_interval"), panel);
+    prediction_box = new QCheckBox(option_text(AnalysisOption::prediction_interval), panel);
     prediction_box->setObjectName(QStringLiteral("prediction_interval_box"));
-    graph_box = new QCheckBox(dialog_text("multilevel_graph"), panel);
+    graph_box = new QCheckBox(dialog_text(row.graph_text), panel);
     graph_box->setObjectName(QStringLiteral("graph_box"));
     model->addWidget(method_label);
     model->addWidget(method_box);
@@ -206,7 +213,7 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     frame.panel_layout->addLayout(upper);
 
     // The random terms.
-    auto* term_group = new QGroupBox(dialog_text("multilevel_random_terms"), panel);
+    auto* term_group = new QGroupBox(slot_text("term"), panel);
     term_group->setObjectName(QStringLiteral("terms_group"));
     auto* grid = new QGridLayout(term_group);
     unused_terms = new TermList(term_group);
@@ -225,7 +232,7 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     buttons->addWidget(up_button);
     buttons->addWidget(down_button);
     buttons->addStretch();
-    observation_box = new QCheckBox(dialog_text("multilevel_observation_term"), term_group);
+    observation_box = new QCheckBox(option_text(AnalysisOption::observation_term), term_group);
     observation_box->setObjectName(QStringLiteral("observation_term_box"));
     auto* hint = new QLabel(dialog_text(tree_ ? "multilevel_terms_hint" : "multilevel_terms_hint_no_tree"), term_group);
     hint->setWordWrap(true);
@@ -234,7 +241,7 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     term_note->setWordWrap(true);
     term_note->setStyleSheet(QStringLiteral("color: #b00020"));
     grid->addWidget(new QLabel(dialog_text("Unused"), term_group), 0, 0);
-    grid->addWidget(new QLabel(dialog_text("multilevel_random_terms"), term_group), 0, 1);
+    grid->addWidget(new QLabel(slot_text("term"), term_group), 0, 1);
     grid->addWidget(unused_terms, 1, 0);
     grid->addWidget(terms, 1, 1);
     grid->addLayout(buttons, 1, 2);
@@ -260,7 +267,7 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
 
     // The moderators, as the GLM takes them.
     const ColumnLists moderators = add_column_lists(
-        panel, data, dialog_text("multilevel_moderators"),
+        panel, data, dialog_text(row.slot("categorical")->list_group_title),
         {dialog_text("Unused"), dialog_text("Categorical Variables"), dialog_text("Continuous Variables")},
         dialog_text("Drag and drop variables to indicate desired structure"));
     moderators.group->setObjectName(QStringLiteral("moderators_group"));
@@ -531,7 +538,8 @@ void MultilevelDialog::restore(const DialogMemory& memory) {
     if (const std::optional<std::string> value = memory.text(MEMORY_DIALOG, "rho")) {
         rho->box->setText(QString::fromStdString(*value));
         // Only a value the box could have taken stands.
-        if (!rho->real_value()) rho->box->setText(QStringLiteral("0.5"));
+        if (!rho->real_value())
+            rho->box->setText(to_qstring(option_descriptor(AnalysisOption::sampling_correlation).start));
     }
     for (const std::string& label : memory.texts(MEMORY_DIALOG, "categorical"))
         move_labelled_item(unused_moderators, categorical_list, label);
