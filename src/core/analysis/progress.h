@@ -17,6 +17,8 @@ public:
     virtual void advance(int value) = 0;
     // The loop is over (also called when it ends early).
     virtual void finish() = 0;
+    // True once the user asked to stop; long computations that can end early look between steps.
+    virtual bool stop_requested() const { return false; }
 };
 
 // A sink that shows nothing, for tests and headless runs.
