@@ -1,10 +1,14 @@
 #include "gui_test_app.h"
 
+#include "core/analysis/analysis_descriptors.h"
 #include "core/data/table.h"
 #include "core/phylogeny/newick.h"
 #include "core/settings/dialog_memory.h"
+#include "gui/analysis/meta_analysis.h"
 #include "gui/analysis/multilevel_dialog.h"
+#include "gui/analysis/structure_dialogs.h"
 #include "gui/shell/message_boxes.h"
+#include "gui/shell/workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -313,6 +317,52 @@ TEST(MultilevelDialog, remembers_its_choices_and_restores_them_by_label) {
     EXPECT_EQ(plain.random_terms, restored.random_terms);
     EXPECT_TRUE(plain.phylo_terms.empty());
     EXPECT_FALSE(plain.phylo_term_position);
+}
+
+// The Analysis command opens this one dialog for the multilevel button; a run goes ahead with its
+// choices and is remembered, a cancel leaves nothing behind.
+TEST(MultilevelDialog, the_analysis_command_runs_the_dialogs_choices) {
+    test::gui_test_app();
+    auto data = studies();
+    DialogMemory memory;
+    int shown = 0;
+    bool cancel = true;
+    DialogSeam seam;
+    seam.message = [](MessageKind, const QString&, const QString&) { return VANTRIC_YES; };
+    seam.dialog = [&](QDialog& d) {
+        ++shown;
+        if (auto* choice = dynamic_cast<MetaAnalysisStructureDialog*>(&d)) {
+            const auto& rows = analysis_descriptors();
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].structure == MULTILEVEL_MA) choice->buttons[i]->click();
+            return d.result();
+        }
+        auto& dialog = dynamic_cast<MultilevelDialog&>(d);
+        dialog.add_term(data->col(STUDY));
+        dialog.observation_box->setChecked(true);
+        if (cancel) {
+            d.reject();
+        } else {
+            d.accept();
+        }
+        return d.result();
+    };
+    ScopedDialogSeam scoped(seam);
+    const LastEffectColumns last{data->col(E), data->col(V)};
+    EXPECT_FALSE(meta_analysis(nullptr, *data, last, 4, 0.05, nullptr, IntervalDistribution::normal, &memory));
+    EXPECT_EQ(shown, 2) << "no extra dialog";
+    EXPECT_TRUE(memory.entries.empty());
+
+    cancel = false;
+    const auto run = meta_analysis(nullptr, *data, last, 4, 0.05, nullptr, IntervalDistribution::normal, &memory);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(run->result.choices.structure, MULTILEVEL_MA);
+    EXPECT_EQ(run->result.choices.random_terms, std::vector<std::string>{"study"});
+    EXPECT_TRUE(run->result.choices.observation_term);
+    EXPECT_EQ(run->effect_data, data->col(E));
+    EXPECT_FALSE(run->report.empty());
+    EXPECT_EQ(memory.texts("analysis multilevel", "term"), std::vector<std::string>{"study"});
 }
 
 }  // namespace
