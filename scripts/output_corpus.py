@@ -453,6 +453,60 @@ def add_analyze(b: Builder, sets: dict[str, DataSet]) -> None:
     add_data_problems(b, sets)
 
 
+def add_multilevel(b: Builder, sets: dict[str, DataSet]) -> None:
+    """The multilevel model: its kinds of term, the sampling correlation, moderators, the choices of
+    method and tests, the BLUP table, the chart, and its data problems and usage errors."""
+    phylo, curtis, moura = sets["phylo"], sets["curtis"], sets["moura-z"]
+
+    def ml(ds, extra):
+        return analyze_argv(ds, "multilevel", [], extra)
+
+    tree = ["--tree", phylo.tree]
+    runs = [
+        ("phylo", "term+observation", phylo, ["--term", "g", "--observation-term"], False),
+        ("phylo", "phylo_first+term+observation+blups", phylo,
+         ["--phylo-term", "species", "--term", "g", "--observation-term", *tree, "--blups", f"{CASE_DIR}/blups.tsv"],
+         False),
+        ("phylo", "species_and_phylogeny", phylo, ["--term", "species", "--phylo-term", "species", *tree], False),
+        ("phylo", "cluster_rho+ml+t", phylo,
+         ["--term", "g", "--cluster", "g", "--rho", "0.5", "--method", "ml", "--t-tests", "--prediction-interval"],
+         False),
+        ("phylo", "moderator+prediction+graph", phylo,
+         ["--term", "species", "--continuous", "x", "--prediction-interval", "--graph"], True),
+        ("curtis", "paper+observation+method", curtis,
+         ["--term", "paper", "--observation-term", "--categorical", "method", "--prediction-interval"], False),
+        ("curtis", "paper+observation+t", curtis,
+         ["--term", "paper", "--observation-term", "--continuous", "n1i", "--t-tests"], False),
+        ("moura-z", "species_phylogeny_observation", moura,
+         ["--term", "species", "--phylo-term", "species", "--tree", moura.tree, "--observation-term"], False),
+    ]
+    for name, variant, ds, args, chart in runs:
+        b.add(["analyze", "multilevel", name, variant], ml(ds, args), chart=chart, needs=ds.needs)
+    # Data problems: a term of one level, one with a level per row beside the observation term, a
+    # sampling correlation too negative for the clusters, a singular design.
+    problems = [
+        ("term_one_level", phylo, ["--term", "g", "--exclude-value", "g=b"]),
+        ("term_levels_as_rows", phylo, ["--term", "x", "--observation-term"]),
+        ("rho_not_positive_definite", phylo, ["--term", "species", "--cluster", "g", "--rho", "-0.9"]),
+        ("singular_design", phylo, ["--term", "species", "--continuous", "x", "--continuous", "x"]),
+    ]
+    for name, ds, args in problems:
+        b.add(["analyze", "multilevel", "problem", name], ml(ds, args), needs=ds.needs)
+    usage = [
+        ("no_term", ml(phylo, [])),
+        ("rho_without_cluster", ml(phylo, ["--term", "g", "--rho", "0.5"])),
+        ("rho_out_of_range", ml(phylo, ["--term", "g", "--cluster", "g", "--rho", "0.995"])),
+        ("phylo_term_without_tree", ml(phylo, ["--phylo-term", "species"])),
+        ("tree_without_phylo_term", ml(phylo, ["--term", "g", *tree])),
+        ("two_phylo_terms", ml(phylo, ["--phylo-term", "species", "--phylo-term", "g", *tree])),
+        ("unknown_method", ml(phylo, ["--term", "g", "--method", "bayes"])),
+        ("random_on_multilevel", ml(phylo, ["--term", "g", "--random"])),
+        ("blups_on_basic", analyze_argv(phylo, "basic", [], ["--blups", f"{CASE_DIR}/blups.tsv"])),
+    ]
+    for name, argv in usage:
+        b.add(["error", "analyze-multilevel", name], argv, expect=2, report=False, json_out=False)
+
+
 def add_data_problems(b: Builder, sets: dict[str, DataSet]) -> None:
     studies, groups, phylo = sets["studies"], sets["groups"], sets["phylo"]
     models, grazing, bcg = sets["models"], sets["grazing-lnrr"], sets["bcg-lnor"]
@@ -907,6 +961,7 @@ def build_cases() -> list[Case]:
     add_derives(b)
     add_effect_sizes(b)
     add_analyze(b, sets)
+    add_multilevel(b, sets)
     add_pubbias(b, sets)
     add_draw(b, sets)
     add_calc(b)

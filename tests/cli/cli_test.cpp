@@ -689,6 +689,85 @@ TEST_F(CliTest, ModelOptionsAreCheckedLikeTheDialog) {
     }
 }
 
+std::vector<std::string> multilevel_args(std::vector<std::string> extra) {
+    std::vector<std::string> args{
+        "analyze",  "--data", PHYLO,        "--headers", "--row-labels", "--structure", "multilevel",
+        "--effect", "e",      "--variance", "v"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+TEST_F(CliTest, MultilevelChoicesAreCheckedBeforeTheTableIsRead) {
+    const std::string json = (dir / "m.json").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {multilevel_args({}), "--structure multilevel needs a random term: --term, --phylo-term or --observation-term"},
+        {multilevel_args({"--phylo-term", "species"}), "--phylo-term needs --tree"},
+        {multilevel_args({"--term", "g", "--tree", PHYLO_TREE}), "--tree goes with --phylo-term"},
+        {multilevel_args({"--term", "g", "--rho", "0.5"}), "--rho needs --cluster"},
+        {multilevel_args({"--term", "g", "--cluster", "g", "--rho", "1"}), "--rho must lie from -0.99 to 0.99"},
+        {multilevel_args({"--term", "g", "--method", "reml2"}), "--method: unknown method \"reml2\" (reml, ml)"},
+        {multilevel_args({"--term", "g", "--random"}), "--random does not apply to --structure multilevel"},
+        {multilevel_args({"--term", "g", "--term", "g"}), "--term names one column twice"},
+        {multilevel_args({"--phylo-term", "species", "--phylo-term", "g", "--tree", PHYLO_TREE}),
+         "--phylo-term may be given once"},
+        {multilevel_args({"--term", "e"}), "The effect size cannot also be designated as an independent variable."},
+        {multilevel_args({"--term", "g", "--blups", json, "--json", json}), "name the same file"},
+        {basic({"--blups", json}), "--blups does not apply to --structure basic"},
+        {basic({"--t-tests"}), "--t-tests does not apply to --structure basic (it comes with --structure multilevel"},
+        // A file that does not exist is never opened: the choices fail first.
+        {{"analyze", "--data", "/nonexistent", "--structure", "multilevel", "--effect", "e", "--variance", "v"},
+         "--structure multilevel needs a random term"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// The phylogenetic term's place is where --phylo-term stands among the --term options, in either
+// spelling; s7 names no tip of the tree and is invalid. --blups lists every term's levels.
+TEST_F(CliTest, MultilevelTermsKeepTheirTypedOrderAndBlupsListEveryLevel) {
+    const fs::path first = dir / "first.json", second = dir / "second.json", blups = dir / "blups.tsv";
+    ASSERT_EQ(run(multilevel_args({"--phylo-term", "species", "--term", "g", "--observation-term", "--tree", PHYLO_TREE,
+                                   "--json", first.string(), "--blups", blups.string()}))
+                  .status,
+              0);
+    ASSERT_EQ(
+        run(multilevel_args({"--term", "g", "--tree", PHYLO_TREE, "--phylo-term=species", "--json", second.string()}))
+            .status,
+        0);
+    const auto terms = [](const QJsonObject& d) {
+        std::string out;
+        for (const QJsonValue& c : d["variance_components"].toArray())
+            out +=
+                str(c["term"]) + "/" + str(c["kind"]) + "/" + std::to_string(static_cast<int>(num(c["levels"]))) + " ";
+        return out;
+    };
+    const QJsonObject a = read_json(first), b = read_json(second);
+    EXPECT_EQ(terms(a), "species/phylogenetic/3 g/independent/2 observation/observation/6 ");
+    EXPECT_EQ(terms(b), "g/independent/2 species/phylogenetic/3 ");
+    EXPECT_EQ(json_text(a["invalid"]), "[\"s7\"]");
+    const std::string table = read_file(blups);
+    std::vector<std::string> lines;
+    std::istringstream in(table);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find('\t', line.find('\t', line.find('\t') + 1) + 1)));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"term\tkind\tlevel", "species\tphylogenetic\tA", "species\tphylogenetic\tB",
+                                        "species\tphylogenetic\tF", "g\tindependent\ta", "g\tindependent\tb",
+                                        "observation\tobservation\ts1", "observation\tobservation\ts2",
+                                        "observation\tobservation\ts3", "observation\tobservation\ts4",
+                                        "observation\tobservation\ts5", "observation\tobservation\ts6"}))
+        << table;
+    EXPECT_EQ(table.substr(0, table.find('\n')), "term\tkind\tlevel\tblup\tse");
+}
+
 TEST_F(CliTest, HtmlReportEscapesLabelsAndTextReportsAgree) {
     const fs::path html = dir / "r.html", text = dir / "r.txt", md = dir / "r.md";
     for (const fs::path& p : {html, text, md})

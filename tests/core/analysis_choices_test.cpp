@@ -128,6 +128,87 @@ TEST(AnalysisChoices, every_rule_of_the_dialogs_and_the_command_line) {
          [](O&, const Table&) {},
          {"phylogeny_not_taken"},
          {.phylogeny_chosen = true}},
+        // The multilevel model: at least one random term, each column once per kind, one
+        // phylogenetic term (needing a tree, and a tree only with it), rho with its clusters.
+        {"multilevel_needs_a_term", MULTILEVEL_MA, [](O&, const Table&) {}, {"no_random_term"}},
+        {"multilevel_observation_term_alone", MULTILEVEL_MA, [](O& o, const Table&) { o.observation_term = true; }, {}},
+        {"multilevel_species_and_phylogeny",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) {
+             o.random_terms = {t.a};
+             o.phylo_terms = {t.a};
+         },
+         {}},
+        {"multilevel_term_twice",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) {
+             o.random_terms = {t.a, t.b, t.a};
+         },
+         {"repeated_term"}},
+        {"multilevel_two_phylogenetic_terms",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) {
+             o.phylo_terms = {t.a, t.b};
+         },
+         {"too_many_phylo_terms"}},
+        {"multilevel_phylogenetic_term_needs_a_tree",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) { o.phylo_terms = {t.a}; },
+         {"slot_needs_phylogeny"},
+         {.has_phylogeny = false}},
+        {"multilevel_tree_without_a_phylogenetic_term",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) { o.random_terms = {t.a}; },
+         {"phylogeny_not_taken"},
+         {.phylogeny_chosen = true}},
+        {"multilevel_effect_as_term",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) { o.random_terms = {t.e}; },
+         {"effect_as_predictor"}},
+        {"multilevel_rho_needs_cluster",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) {
+             o.random_terms = {t.a};
+             o.rho = 0.5;
+         },
+         {"rho_needs_cluster"}},
+        // rho takes -0.99 to 0.99 with 3 decimals; the prediction interval needs no --random here.
+        {"multilevel_rho_range",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) {
+             o.random_terms = {t.a};
+             o.cluster = t.b;
+             o.rho = -0.995;
+         },
+         {"out_of_range"}},
+        {"multilevel_full_choice",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) {
+             o.random_terms = {t.a};
+             o.observation_term = true;
+             o.cluster = t.b;
+             o.rho = -0.99;
+             o.multilevel_method = MultilevelMethod::ml;
+             o.t_tests = true;
+             o.prediction_interval = true;
+             o.create_graph = true;
+         },
+         {}},
+        {"multilevel_has_no_random_effects_box",
+         MULTILEVEL_MA,
+         [](O& o, const Table& t) {
+             o.random_terms = {t.a};
+             o.random_effects = true;
+         },
+         {"option_not_taken"}},
+        {"multilevel_choices_elsewhere",
+         SIMPLE_MA,
+         [](O& o, const Table& t) {
+             o.random_terms = {t.a};
+             o.t_tests = true;
+             o.multilevel_method = MultilevelMethod::reml;
+         },
+         {"column_not_taken", "option_not_taken", "option_not_taken"}},
         {"no_columns",
          SIMPLE_MA,
          [](O& o, const Table&) {

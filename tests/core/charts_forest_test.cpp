@@ -307,7 +307,8 @@ TEST_F(ChartsForest, journal_captions_describe_squares_diamonds_and_columns) {
                                                  std::nullopt,
                                                  std::string("Taxon"),
                                                  true,
-                                                 std::nullopt},
+                                                 std::nullopt,
+                                                 {}},
                                                 {ForestLayout::journal, 4, true});
     EXPECT_EQ(grouped.caption_text(ColorNameSpace::css4),
               "Forest plot of effect sizes for the mean of all studies, as well as subgroups of studies designated by "

@@ -25,4 +25,17 @@ std::unique_ptr<ChartData> analysis_forest_chart(std::string_view analysis_type,
     return std::make_unique<ChartData>(chart_forest_plot(std::move(source)));
 }
 
+std::unique_ptr<ChartData> multilevel_forest_chart(const std::string& effect_label,
+                                                   const std::vector<mean_data_tuple>& records, double alpha,
+                                                   bool norm_ci, std::vector<Interval> predictions) {
+    ForestPlotSource source;
+    source.analysis_type = "multilevel analysis";
+    source.effect_name = effect_label;
+    source.rows = records;
+    source.alpha = alpha;
+    source.normal_ci = norm_ci;
+    if (predictions.size() == records.size()) source.row_predictions = std::move(predictions);
+    return std::make_unique<ChartData>(chart_forest_plot(std::move(source)));
+}
+
 }  // namespace vantric

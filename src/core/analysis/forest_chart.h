@@ -24,4 +24,10 @@ std::unique_ptr<ChartData> analysis_forest_chart(std::string_view analysis_type,
                                                  const std::string& order_label = {}, std::vector<double> weights = {},
                                                  std::optional<Interval> prediction = std::nullopt);
 
+// The multilevel model's means (the overall one, or each moderator level's) with their confidence
+// intervals, and with `predictions` (one per record) the prediction intervals beside them.
+std::unique_ptr<ChartData> multilevel_forest_chart(const std::string& effect_label,
+                                                   const std::vector<mean_data_tuple>& records, double alpha,
+                                                   bool norm_ci, std::vector<Interval> predictions);
+
 }  // namespace vantric

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/analysis/forest_chart.h"
 #include "core/analysis/glm.h"
 #include "core/analysis/mixed_model.h"
 #include "core/analysis/model_data.h"
@@ -298,7 +299,7 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
     result.bic = fit.bic;
     result.aicc = fit.aicc;
 
-    if (options.prediction_interval) {
+    if (options.prediction_interval || options.create_graph) {
         const double crit = t ? t_upper_quantile(run.alpha / 2.0, df_t) : normal_upper_quantile(run.alpha / 2.0);
         const auto predict = [&](std::string label, const Eigen::VectorXd& x0) {
             const double estimate = x0.dot(fit.beta);
@@ -329,6 +330,27 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
                 col += extra;
             }
         }
+        if (options.create_graph) {
+            // The chart's rows: each mean with its confidence interval, and its prediction interval.
+            const double z = t ? t_upper_quantile(run.alpha / 2.0, df_t) : normal_upper_quantile(run.alpha / 2.0);
+            std::vector<mean_data_tuple> rows;
+            std::vector<Interval> predictions;
+            int order = 0;
+            for (const MultilevelPrediction& p : result.predictions) {
+                mean_data_tuple row;
+                row.name = p.label;
+                row.order = order++;
+                row.n = n;
+                row.mean = p.estimate;
+                row.variance = p.se * p.se;
+                row.lower_ci = p.estimate - z * p.se;
+                row.upper_ci = p.estimate + z * p.se;
+                rows.push_back(row);
+                predictions.push_back({p.lower, p.upper});
+            }
+            result.chart = multilevel_forest_chart(result.effect_label, rows, run.alpha, !t, predictions);
+        }
+        if (!options.prediction_interval) result.predictions.clear();
     }
     return result;
 }

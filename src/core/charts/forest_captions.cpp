@@ -122,6 +122,18 @@ std::string JackknifeAnalysisCaption::text(ColorNameSpace space) const {
            extra_forest_plot_caption(space);
 }
 
+// The means of the model (the overall one, or each moderator level's) with their prediction
+// intervals.
+std::string MultilevelAnalysisCaption::text(ColorNameSpace space) const {
+    std::string text =
+        get_text("multilevel_forest_plot") + base_forest_plot_caption(space) + summary_rows_caption(space);
+    if (row_predictions != nullptr && !journal)
+        text += format_text(
+            get_text("multilevel_forest_prediction"),
+            {row_predictions->linestyle + " " + find_color_name(row_predictions->color, space), 1.0 - alpha});
+    return text;
+}
+
 std::unique_ptr<ChartCaption> make_forest_caption(std::string_view caption_type) {
     if (caption_type == "forest plot") return std::make_unique<ForestPlotCaption>();
     if (caption_type == "basic analysis") return std::make_unique<BasicAnalysisCaption>();
@@ -129,6 +141,7 @@ std::unique_ptr<ChartCaption> make_forest_caption(std::string_view caption_type)
     if (caption_type == "nested analysis") return std::make_unique<NestedAnalysisCaption>();
     if (caption_type == "cumulative analysis") return std::make_unique<CumulativeAnalysisCaption>();
     if (caption_type == "jackknife analysis") return std::make_unique<JackknifeAnalysisCaption>();
+    if (caption_type == "multilevel analysis") return std::make_unique<MultilevelAnalysisCaption>();
     return nullptr;
 }
 

@@ -28,7 +28,8 @@ public:
     const ForestDiamondData* summaries = nullptr;
     ForestWeights weight_kind = ForestWeights::none;
     bool weight_column = false;
-    const ForestCIData* prediction = nullptr;  // the line through the overall diamond
+    const ForestCIData* prediction = nullptr;       // the line through the overall diamond
+    const ForestCIData* row_predictions = nullptr;  // each row's prediction interval (standard layout)
 
 protected:
     std::string base_forest_plot_caption(ColorNameSpace space) const;
@@ -70,6 +71,11 @@ public:
 };
 
 class JackknifeAnalysisCaption final : public ForestPlotBaseCaption {
+public:
+    std::string text(ColorNameSpace space) const override;
+};
+
+class MultilevelAnalysisCaption final : public ForestPlotBaseCaption {
 public:
     std::string text(ColorNameSpace space) const override;
 };

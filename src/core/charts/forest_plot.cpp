@@ -147,9 +147,20 @@ void build_standard(ChartData& chart, const ForestPlotSource& source) {
     if (any_median)
         median_marks = &chart.add_scatter(get_text("Medians"), medians, row_heights, Marker::x, get_text("Median"), 5,
                                           "#ff7f0e", "#1f77b4", 36.0);
+    const ForestCIData* row_predictions = nullptr;
+    if (source.row_predictions.size() == n) {
+        std::vector<double> p_lower, p_upper;
+        for (const Interval& p : source.row_predictions) {
+            p_lower.push_back(p.lower);
+            p_upper.push_back(p.upper);
+        }
+        row_predictions = &chart.add_ci(get_text("forest_prediction_element"), p_lower, p_upper, row_heights, 2,
+                                        "#ff7f0e", "dashed", 1.0);
+    }
     chart.add_labels(get_text("Vertical Axis Tick Labels"), labels, row_heights);
 
     auto* caption = chart.caption_as<ForestPlotBaseCaption>();
+    if (caption != nullptr) caption->row_predictions = row_predictions;
     if (source.bootstrap_n) add_bootstrap_marks(chart, rows, heights, true, caption);
     if (caption != nullptr) {
         caption->no_effect = &no_effect;

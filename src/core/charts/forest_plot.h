@@ -31,6 +31,9 @@ struct ForestPlotSource {
     // The prediction interval of the overall mean (the summary row of order 0), at 1 - alpha. Only
     // the journal layout draws it, and only where that row is the overall mean.
     std::optional<Interval> prediction;
+    // One per row, or empty: each row's own prediction interval (the multilevel model's means),
+    // drawn by the standard layout beside the confidence intervals.
+    std::vector<Interval> row_predictions;
 };
 
 // `analysis_type` is the caption type ("basic analysis", "grouped analysis", "nested analysis",

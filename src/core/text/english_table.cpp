@@ -530,6 +530,11 @@ const TextTable& english_table() {
          "Drag columns into the random terms: an independent term has one level per distinct value; the "
          "phylogenetic term's levels are the tree's tips."},
         {"multilevel_model_line", "Random terms: {}"},
+        {"multilevel_forest_plot",
+         "Forest plot of the mean effect size of a multilevel meta-analysis, or of the means of its moderators' "
+         "levels."},
+        {"multilevel_forest_prediction",
+         " The {} line spans each mean's {:0.0%} prediction interval, which includes every variance component."},
         {"multilevel_cluster_line", "Sampling correlation {} among the rows of one value of {}"},
         {"multilevel_method_reml", "Estimation: restricted maximum likelihood (REML)"},
         {"multilevel_method_ml", "Estimation: maximum likelihood (ML)"},
