@@ -210,6 +210,8 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     upper->addLayout(correlation);
     upper->addSpacing(12);
     upper->addLayout(model);
+    // The three columns at their own widths, however wide the lists below make the dialog.
+    upper->addStretch();
     frame.panel_layout->addLayout(upper);
 
     // The random terms.
