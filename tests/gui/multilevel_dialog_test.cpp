@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,13 @@ TEST(MultilevelDialog, terms_fill_the_record_in_their_order_with_the_phylogeneti
     dialog.drop_selected(dialog.terms, dialog.unused_terms, -1);
     check({"phylogeny, species", {species}, 0});
     EXPECT_TRUE(items(*dialog.unused_terms).contains("study"));
+    // Delete does the same from the keyboard.
+    select_only(*dialog.terms, {"species"});
+    QTest::keyClick(dialog.terms, Qt::Key_Delete);
+    EXPECT_EQ(items(*dialog.terms), QStringList{"species (phylogeny)"});
+    EXPECT_EQ(record().random_terms, std::vector<VantricCol*>{});
+    dialog.add_term(species);
+    EXPECT_EQ(items(*dialog.terms), (QStringList{"species (phylogeny)", "species"}));
 
     // The other choices, as ticked.
     dialog.observation_box->setChecked(true);

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +129,15 @@ void TermList::dropEvent(QDropEvent* event) {
     // The dialog has moved or made the items; a copy keeps the source from deleting any.
     event->setDropAction(Qt::CopyAction);
     event->accept();
+}
+
+void TermList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !selectedItems().isEmpty()) {
+        emit remove_requested();
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* last_effect, const VantricCol* last_var,
@@ -253,6 +263,8 @@ MultilevelDialog::MultilevelDialog(const VantricData& data, const VantricCol* la
     connect(unused_terms, &TermList::dropped, this,
             [this](TermList* from, int at) { drop_selected(from, unused_terms, at); });
     connect(terms, &TermList::dropped, this, [this](TermList* from, int at) { drop_selected(from, terms, at); });
+    // The keyboard's way of dragging a term back.
+    connect(terms, &TermList::remove_requested, this, [this] { drop_selected(terms, unused_terms, -1); });
     connect(terms, &QListWidget::itemChanged, this, &MultilevelDialog::on_item_changed);
     connect(up_button, &QPushButton::clicked, this, [this] { move_selected_term(-1); });
     connect(down_button, &QPushButton::clicked, this, [this] { move_selected_term(1); });

@@ -37,8 +37,11 @@ public:
 signals:
     // The selected items of `from` were let go over this list before `row` (count(): at the end).
     void dropped(TermList* from, int row);
+    // Delete or Backspace with items selected.
+    void remove_requested();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
