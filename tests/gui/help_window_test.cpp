@@ -7,6 +7,7 @@
 #include "core/data/table.h"
 #include "core/pubbias/pub_bias_tests.h"
 #include "gui/analysis/extra_dialogs.h"
+#include "gui/analysis/multilevel_dialog.h"
 #include "gui/analysis/structure_dialogs.h"
 #include "gui/calculator/ostrell.h"
 #include "gui/pubbias/pub_bias_dialogs.h"
@@ -137,6 +138,10 @@ TEST_F(HelpWindowTest, every_dialogs_help_opens_its_rows_anchor_in_view) {
     };
     std::vector<Dialog> dialogs;
     for (const AnalysisDescriptor& row : analysis_descriptors()) {
+        if (row.structure == MULTILEVEL_MA) {
+            dialogs.push_back({std::make_unique<MultilevelDialog>(*data, nullptr, nullptr), qstr(row.help_topic)});
+            continue;
+        }
         dialogs.push_back(
             {std::make_unique<AnalysisStructureDialog>(row, *data, nullptr, nullptr), qstr(row.help_topic)});
         dialogs.push_back({std::make_unique<AnalysisExtraDialog>(row), qstr(row.help_topic)});

@@ -768,6 +768,23 @@ const TextTable& english_table() {
         {"effect_input_correlation", "correlation"},
         {"effect_input_probability", "probability"},
         {"effect_input_sample_size", "sample size"},
+        // The multilevel model's dialog.
+        {"multilevel_terms_hint",
+         "Drag columns into Random Terms in the order of the model. Tick a term to make it phylogenetic (its "
+         "levels are the tree's tips; one term at most). A column may stand twice, once of each kind."},
+        {"multilevel_terms_hint_no_tree",
+         "Drag columns into Random Terms in the order of the model. Load a tree to add a phylogenetic term."},
+        {"multilevel_terms_tip", "Ticked: a phylogenetic term, correlated along the tree"},
+        {"multilevel_terms_tip_no_tree", "Independent terms: one level per value of the column"},
+        {"multilevel_phylo_term", "{} (phylogeny)"},
+        {"multilevel_phylo_needs_tree", "A phylogenetic term needs a loaded tree."},
+        {"multilevel_one_phylo", "Only one term can be phylogenetic."},
+        {"multilevel_term_twice", "{} already stands as a term of that kind."},
+        {"multilevel_up", "Move Up"},
+        {"multilevel_down", "Move Down"},
+        {"multilevel_no_cluster", "(none)"},
+        {"multilevel_reml", "Restricted maximum likelihood (REML)"},
+        {"multilevel_ml", "Maximum likelihood (ML)"},
     };
     return table;
 }
