@@ -437,28 +437,50 @@ private:
         inv_values_.assign(l.nonZeros(), 0.0);
         inv_diag_.assign(s.n, 0.0);
         lower_ = &l;
+        const int* outer = l.outerIndexPtr();
+        const int* inner = l.innerIndexPtr();
+        const double* value = l.valuePtr();
         std::vector<int> rows;
+        std::vector<std::ptrdiff_t> at;
         std::vector<double> lv, acc;
         for (int j = limit - 1; j >= 0; --j) {
             rows.clear();
+            at.clear();
             lv.clear();
-            for (SpMat::InnerIterator it(l, j); it; ++it) {
-                if (it.row() > j && it.row() < limit) {
-                    rows.push_back(static_cast<int>(it.row()));
-                    lv.push_back(it.value());
+            for (std::ptrdiff_t q = outer[j]; q < outer[j + 1]; ++q) {
+                if (inner[q] > j && inner[q] < limit) {
+                    rows.push_back(inner[q]);
+                    at.push_back(q);
+                    lv.push_back(value[q]);
                 }
             }
+            // acc = Z[rows, rows] l: each entry below the diagonal is read once, walking column
+            // rows[b] of Z beside the later rows (a column's later rows all lie in it).
             const std::size_t n = rows.size();
             acc.assign(n, 0.0);
-            for (std::size_t a = 0; a < n; ++a) {
-                double sum = 0.0;
-                for (std::size_t b = 0; b < n; ++b) sum += lv[b] * inverse_entry(rows[a], rows[b]);
-                acc[a] = -sum;
+            for (std::size_t b = 0; b < n; ++b) {
+                const int rb = rows[b];
+                acc[b] += lv[b] * inv_diag_[rb];
+                std::ptrdiff_t q = outer[rb];
+                const std::ptrdiff_t end = outer[rb + 1];
+                for (std::size_t a = b + 1; a < n && q < end;) {
+                    if (inner[q] < rows[a]) {
+                        ++q;
+                    } else if (inner[q] == rows[a]) {
+                        const double z = inv_values_[q];
+                        acc[a] += lv[b] * z;
+                        acc[b] += lv[a] * z;
+                        ++a;
+                        ++q;
+                    } else {
+                        ++a;
+                    }
+                }
             }
             double diag = 1.0 / d[j];
             for (std::size_t a = 0; a < n; ++a) {
-                diag -= lv[a] * acc[a];
-                inv_values_[find(rows[a], j)] = acc[a];
+                diag += lv[a] * acc[a];
+                inv_values_[at[a]] = -acc[a];
             }
             inv_diag_[j] = diag;
         }
