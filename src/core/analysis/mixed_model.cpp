@@ -104,7 +104,8 @@ struct Optimum {
 // `start`), each >= 0.
 class Maximiser {
 public:
-    Maximiser(Evaluator& evaluator, double scale) : evaluator_(evaluator), scale_(scale) {}
+    Maximiser(Evaluator& evaluator, double scale, const MixedModelOptions& options)
+        : evaluator_(evaluator), scale_(scale), options_(options) {}
 
     Optimum run(const Eigen::VectorXd& start, const std::vector<bool>& fixed) {
         const int m = static_cast<int>(start.size());
@@ -148,6 +149,7 @@ private:
         out.loglik = e.loglik;
         out.gradient = e.gradient;
         for (int iteration = 0; iteration < 500; ++iteration) {
+            if (stop_requested(options_)) return false;
             ++out.iterations;
             std::vector<int> at;
             for (int j = 0; j < m; ++j) {
@@ -226,6 +228,7 @@ private:
 
     Evaluator& evaluator_;
     double scale_;
+    const MixedModelOptions& options_;
 };
 
 // Starting values: the residual variance of the fit with V alone, less the typical sampling
@@ -294,6 +297,37 @@ std::optional<double> saturated_loglik(const MixedModelSpec& spec) {
         for (int i = 0; i < n; ++i) logdet += 2.0 * std::log(llt.matrixL()(i, i));
     }
     return -0.5 * k * std::log(2.0 * std::numbers::pi) - 0.5 * logdet;
+}
+
+// The shapes the solvers rely on: one entry per row everywhere, levels in range, a tree for each
+// phylogenetic term whose levels are nodes below its root at a positive depth.
+bool well_formed(const MixedModelSpec& spec) {
+    const auto k = spec.y.size();
+    if (spec.x.rows() != k || spec.sampling.v.size() != k || !spec.y.allFinite() || !spec.x.allFinite() ||
+        !(spec.sampling.v.array() >= 0.0).all()) {
+        return false;
+    }
+    if (!spec.sampling.cluster.empty() && static_cast<Eigen::Index>(spec.sampling.cluster.size()) != k) return false;
+    for (const MixedTerm& term : spec.terms) {
+        if (term.kind == MixedTerm::Kind::observation) continue;
+        if (static_cast<Eigen::Index>(term.level.size()) != k || term.levels <= 0) return false;
+        for (int l : term.level) {
+            if (l < 0 || l >= term.levels) return false;
+        }
+        if (term.kind != MixedTerm::Kind::phylogenetic) continue;
+        if (term.tree == nullptr || static_cast<int>(term.level_node.size()) != term.levels) return false;
+        const MixedTree& tree = *term.tree;
+        const int n = static_cast<int>(tree.parent.size());
+        if (static_cast<int>(tree.length.size()) != n) return false;
+        for (int node = 0; node < n; ++node) {
+            if (tree.parent[node] >= n || (tree.parent[node] >= 0 && !(tree.length[node] >= 0.0))) return false;
+        }
+        const std::vector<double> depth = mixed_detail::node_depths(tree);
+        for (int node : term.level_node) {
+            if (node < 0 || node >= n || !(depth[node] > 0.0) || !std::isfinite(depth[node])) return false;
+        }
+    }
+    return true;
 }
 
 bool full_rank(const Eigen::MatrixXd& x) {
@@ -426,7 +460,7 @@ void profile_limits(Maximiser& maximiser, const Optimum& best, int j, double alp
 }  // namespace
 
 double mixed_model_loglik(const MixedModelSpec& spec, const Eigen::VectorXd& sigma2, MixedSolver solver) {
-    if (!full_rank(spec.x)) return std::numeric_limits<double>::quiet_NaN();
+    if (!well_formed(spec) || !full_rank(spec.x)) return std::numeric_limits<double>::quiet_NaN();
     auto evaluator = make_evaluator(spec, solver);
     const Evaluation e = evaluator->evaluate(sigma2, false);
     return e.ok ? e.loglik : -std::numeric_limits<double>::infinity();
@@ -437,31 +471,23 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
     const int k = static_cast<int>(spec.y.size());
     const int p = static_cast<int>(spec.x.cols());
     const int m = static_cast<int>(spec.terms.size());
+    if (!well_formed(spec)) {
+        fit.status = ModelFailure::unknown;
+        return fit;
+    }
     if (!full_rank(spec.x)) {
         fit.status = ModelFailure::singular;
         return fit;
     }
-    if (options.progress)
-        options.progress->start(
-            "", "", 1 + m * (options.profile_intervals ? 1 : 0) + m * (options.likelihood_ratio_tests ? 1 : 0));
-    int done = 0;
-    auto advance = [&] {
-        if (options.progress) options.progress->advance(++done);
-    };
-    auto finish_progress = [&] {
-        if (options.progress) options.progress->finish();
-    };
     auto evaluator = make_evaluator(spec, options.solver);
     const Eigen::VectorXd start = start_values(spec);
     const double scale = std::max(start.sum(), spec.sampling.v.mean());
-    Maximiser maximiser(*evaluator, scale);
+    Maximiser maximiser(*evaluator, scale, options);
     const Optimum best = maximiser.run(start, std::vector<bool>(m, false));
     if (!best.ok || !evaluator->finish(best.sigma2, options.blups, fit)) {
         fit.status = ModelFailure::unknown;
-        finish_progress();
         return fit;
     }
-    advance();
     fit.converged = best.converged;
     fit.iterations = best.iterations;
     fit.sigma2 = best.sigma2;
@@ -485,7 +511,6 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
     }
     if (stop_requested(options)) {
         fit.stopped = true;
-        finish_progress();
         return fit;
     }
     if (options.likelihood_ratio_tests) {
@@ -500,10 +525,8 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
             lr.statistic = std::max(0.0, 2.0 * (best.loglik - reduced.loglik));
             lr.p = boost::math::cdf(boost::math::complement(boost::math::chi_squared(1.0), lr.statistic));
             fit.likelihood_ratio.push_back(lr);
-            advance();
             if (stop_requested(options)) {
                 fit.stopped = true;
-                finish_progress();
                 return fit;
             }
         }
@@ -513,14 +536,12 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
     if (options.profile_intervals) {
         for (int j = 0; j < m; ++j) {
             profile_limits(maximiser, best, j, options.alpha, scale, options, fit);
-            advance();
             if (stop_requested(options)) {
                 fit.stopped = true;
                 break;
             }
         }
     }
-    finish_progress();
     return fit;
 }
 
