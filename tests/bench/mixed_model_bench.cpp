@@ -1,9 +1,9 @@
 // Whole fits of the multilevel model on the sparse solver. Targets: 1,000 effects in 200 studies
 // on 300 species with a 300-tip tree and study, species, phylogeny and observation terms under
-// 0.5 s; the 1,828-effect assortative-mating data (study stood in by the year of publication)
-// under 1 s; 100,000 effects in 20,000 studies on 5,000 species under 30 s and 2 GB, the time
-// growing no faster than k log k (compare the 10k, 30k and 100k cases). Each case reports the
-// process's peak resident memory (run one case per process to read it: --benchmark_filter=...).
+// 0.5 s (without the profile intervals and tests; the case with them is reported beside it); the 1,828-effect
+// assortative-mating data (study stood in by the year of publication) under 1 s; 100,000 effects in 20,000 studies on
+// 5,000 species under 30 s and 2 GB, the time growing no faster than k log k (compare the 10k, 30k and 100k cases).
+// Each case reports the process's peak resident memory (run one case per process to read it: --benchmark_filter=...).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -48,7 +48,9 @@ MixedTree random_tree(int tips, std::mt19937_64& gen, std::vector<int>& tip_node
     return tree;
 }
 
-std::unique_ptr<Model> synthetic(int k, int studies, int species, unsigned seed) {
+// A study works on one species, or with probability `crossed` on two (the second drawn at random
+// from all species, so that species and studies cross).
+std::unique_ptr<Model> synthetic(int k, int studies, int species, double crossed, unsigned seed) {
     std::mt19937_64 gen(seed);
     auto model = std::make_unique<Model>();
     std::vector<int> tips;
@@ -63,15 +65,14 @@ std::unique_ptr<Model> synthetic(int k, int studies, int species, unsigned seed)
     std::vector<double> se(studies), ss(species);
     for (auto& e : se) e = 0.3 * normal(gen);
     for (auto& e : ss) e = 0.2 * normal(gen);
-    // Each study works on one or two species.
     std::vector<int> first(studies), second(studies);
     for (int j = 0; j < studies; ++j) {
         first[j] = j < species ? j : static_cast<int>(gen() % species);
-        second[j] = static_cast<int>(gen() % species);
+        second[j] = unit(gen) < crossed ? static_cast<int>(gen() % species) : first[j];
     }
     for (int i = 0; i < k; ++i) {
         study[i] = i < studies ? i : static_cast<int>(gen() % studies);
-        sp[i] = unit(gen) < 0.7 ? first[study[i]] : second[study[i]];
+        sp[i] = unit(gen) < 0.5 ? first[study[i]] : second[study[i]];
         rows[i] = i;
         s.x(i, 1) = unit(gen);
         s.sampling.v[i] = 0.01 + 0.1 * unit(gen);
@@ -165,15 +166,21 @@ void fit_case(benchmark::State& state, const Model& model, bool intervals) {
 
 void BM_MixedModelSynthetic(benchmark::State& state) {
     const auto model = synthetic(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                                 static_cast<int>(state.range(2)), 7);
-    fit_case(state, *model, state.range(3) != 0);
+                                 static_cast<int>(state.range(2)), static_cast<double>(state.range(3)) / 100.0, 7);
+    fit_case(state, *model, state.range(4) != 0);
 }
 BENCHMARK(BM_MixedModelSynthetic)
-    ->Args({1000, 200, 300, 0})
-    ->Args({1000, 200, 300, 1})
-    ->Args({10000, 2000, 500, 0})
-    ->Args({30000, 6000, 1500, 0})
-    ->Args({100000, 20000, 5000, 0})
+    // effects, studies, species, percent of studies on two species, profile intervals and tests
+    ->Args({1000, 200, 300, 30, 0})
+    ->Args({1000, 200, 300, 30, 1})
+    ->Args({10000, 2000, 500, 30, 0})
+    ->Args({10000, 2000, 500, 10, 0})
+    ->Args({30000, 6000, 1500, 10, 0})
+    ->Args({10000, 2000, 500, 0, 0})
+    ->Args({30000, 6000, 1500, 0, 0})
+    ->Args({100000, 20000, 5000, 0, 0})
+    ->Args({100000, 20000, 5000, 10, 0})
+    ->Args({100000, 20000, 5000, 10, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

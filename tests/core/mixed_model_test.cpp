@@ -291,6 +291,38 @@ INSTANTIATE_TEST_SUITE_P(
         Design{"study_on_boundary", 60, 15, 8, false, true, false, true, 0.0, MixedMethod::reml, true}),
     [](const auto& info) { return info.param.name; });
 
+// A sink that asks to stop at once: the fit ends after its first step and says so.
+class StopAtOnce final : public ProgressSink {
+public:
+    void start(const std::string&, const std::string&, int) override {}
+    void advance(int) override {}
+    void finish() override {}
+    bool stop_requested() const override { return true; }
+};
+
+TEST(MixedModel, StopsWhenTheSinkAsks) {
+    StopAtOnce sink;
+    MixedModelOptions options;
+    options.progress = &sink;
+    const MixedModelFit fit = fit_mixed_model(small_spec("phylo_REML"), options);
+    EXPECT_TRUE(fit.stopped);
+    EXPECT_FALSE(fit.converged);
+    EXPECT_TRUE(fit.likelihood_ratio.empty());
+}
+
+TEST(MixedModel, MalformedSpecFails) {
+    MixedModelSpec spec = small_spec("phylo_REML");
+    MixedTree root_tip = SMALL_TREE;
+    root_tip.length[9] = 0.0;
+    root_tip.length[7] = 0.0;
+    root_tip.length[5] = 0.0;  // e now sits at the root's depth
+    spec.terms[1].tree = &root_tip;
+    EXPECT_EQ(fit_mixed_model(spec).status, ModelFailure::unknown);
+    spec = small_spec("nested_REML");
+    spec.terms[0].level[3] = 4;  // past the term's levels
+    EXPECT_EQ(fit_mixed_model(spec).status, ModelFailure::unknown);
+}
+
 TEST(MixedModel, RankDeficientDesignIsSingular) {
     MixedModelSpec spec = small_spec("nested_REML");
     spec.x.conservativeResize(Eigen::NoChange, 3);

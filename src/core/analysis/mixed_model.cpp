@@ -11,7 +11,6 @@
 #include <numbers>
 
 #include <boost/math/distributions/chi_squared.hpp>
-#include <boost/math/tools/roots.hpp>
 
 #include "core/analysis/mixed_model_internal.h"
 
@@ -97,6 +96,7 @@ struct Optimum {
     bool converged = false;
     int iterations = 0;
     Eigen::VectorXd sigma2;
+    Eigen::VectorXd gradient;  // at the optimum; fixed components' too, where above 0
     double loglik = -std::numeric_limits<double>::infinity();
 };
 
@@ -104,7 +104,8 @@ struct Optimum {
 // `start`), each >= 0.
 class Maximiser {
 public:
-    Maximiser(Evaluator& evaluator, double scale) : evaluator_(evaluator), scale_(scale) {}
+    Maximiser(Evaluator& evaluator, double scale, const MixedModelOptions& options)
+        : evaluator_(evaluator), scale_(scale), options_(options) {}
 
     Optimum run(const Eigen::VectorXd& start, const std::vector<bool>& fixed) {
         const int m = static_cast<int>(start.size());
@@ -146,7 +147,9 @@ private:
         if (!e.ok) return false;
         out.ok = true;
         out.loglik = e.loglik;
+        out.gradient = e.gradient;
         for (int iteration = 0; iteration < 500; ++iteration) {
+            if (stop_requested(options_)) return false;
             ++out.iterations;
             std::vector<int> at;
             for (int j = 0; j < m; ++j) {
@@ -213,6 +216,7 @@ private:
             out.sigma2 = trial;
             out.loglik = te.loglik;
             e = std::move(te);
+            out.gradient = e.gradient;
             if (dropped) continue;
             if (t * longest < 1e-10) {
                 out.converged = true;
@@ -224,6 +228,7 @@ private:
 
     Evaluator& evaluator_;
     double scale_;
+    const MixedModelOptions& options_;
 };
 
 // Starting values: the residual variance of the fit with V alone, less the typical sampling
@@ -294,6 +299,37 @@ std::optional<double> saturated_loglik(const MixedModelSpec& spec) {
     return -0.5 * k * std::log(2.0 * std::numbers::pi) - 0.5 * logdet;
 }
 
+// The shapes the solvers rely on: one entry per row everywhere, levels in range, a tree for each
+// phylogenetic term whose levels are nodes below its root at a positive depth.
+bool well_formed(const MixedModelSpec& spec) {
+    const auto k = spec.y.size();
+    if (spec.x.rows() != k || spec.sampling.v.size() != k || !spec.y.allFinite() || !spec.x.allFinite() ||
+        !(spec.sampling.v.array() >= 0.0).all()) {
+        return false;
+    }
+    if (!spec.sampling.cluster.empty() && static_cast<Eigen::Index>(spec.sampling.cluster.size()) != k) return false;
+    for (const MixedTerm& term : spec.terms) {
+        if (term.kind == MixedTerm::Kind::observation) continue;
+        if (static_cast<Eigen::Index>(term.level.size()) != k || term.levels <= 0) return false;
+        for (int l : term.level) {
+            if (l < 0 || l >= term.levels) return false;
+        }
+        if (term.kind != MixedTerm::Kind::phylogenetic) continue;
+        if (term.tree == nullptr || static_cast<int>(term.level_node.size()) != term.levels) return false;
+        const MixedTree& tree = *term.tree;
+        const int n = static_cast<int>(tree.parent.size());
+        if (static_cast<int>(tree.length.size()) != n) return false;
+        for (int node = 0; node < n; ++node) {
+            if (tree.parent[node] >= n || (tree.parent[node] >= 0 && !(tree.length[node] >= 0.0))) return false;
+        }
+        const std::vector<double> depth = mixed_detail::node_depths(tree);
+        for (int node : term.level_node) {
+            if (node < 0 || node >= n || !(depth[node] > 0.0) || !std::isfinite(depth[node])) return false;
+        }
+    }
+    return true;
+}
+
 bool full_rank(const Eigen::MatrixXd& x) {
     if (x.cols() == 0 || x.rows() < x.cols()) return false;
     Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(x);
@@ -312,6 +348,41 @@ std::unique_ptr<Evaluator> make_evaluator(const MixedModelSpec& spec, MixedSolve
 }
 
 // The profile-likelihood limits of component j.
+// A root of f in [lo, hi] (f(lo) and f(hi) of opposite signs): Newton steps from the better end,
+// a bisection whenever a step leaves the bracket or does not halve |f|. `f` gives the value and
+// the derivative.
+template <class F>
+double bracketed_root(F f, double lo, double hi, double f_lo, double f_hi, bool& failed) {
+    double x = std::abs(f_lo) < std::abs(f_hi) ? lo : hi;
+    auto [fx, dx] = f(x);
+    bool bisect = false;
+    for (int iteration = 0; iteration < 100 && !failed; ++iteration) {
+        double next = x - fx / dx;
+        if (bisect || !std::isfinite(next) || next <= std::min(lo, hi) || next >= std::max(lo, hi)) {
+            next = 0.5 * (lo + hi);
+        }
+        const auto [fn, dn] = f(next);
+        if ((fn > 0.0) == (f_lo > 0.0)) {
+            lo = next;
+            f_lo = fn;
+        } else {
+            hi = next;
+            f_hi = fn;
+        }
+        const double moved = std::abs(next - x);
+        bisect = std::abs(fn) > 0.5 * std::abs(fx);
+        x = next;
+        fx = fn;
+        dx = dn;
+        if (fn == 0.0 || moved <= 1e-11 * std::max(std::abs(x), 1e-300) || std::abs(hi - lo) <= 1e-13 * std::abs(x)) {
+            break;
+        }
+    }
+    return x;
+}
+
+// The profile-likelihood limits of component j: root searches on the profile, whose slope at
+// each point is the likelihood's gradient in that component at the inner optimum.
 void profile_limits(Maximiser& maximiser, const Optimum& best, int j, double alpha, double scale,
                     const MixedModelOptions& options, MixedModelFit& fit) {
     const int m = static_cast<int>(best.sigma2.size());
@@ -321,7 +392,8 @@ void profile_limits(Maximiser& maximiser, const Optimum& best, int j, double alp
     fixed[j] = true;
     Eigen::VectorXd warm = best.sigma2;
     bool failed = false;
-    auto profile = [&](double s) {
+    // The profile less the target at sigma_j^2 = s, and its derivative in s.
+    auto profile = [&](double s) -> std::pair<double, double> {
         Eigen::VectorXd start = warm;
         start[j] = s;
         for (int i = 0; i < m; ++i) {
@@ -330,38 +402,39 @@ void profile_limits(Maximiser& maximiser, const Optimum& best, int j, double alp
         const Optimum o = maximiser.run(start, fixed);
         if (!o.ok) {
             failed = true;
-            return -std::numeric_limits<double>::infinity();
+            return {-std::numeric_limits<double>::infinity(), 0.0};
         }
         warm = o.sigma2;
-        return o.loglik - target;
+        return {o.loglik - target, s > 0.0 && o.gradient.size() == m ? o.gradient[j] : 0.0};
     };
     const double hat = best.sigma2[j];
-    boost::math::tools::eps_tolerance<double> tolerance(44);
-    // Upper limit: double until the profile falls below the target, then a bracketed search on
+    // Upper limit: double until the profile falls below the target, then a root search on
     // log sigma^2.
     {
         warm = best.sigma2;
         double low = hat > 0.0 ? hat : 0.0;
         double high = hat > 0.0 ? 2.0 * hat : scale;
-        double f_high = profile(high);
+        double f_high = profile(high).first;
         int doublings = 0;
         while (!failed && f_high > 0.0 && doublings < 60 && !stop_requested(options)) {
             low = high;
             high *= 2.0;
-            f_high = profile(high);
+            f_high = profile(high).first;
             ++doublings;
         }
         if (!failed && f_high <= 0.0) {
             if (low <= 0.0) low = high * 1e-12;
-            const double f_low = profile(low);
+            const double f_low = low == hat ? best.loglik - target : profile(low).first;
             if (f_low <= 0.0) {
                 fit.sigma2_upper[j] = low;
             } else {
-                std::uintmax_t iterations = 100;
-                auto f = [&](double t) { return profile(std::exp(t)); };
-                const auto root = boost::math::tools::toms748_solve(f, std::log(low), std::log(high), f_low, f_high,
-                                                                    tolerance, iterations);
-                fit.sigma2_upper[j] = std::exp(0.5 * (root.first + root.second));
+                auto f = [&](double t) {
+                    const double s = std::exp(t);
+                    const auto [value, slope] = profile(s);
+                    return std::pair<double, double>{value, s * slope};
+                };
+                const double t = bracketed_root(f, std::log(low), std::log(high), f_low, f_high, failed);
+                if (!failed) fit.sigma2_upper[j] = std::exp(t);
             }
         }
     }
@@ -373,23 +446,21 @@ void profile_limits(Maximiser& maximiser, const Optimum& best, int j, double alp
         return;
     }
     warm = best.sigma2;
-    const double f_zero = profile(0.0);
+    const double f_zero = profile(0.0).first;
     if (failed) return;
     if (f_zero >= 0.0) {
         fit.sigma2_lower[j] = 0.0;
         return;
     }
     warm = best.sigma2;
-    const double f_hat = best.loglik - target;
-    std::uintmax_t iterations = 100;
-    const auto root = boost::math::tools::toms748_solve(profile, 0.0, hat, f_zero, f_hat, tolerance, iterations);
-    if (!failed) fit.sigma2_lower[j] = 0.5 * (root.first + root.second);
+    const double root = bracketed_root(profile, 0.0, hat, f_zero, best.loglik - target, failed);
+    if (!failed) fit.sigma2_lower[j] = root;
 }
 
 }  // namespace
 
 double mixed_model_loglik(const MixedModelSpec& spec, const Eigen::VectorXd& sigma2, MixedSolver solver) {
-    if (!full_rank(spec.x)) return std::numeric_limits<double>::quiet_NaN();
+    if (!well_formed(spec) || !full_rank(spec.x)) return std::numeric_limits<double>::quiet_NaN();
     auto evaluator = make_evaluator(spec, solver);
     const Evaluation e = evaluator->evaluate(sigma2, false);
     return e.ok ? e.loglik : -std::numeric_limits<double>::infinity();
@@ -400,31 +471,23 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
     const int k = static_cast<int>(spec.y.size());
     const int p = static_cast<int>(spec.x.cols());
     const int m = static_cast<int>(spec.terms.size());
+    if (!well_formed(spec)) {
+        fit.status = ModelFailure::unknown;
+        return fit;
+    }
     if (!full_rank(spec.x)) {
         fit.status = ModelFailure::singular;
         return fit;
     }
-    if (options.progress)
-        options.progress->start(
-            "", "", 1 + m * (options.profile_intervals ? 1 : 0) + m * (options.likelihood_ratio_tests ? 1 : 0));
-    int done = 0;
-    auto advance = [&] {
-        if (options.progress) options.progress->advance(++done);
-    };
-    auto finish_progress = [&] {
-        if (options.progress) options.progress->finish();
-    };
     auto evaluator = make_evaluator(spec, options.solver);
     const Eigen::VectorXd start = start_values(spec);
     const double scale = std::max(start.sum(), spec.sampling.v.mean());
-    Maximiser maximiser(*evaluator, scale);
+    Maximiser maximiser(*evaluator, scale, options);
     const Optimum best = maximiser.run(start, std::vector<bool>(m, false));
     if (!best.ok || !evaluator->finish(best.sigma2, options.blups, fit)) {
         fit.status = ModelFailure::unknown;
-        finish_progress();
         return fit;
     }
-    advance();
     fit.converged = best.converged;
     fit.iterations = best.iterations;
     fit.sigma2 = best.sigma2;
@@ -448,7 +511,6 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
     }
     if (stop_requested(options)) {
         fit.stopped = true;
-        finish_progress();
         return fit;
     }
     if (options.likelihood_ratio_tests) {
@@ -463,10 +525,8 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
             lr.statistic = std::max(0.0, 2.0 * (best.loglik - reduced.loglik));
             lr.p = boost::math::cdf(boost::math::complement(boost::math::chi_squared(1.0), lr.statistic));
             fit.likelihood_ratio.push_back(lr);
-            advance();
             if (stop_requested(options)) {
                 fit.stopped = true;
-                finish_progress();
                 return fit;
             }
         }
@@ -476,14 +536,12 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
     if (options.profile_intervals) {
         for (int j = 0; j < m; ++j) {
             profile_limits(maximiser, best, j, options.alpha, scale, options, fit);
-            advance();
             if (stop_requested(options)) {
                 fit.stopped = true;
                 break;
             }
         }
     }
-    finish_progress();
     return fit;
 }
 

@@ -125,6 +125,14 @@ struct System {
     std::vector<SpMat> q;  // per term in `terms`: n x n, lower
     Eigen::SimplicialLDLT<SpMat, Eigen::Lower, Eigen::NaturalOrdering<int>> ldlt;
     bool analysed = false;
+    // With V diagonal, C is assembled in place: `c` holds the pattern of W'W + sum Q (lower), each
+    // row's products w_ia w_ib sit at `row_pos` (rows delimited by `row_start`), each Q entry at
+    // `q_pos`.
+    bool assembled = false;
+    SpMat c;
+    std::vector<int> row_start, row_pos;
+    std::vector<double> row_prod;
+    std::vector<std::vector<int>> q_pos;
 };
 
 class SparseEvaluator final : public Evaluator {
@@ -186,8 +194,15 @@ public:
         if (observation_ >= 0 && sigma2[observation_] > 0.0) {
             // tr(P) = tr(R^-1) - tr(C^-1 W'R^-2 W), the second restricted to the random effects
             // under ML.
-            const SpMat rw = r_inv_ * s.w;
-            const SpMat m2 = SpMat(rw.transpose() * rw).triangularView<Eigen::Lower>();
+            SpMat m2;
+            if (s.assembled) {
+                weighted_products(s, r_inv_.diagonal().cwiseAbs2(), work_);
+                m2 = s.c;
+                std::copy(work_.begin(), work_.end(), m2.valuePtr());
+            } else {
+                const SpMat rw = r_inv_ * s.w;
+                m2 = SpMat(rw.transpose() * rw).triangularView<Eigen::Lower>();
+            }
             double trace = r_inv_trace_;
             for (int c = 0; c < m2.outerSize(); ++c) {
                 for (SpMat::InnerIterator it(m2, c); it; ++it) {
@@ -333,7 +348,53 @@ private:
             q.setFromTriplets(qt.begin(), qt.end());
             s.q.push_back(std::move(q));
         }
+        if (std::all_of(sampling_blocks_.begin(), sampling_blocks_.end(),
+                        [](const auto& b) { return b.size() == 1; })) {
+            assemble(s);
+        }
         return s;
+    }
+
+    static int position(const SpMat& m, int row, int col) {
+        const int* begin = m.innerIndexPtr() + m.outerIndexPtr()[col];
+        const int* end = m.innerIndexPtr() + m.outerIndexPtr()[col + 1];
+        return static_cast<int>(std::lower_bound(begin, end, row) - m.innerIndexPtr());
+    }
+
+    void assemble(System& s) const {
+        SpMat pattern = SpMat(SpMat(s.w.transpose() * s.w).triangularView<Eigen::Lower>());
+        for (const SpMat& q : s.q) pattern += q;
+        pattern.makeCompressed();
+        s.c = pattern;
+        const Eigen::SparseMatrix<double, Eigen::RowMajor, int> rows = s.w;
+        s.row_start.assign(1, 0);
+        for (int i = 0; i < k_; ++i) {
+            for (Eigen::SparseMatrix<double, Eigen::RowMajor, int>::InnerIterator a(rows, i); a; ++a) {
+                for (Eigen::SparseMatrix<double, Eigen::RowMajor, int>::InnerIterator b(rows, i); b; ++b) {
+                    if (b.col() > a.col()) break;
+                    s.row_pos.push_back(position(s.c, static_cast<int>(a.col()), static_cast<int>(b.col())));
+                    s.row_prod.push_back(a.value() * b.value());
+                }
+            }
+            s.row_start.push_back(static_cast<int>(s.row_pos.size()));
+        }
+        for (const SpMat& q : s.q) {
+            std::vector<int> at;
+            for (int c = 0; c < q.outerSize(); ++c) {
+                for (SpMat::InnerIterator it(q, c); it; ++it)
+                    at.push_back(position(s.c, static_cast<int>(it.row()), c));
+            }
+            s.q_pos.push_back(std::move(at));
+        }
+        s.assembled = true;
+    }
+
+    // The lower triangle of W' diag(weight) W on C's pattern (other entries 0).
+    void weighted_products(const System& s, const Eigen::VectorXd& weight, std::vector<double>& values) const {
+        values.assign(s.c.nonZeros(), 0.0);
+        for (int i = 0; i < k_; ++i) {
+            for (int e = s.row_start[i]; e < s.row_start[i + 1]; ++e) values[s.row_pos[e]] += weight[i] * s.row_prod[e];
+        }
     }
 
     // The pattern of R^-1 (ones), for the ordering.
@@ -390,11 +451,23 @@ private:
         if (!residual_inverse(obs)) return false;
         System& s = system_for(sigma2);
         system_ = &s;
-        SpMat c = SpMat(SpMat(s.w.transpose() * r_inv_ * s.w).triangularView<Eigen::Lower>());
+        SpMat assembled_c;
+        if (!s.assembled) assembled_c = SpMat(SpMat(s.w.transpose() * r_inv_ * s.w).triangularView<Eigen::Lower>());
+        SpMat& c = s.assembled ? s.c : assembled_c;
+        if (s.assembled) {
+            weighted_products(s, r_inv_.diagonal(), work_);
+            std::copy(work_.begin(), work_.end(), s.c.valuePtr());
+        }
         double log_det_g = 0.0;
         for (std::size_t t = 0; t < s.terms.size(); ++t) {
             const int j = s.terms[t];
-            c += s.q[t] / sigma2[j];
+            if (s.assembled) {
+                const SpMat& q = s.q[t];
+                for (Eigen::Index e = 0; e < q.nonZeros(); ++e)
+                    s.c.valuePtr()[s.q_pos[t][e]] += q.valuePtr()[e] / sigma2[j];
+            } else {
+                c += s.q[t] / sigma2[j];
+            }
             log_det_g += blocks_[j].variables * std::log(sigma2[j]) + blocks_[j].log_det_structure;
         }
         if (!s.analysed) {
@@ -437,28 +510,50 @@ private:
         inv_values_.assign(l.nonZeros(), 0.0);
         inv_diag_.assign(s.n, 0.0);
         lower_ = &l;
+        const int* outer = l.outerIndexPtr();
+        const int* inner = l.innerIndexPtr();
+        const double* value = l.valuePtr();
         std::vector<int> rows;
+        std::vector<std::ptrdiff_t> at;
         std::vector<double> lv, acc;
         for (int j = limit - 1; j >= 0; --j) {
             rows.clear();
+            at.clear();
             lv.clear();
-            for (SpMat::InnerIterator it(l, j); it; ++it) {
-                if (it.row() > j && it.row() < limit) {
-                    rows.push_back(static_cast<int>(it.row()));
-                    lv.push_back(it.value());
+            for (std::ptrdiff_t q = outer[j]; q < outer[j + 1]; ++q) {
+                if (inner[q] > j && inner[q] < limit) {
+                    rows.push_back(inner[q]);
+                    at.push_back(q);
+                    lv.push_back(value[q]);
                 }
             }
+            // acc = Z[rows, rows] l: each entry below the diagonal is read once, walking column
+            // rows[b] of Z beside the later rows (a column's later rows all lie in it).
             const std::size_t n = rows.size();
             acc.assign(n, 0.0);
-            for (std::size_t a = 0; a < n; ++a) {
-                double sum = 0.0;
-                for (std::size_t b = 0; b < n; ++b) sum += lv[b] * inverse_entry(rows[a], rows[b]);
-                acc[a] = -sum;
+            for (std::size_t b = 0; b < n; ++b) {
+                const int rb = rows[b];
+                acc[b] += lv[b] * inv_diag_[rb];
+                std::ptrdiff_t q = outer[rb];
+                const std::ptrdiff_t end = outer[rb + 1];
+                for (std::size_t a = b + 1; a < n && q < end;) {
+                    if (inner[q] < rows[a]) {
+                        ++q;
+                    } else if (inner[q] == rows[a]) {
+                        const double z = inv_values_[q];
+                        acc[a] += lv[b] * z;
+                        acc[b] += lv[a] * z;
+                        ++a;
+                        ++q;
+                    } else {
+                        ++a;
+                    }
+                }
             }
             double diag = 1.0 / d[j];
             for (std::size_t a = 0; a < n; ++a) {
-                diag -= lv[a] * acc[a];
-                inv_values_[find(rows[a], j)] = acc[a];
+                diag += lv[a] * acc[a];
+                inv_values_[at[a]] = -acc[a];
             }
             inv_diag_[j] = diag;
         }
@@ -518,7 +613,7 @@ private:
     double loglik_ = 0.0;
     std::vector<int> position_term_;
     const SpMat* lower_ = nullptr;
-    std::vector<double> inv_values_, inv_diag_;
+    std::vector<double> inv_values_, inv_diag_, work_;
     bool inverse_ready_ = false;
 };
 
