@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/analysis/mixed_model.h"
+#include "core/analysis/parallel_blocks.h"
 
 namespace vantric {
 namespace {
@@ -308,6 +309,33 @@ TEST(MixedModel, StopsWhenTheSinkAsks) {
     EXPECT_TRUE(fit.stopped);
     EXPECT_FALSE(fit.converged);
     EXPECT_TRUE(fit.likelihood_ratio.empty());
+}
+
+// The refits (a likelihood-ratio test and a profile interval per term) run as parallel tasks:
+// the numbers must not depend on how many threads ran them, nor on a thread that could not start.
+TEST(MixedModel, RefitsAreTheSameOnAnyNumberOfThreads) {
+    const auto model = random_model(Design{"threads", 400, 60, 40, false, true, true, true, 0.0, MixedMethod::reml}, 7);
+    const auto fit_with = [&](int threads, int failing_start) {
+        resampling_thread_limit() = threads;
+        resampling_failing_thread_start() = failing_start;
+        MixedModelFit fit = fit_mixed_model(model->spec);
+        resampling_thread_limit() = 0;
+        resampling_failing_thread_start() = 0;
+        return fit;
+    };
+    const MixedModelFit one = fit_with(1, 0);
+    ASSERT_EQ(one.status, ModelFailure::none);
+    ASSERT_EQ(one.likelihood_ratio.size(), model->spec.terms.size());
+    for (const auto& [threads, failing] : std::vector<std::pair<int, int>>{{4, 0}, {8, 0}, {4, 3}, {4, 1}}) {
+        const MixedModelFit many = fit_with(threads, failing);
+        for (std::size_t j = 0; j < model->spec.terms.size(); ++j) {
+            const std::string what = std::to_string(threads) + " threads, start " + std::to_string(failing) +
+                                     " fails, term " + std::to_string(j);
+            EXPECT_EQ(many.sigma2_lower[j], one.sigma2_lower[j]) << what;
+            EXPECT_EQ(many.sigma2_upper[j], one.sigma2_upper[j]) << what;
+            EXPECT_EQ(many.likelihood_ratio[j].statistic, one.likelihood_ratio[j].statistic) << what;
+        }
+    }
 }
 
 TEST(MixedModel, MalformedSpecFails) {

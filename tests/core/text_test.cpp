@@ -71,11 +71,11 @@ TEST(GetText, TableHasEveryEntry) {
     // thirteen input names); the phylogenetic report's two notes on branch lengths; Egger's note on
     // values past the largest double; the readers' seventeen (six reasons a read failed, three kinds
     // of input, the settings file's title and seven problems); the drawn charts' note on rows whose
-    // plotted value overflows; the multilevel model's forty-nine (its five choice problems, its
+    // plotted value overflows; the multilevel model's fifty (its five choice problems, its progress label, its
     // columns and choices, its report's headings and lines, its messages and problems, its chart's two)
     // and its dialog's thirteen (the terms' hints, marks and refusals, the order buttons, the
     // cluster's "none", the two estimation methods).
-    EXPECT_EQ(detail::english_table().size(), 621u);
+    EXPECT_EQ(detail::english_table().size(), 622u);
     EXPECT_EQ(language_list(), std::vector<std::string>{"English"});
 }
 

@@ -6,13 +6,16 @@
 #include "core/analysis/mixed_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <thread>
 
 #include <boost/math/distributions/chi_squared.hpp>
 
 #include "core/analysis/mixed_model_internal.h"
+#include "core/analysis/parallel_blocks.h"
 
 namespace vantric {
 
@@ -513,35 +516,52 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
         fit.stopped = true;
         return fit;
     }
-    if (options.likelihood_ratio_tests) {
-        for (int j = 0; j < m; ++j) {
-            std::vector<bool> fixed(m, false);
-            fixed[j] = true;
-            Eigen::VectorXd from = best.sigma2;
-            from[j] = 0.0;
-            const Optimum reduced = maximiser.run(from, fixed);
-            MixedLikelihoodRatio lr;
-            lr.loglik_reduced = reduced.loglik;
-            lr.statistic = std::max(0.0, 2.0 * (best.loglik - reduced.loglik));
-            lr.p = boost::math::cdf(boost::math::complement(boost::math::chi_squared(1.0), lr.statistic));
-            fit.likelihood_ratio.push_back(lr);
-            if (stop_requested(options)) {
-                fit.stopped = true;
-                return fit;
-            }
-        }
-    }
+    if (options.progress) options.progress->advance(1);
+    // The refits without each term and the profile searches are independent of one another: each
+    // runs as its own task, on its own copy of the solver.
     fit.sigma2_lower.assign(m, std::nullopt);
     fit.sigma2_upper.assign(m, std::nullopt);
-    if (options.profile_intervals) {
-        for (int j = 0; j < m; ++j) {
-            profile_limits(maximiser, best, j, options.alpha, scale, options, fit);
-            if (stop_requested(options)) {
-                fit.stopped = true;
-                break;
-            }
-        }
+    std::vector<std::pair<bool, int>> tasks;  // (a profile, else a likelihood-ratio test; term)
+    if (options.likelihood_ratio_tests) {
+        fit.likelihood_ratio.resize(m);
+        for (int j = 0; j < m; ++j) tasks.emplace_back(false, j);
     }
+    if (options.profile_intervals) {
+        for (int j = 0; j < m; ++j) tasks.emplace_back(true, j);
+    }
+    const int limit = resampling_thread_limit().load(std::memory_order_relaxed);
+    const int cores = limit > 0 ? limit : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int workers = chosen_solver(spec, options.solver) == MixedSolver::sparse ? cores : 1;
+    std::vector<std::unique_ptr<Evaluator>> evaluators(static_cast<std::size_t>(workers));
+    std::atomic<bool> stopped{false};
+    const auto task = [&](int t, int worker) {
+        if (stopped.load(std::memory_order_relaxed)) return;
+        if (stop_requested(options)) {
+            stopped = true;
+            return;
+        }
+        std::unique_ptr<Evaluator>& own = evaluators[static_cast<std::size_t>(worker)];
+        if (!own) own = worker == 0 ? std::move(evaluator) : make_evaluator(spec, options.solver);
+        Maximiser refit(*own, scale, options);
+        const auto [profile, j] = tasks[static_cast<std::size_t>(t)];
+        if (profile) {
+            profile_limits(refit, best, j, options.alpha, scale, options, fit);
+            return;
+        }
+        std::vector<bool> fixed(m, false);
+        fixed[j] = true;
+        Eigen::VectorXd from = best.sigma2;
+        from[j] = 0.0;
+        const Optimum reduced = refit.run(from, fixed);
+        MixedLikelihoodRatio& lr = fit.likelihood_ratio[static_cast<std::size_t>(j)];
+        lr.loglik_reduced = reduced.loglik;
+        lr.statistic = std::max(0.0, 2.0 * (best.loglik - reduced.loglik));
+        lr.p = boost::math::cdf(boost::math::complement(boost::math::chi_squared(1.0), lr.statistic));
+    };
+    run_tasks(static_cast<int>(tasks.size()), workers, task, [&](int done) {
+        if (options.progress) options.progress->advance(1 + done);
+    });
+    if (stopped || stop_requested(options)) fit.stopped = true;
     return fit;
 }
 

@@ -68,7 +68,11 @@ struct MixedModelOptions {
     double alpha = 0.05;                 // of those intervals
     bool likelihood_ratio_tests = true;  // each term against the model without it
     bool blups = true;
-    ProgressSink* progress = nullptr;  // may stop the fit between steps
+    // Advanced (from the calling thread only) to 1 once the model is fitted and by one per
+    // likelihood-ratio test and per profile interval after that: the caller starts it for
+    // 1 + 2 * terms steps (fewer when some are not asked for) and finishes it. It may stop the
+    // fit between steps (stop_requested is also called from the fit's worker threads).
+    ProgressSink* progress = nullptr;
 };
 
 // The best linear unbiased predictions of one term's levels and their standard errors (the square

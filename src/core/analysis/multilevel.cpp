@@ -225,7 +225,14 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
     MixedModelOptions fit_options;
     fit_options.alpha = run.alpha;
     fit_options.progress = run.progress;
+    // Large models take seconds: the window shows how far the fit and its refits are.
+    const bool show_progress = run.progress != nullptr && n >= STEP_PROGRESS_MIN_STUDIES;
+    if (!show_progress) fit_options.progress = nullptr;
+    if (show_progress)
+        run.progress->start(get_text("Multilevel Meta-Analysis"), get_text("Fitting the Multilevel Model"),
+                            1 + 2 * static_cast<int>(spec.terms.size()));
     const MixedModelFit fit = fit_mixed_model(spec, fit_options);
+    if (show_progress) run.progress->finish();
     if (fit.status != ModelFailure::none || fit.stopped) {
         result.failure = fit.status == ModelFailure::singular ? ModelFailure::singular : ModelFailure::unknown;
         result.fail(result.failure == ModelFailure::singular ? AnalysisMessage::model_singular

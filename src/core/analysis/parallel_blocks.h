@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -86,6 +89,66 @@ void run_in_blocks(std::int64_t replicates, int workers, ProgressCounter& progre
     work(0);
     for (std::thread& t : threads) t.join();
     progress.advance_to(replicates);
+}
+
+// Runs `body(task, worker)` for tasks 0 .. tasks - 1, a few long independent ones (the refits of
+// a model), on up to `workers` threads of their own; `body` may keep per-worker state indexed by
+// `worker` (0 .. workers - 1) and must not throw. Meanwhile the calling thread only reports: it
+// calls `report(done)` whenever tasks finish, and at least every `interval`, so that a window's
+// progress dialog stays alive and is touched from its own thread alone. Threads that cannot be
+// started are no error: the tasks left are run by those that did, or by the calling thread alone
+// (as worker 0), which then reports after each.
+template <class Body, class Report>
+void run_tasks(int tasks, int workers, Body&& body, Report&& report,
+               std::chrono::milliseconds interval = std::chrono::milliseconds(100)) {
+    std::atomic<int> next{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int done = 0;
+    const auto work = [&](int worker) {
+        for (;;) {
+            const int task = next.fetch_add(1, std::memory_order_relaxed);
+            if (task >= tasks) return;
+            body(task, worker);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++done;
+            }
+            changed.notify_one();
+        }
+    };
+    std::vector<std::thread> threads;
+    if (tasks > 1 && workers > 1) {
+        try {
+            threads.reserve(static_cast<std::size_t>(std::min(workers, tasks)));
+            const int failing = resampling_failing_thread_start().load(std::memory_order_relaxed);
+            for (int w = 0; w < std::min(workers, tasks); ++w) {
+                if (w + 1 == failing) throw std::system_error(EAGAIN, std::generic_category(), "thread start");
+                threads.emplace_back(work, w);
+            }
+        } catch (const std::system_error&) {
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    if (threads.empty()) {
+        for (int task = next.fetch_add(1); task < tasks; task = next.fetch_add(1)) {
+            body(task, 0);
+            report(task + 1);
+        }
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    int reported = -1;
+    while (done < tasks) {
+        changed.wait_for(lock, interval);
+        const int now = done;
+        lock.unlock();
+        if (now != reported || now < tasks) report(now);
+        reported = now;
+        lock.lock();
+    }
+    lock.unlock();
+    for (std::thread& t : threads) t.join();
 }
 
 }  // namespace vantric

@@ -518,6 +518,7 @@ const TextTable& english_table() {
         {"choice_rho_needs_cluster", "A sampling correlation needs the column of the clusters it applies within."},
         // The multilevel meta-analysis: its choices, its report and its problems.
         {"Multilevel Meta-Analysis", "Multilevel Meta-Analysis"},
+        {"Fitting the Multilevel Model", "Fitting the Multilevel Model"},
         {"Random Terms", "Random Terms"},
         {"Phylogenetic Term", "Phylogenetic Term"},
         {"Sampling Cluster", "Sampling Cluster"},
