@@ -235,7 +235,9 @@ TEST_F(MultilevelReference, SeveralEffectsPerStudy) {
         for (const char* method : {"reml", "ml"}) check(c, method);
 }
 
-// 1,828 effects: study, species, the phylogeny of the species and the observation.
+// 1,828 effects: study, species, the phylogeny of the species and the observation. The profile
+// limits of this model take metafor hours and are kept in a table of their own; the limits are
+// compared when that table is there.
 TEST_F(MultilevelReference, AssortativeMatingWithPhylogeny) {
     const Case c{"moura2021",
                  MOURA,
