@@ -16,31 +16,6 @@ namespace {
 
 const std::string DATA = VANTRIC_TEST_DATA_DIR;
 
-// An effect-sizes run on the bundled table: it has a report, JSON and a saved table.
-std::vector<std::string> effect_sizes(std::vector<std::string> extra) {
-    std::vector<std::string> args{"effect-sizes",
-                                  "--data",
-                                  DATA + "/cli_means.txt",
-                                  "--headers",
-                                  "--row-labels",
-                                  "--measure",
-                                  "hedges-d",
-                                  "--control-mean",
-                                  "cm",
-                                  "--treatment-mean",
-                                  "tm",
-                                  "--control-sd",
-                                  "csd",
-                                  "--treatment-sd",
-                                  "tsd",
-                                  "--control-n",
-                                  "cn",
-                                  "--treatment-n",
-                                  "tn"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return args;
-}
-
 std::vector<std::string> analyze(std::vector<std::string> extra) {
     std::vector<std::string> args{"analyze",   "--data",       DATA + "/cli_studies.txt",
                                   "--headers", "--row-labels", "--effect",
@@ -83,9 +58,9 @@ TEST_F(CliOutput, FailedStandardOutputIsExitOneWithAMessage) {
         std::vector<std::string> args;
     };
     const std::vector<Case> cases{
-        {"json", effect_sizes({"--json", "-"})},
-        {"report", effect_sizes({"--report", "-"})},
-        {"save-data", effect_sizes({"--save-data", "-"})},
+        {"json", hedges_d_args({"--json", "-"})},
+        {"report", hedges_d_args({"--report", "-"})},
+        {"save-data", hedges_d_args({"--save-data", "-"})},
         {"figure-data", analyze({"--structure", "basic", "--figure-data", "-"})},
         {"calc json", {"calc", "--conversion", "1", "0.5", "--json", "-"}},
         {"calc report", {"calc", "--conversion", "1", "0.5", "--report", "-"}},
@@ -145,20 +120,20 @@ TEST_F(CliOutput, PipeOutputsAreStreamsAndNeverHang) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const fs::path got = dir / "got.json";
     const CliRun late_reader =
-        run_redirected(dir, effect_sizes({"--json", fifo.string()}), ">/dev/null",
+        run_redirected(dir, hedges_d_args({"--json", fifo.string()}), ">/dev/null",
                        "(sleep 1; cat " + quote(fifo.string()) + " >" + quote(got.string()) + ") & ");
     EXPECT_EQ(late_reader.status, 0) << late_reader.err;
     // The reader may still be finishing when the command ends.
     for (int i = 0; i < 100 && read_file(got).find('}') == std::string::npos; ++i) ::usleep(50000);
     EXPECT_EQ(parse_json(read_file(got))["command"].toString().toStdString(), "effect-sizes");
 
-    const CliRun no_reader = run_redirected(dir, effect_sizes({"--json", fifo.string()}), ">/dev/null", "timeout 20 ");
+    const CliRun no_reader = run_redirected(dir, hedges_d_args({"--json", fifo.string()}), ">/dev/null", "timeout 20 ");
     EXPECT_EQ(no_reader.status, 1) << no_reader.err;
     EXPECT_EQ(no_reader.err, "vantric-cli: cannot write " + fifo.string() + ": No program is reading from the pipe\n");
     EXPECT_TRUE(fs::is_fifo(fifo));
 
     // A character device is a stream too, and any number of outputs may share /dev/null.
-    const CliRun devnull = run_cli(dir, effect_sizes({"--json", "/dev/null", "--report", "/dev/null"}));
+    const CliRun devnull = run_cli(dir, hedges_d_args({"--json", "/dev/null", "--report", "/dev/null"}));
     EXPECT_EQ(devnull.status, 0) << devnull.err;
 }
 
@@ -206,7 +181,7 @@ TEST_F(CliOutput, TwoOutputsOnOneFileAreAUsageError) {
          "--report and --json name the same file (" + (dir / "old.txt").string() + ")"},
     };
     for (const Case& c : cases) {
-        const CliRun run = run_redirected(dir, effect_sizes(c.outputs), c.redirection);
+        const CliRun run = run_redirected(dir, hedges_d_args(c.outputs), c.redirection);
         EXPECT_EQ(run.status, 2) << c.name << "\n" << run.err;
         EXPECT_EQ(run.err, "vantric-cli: " + c.message + ": one would overwrite the other\n") << c.name;
         EXPECT_FALSE(fs::exists(file)) << c.name;
@@ -221,7 +196,7 @@ TEST_F(CliOutput, TwoOutputsOnOneFileAreAUsageError) {
 
     // Distinct files, and several outputs on standard output (written one after the other), are fine.
     const CliRun both =
-        run_cli(dir, effect_sizes({"--report", "-", "--json", "-", "--save-data", (dir / "table.txt").string()}));
+        run_cli(dir, hedges_d_args({"--report", "-", "--json", "-", "--save-data", (dir / "table.txt").string()}));
     EXPECT_EQ(both.status, 0) << both.err;
     EXPECT_NE(both.out.find("\"command\": \"effect-sizes\""), std::string::npos) << both.out;
 }
@@ -235,7 +210,7 @@ TEST_F(CliOutput, LinkedOutputsWriteTheirTarget) {
     fs::create_symlink("last.json", dir / "first.json");               // a chain, relative
     fs::create_symlink("elsewhere/report.txt", dir / "report.txt");    // dangling, relative
     const CliRun run = run_cli(
-        dir, effect_sizes({"--json", (dir / "first.json").string(), "--report", (dir / "report.txt").string()}));
+        dir, hedges_d_args({"--json", (dir / "first.json").string(), "--report", (dir / "report.txt").string()}));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_symlink(dir / "first.json"));
     EXPECT_TRUE(fs::is_symlink(dir / "last.json"));

@@ -80,6 +80,34 @@ inline CliRun run_cli(const fs::path& dir, const std::vector<std::string>& args,
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
 }
 
+// An effect-sizes run of Hedges' d on the bundled table of means, SDs and sizes, every column named
+// by its label but the treatment sizes (`treatment_n`: a label, or a position such as "@6"), then
+// `extra`.
+inline std::vector<std::string> hedges_d_args(const std::vector<std::string>& extra,
+                                              const std::string& treatment_n = "tn") {
+    std::vector<std::string> args{"effect-sizes",
+                                  "--data",
+                                  std::string(VANTRIC_TEST_DATA_DIR) + "/cli_means.txt",
+                                  "--headers",
+                                  "--row-labels",
+                                  "--measure",
+                                  "hedges-d",
+                                  "--control-mean",
+                                  "cm",
+                                  "--treatment-mean",
+                                  "tm",
+                                  "--control-sd",
+                                  "csd",
+                                  "--treatment-sd",
+                                  "tsd",
+                                  "--control-n",
+                                  "cn",
+                                  "--treatment-n",
+                                  treatment_n};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
 // A test with a scratch folder of its own (named after the suite, the test and the process, so that
 // parallel runs never share one), removed afterwards.
 class CliFixture : public ::testing::Test {

@@ -747,33 +747,8 @@ TEST_F(CliTest, FigureInEverySupportedFormat) {
 
 TEST_F(CliTest, EffectSizesJsonAndSavedTable) {
     const fs::path json = dir / "es.json", saved = dir / "saved.csv";
-    std::vector<std::string> args{"effect-sizes",
-                                  "--data",
-                                  MEANS,
-                                  "--headers",
-                                  "--row-labels",
-                                  "--measure",
-                                  "hedges-d",
-                                  "--control-mean",
-                                  "cm",
-                                  "--treatment-mean",
-                                  "tm",
-                                  "--control-sd",
-                                  "csd",
-                                  "--treatment-sd",
-                                  "tsd",
-                                  "--control-n",
-                                  "cn",
-                                  "--treatment-n",
-                                  "@6",
-                                  "--json",
-                                  json.string(),
-                                  "--save-data",
-                                  saved.string(),
-                                  "--separator",
-                                  "comma",
-                                  "--save-decimals",
-                                  "2"};
+    std::vector<std::string> args = hedges_d_args(
+        {"--json", json.string(), "--save-data", saved.string(), "--separator", "comma", "--save-decimals", "2"}, "@6");
     const CliRun r = run(args);
     ASSERT_EQ(r.status, 0) << r.err;
     // hand-derived: s_p = sqrt((19·3.1² + 20·3.3²)/39), d = 1.8 / s_p · (1 - 3/155).

@@ -14,6 +14,7 @@
 #include "core/data/file_read.h"
 #include "core/data/import.h"
 #include "core/phylogeny/phylogeny_import.h"
+#include "scratch_folder.h"
 #include "unprivileged.h"
 
 namespace vantric {
@@ -21,22 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FileReadTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vantric_file_read_test_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    fs::path dir_;
-};
+class FileReadTest : public test::ScratchFolderTest {};
 
 // Writes `bytes` into the write end of a pipe from another thread, then closes it.
 std::thread feed(int descriptor, std::string bytes) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "core/data/import.h"
+#include "scratch_folder.h"
 
 namespace vantric {
 namespace {
@@ -331,22 +332,7 @@ TEST(SplitIntoLines, AllThreeLineEnds) {
     EXPECT_EQ(split_into_lines(""), Fields{});
 }
 
-class TextFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vantric_import_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-    fs::path dir_;
-};
+class TextFileTest : public test::ScratchFolderTest {};
 
 TEST_F(TextFileTest, FixtureWithByteOrderMarkQuotesAndBlankLine) {
     const auto read = read_text_file(fs::path(VANTRIC_TEST_DATA_DIR) / "import_commas_bom_crlf.csv");

@@ -3,10 +3,10 @@
 # undefined-behaviour sanitizers, every finding fatal:
 #   tests/fuzz/build.sh [output folder, default /tmp/vantric-fuzz]
 # The sources the harnesses need are compiled once into objects in the output folder (again when a
-# source or any header is newer), FUZZ_JOBS at a time (default 2). The readers' harnesses link the
-# few core sources they use; the engine's (ENGINE_HARNESSES: whole commands from table text to a
-# drawn figure) link all of core and render, and Qt. Needs clang++ with its libFuzzer runtime and
-# Qt's development files (`scripts/setup.sh test` installs them).
+# source or any header is newer), FUZZ_JOBS at a time (default 2). Every harness links the same set:
+# all of core and render (found, not listed, so a new source needs nothing here), the command line's
+# argument reader, and Qt. Needs clang++ with its libFuzzer runtime and Qt's development files
+# (`scripts/setup.sh test` installs them).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -16,30 +16,15 @@ CXX=${CXX:-$(command -v clang++ || command -v clang++-14)}
 jobs=${FUZZ_JOBS:-2}
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all
        -fPIC -I"$root/src" -I/usr/include/eigen3)
-# The render layer and the engine harnesses use Qt Gui and Qt Svg.
+# The render layer uses Qt Gui and Qt Svg, so every harness links them.
 read -r -a qt_flags <<<"$(pkg-config --cflags Qt6Gui Qt6Svg)"
 read -r -a qt_libs <<<"$(pkg-config --libs Qt6Gui Qt6Svg)"
-engine_harnesses="analysis pubbias chart_render"
-# Paths under src/.
-sources="core/text/format core/text/number_text core/text/text core/text/english_table
-  core/data/table core/data/whitespace core/data/number_parse core/data/import core/data/text_file
-  core/data/file_read
-  core/data/file_write
-  core/report/output_block core/report/json_writer
-  core/phylogeny/newick core/phylogeny/node core/phylogeny/phylogeny_import core/phylogeny/tree_layout
-  core/phylogeny/correlation
-  core/settings/config core/settings/dialog_memory core/settings/color_names core/settings/constants
-  core/settings/value_ranges
-  core/calculator/catalogue core/calculator/do_calculation core/calculator/input_validation
-  core/calculator/calculation_report
-  core/stats/distributions
-  cli/cli_args"
-# Everything else the engine harnesses need: all of core, and render.
-engine_sources=$(cd "$root/src" && find core render -name '*.cpp' | sed 's/\.cpp$//' | sort)
+# Paths under src/: every source of core and render, and the one source of the command line that a
+# harness reads (cli_args, the argument parser).
+sources=$(cd "$root/src" && { find core render -name '*.cpp'; echo cli/cli_args.cpp; } | sed 's/\.cpp$//' | sort)
 
 newest_header=$(find "$root/src" -name '*.h' -newer "$out/obj" -print -quit 2>/dev/null || true)
 objects=()
-engine_objects=()
 pids=()
 status=0
 compile() {
@@ -57,12 +42,6 @@ compile() {
 for s in $sources; do
   o="$out/obj/$(echo "$s" | tr / _).o"
   objects+=("$o")
-  compile "$s" "$o"
-done
-for s in $engine_sources; do
-  o="$out/obj/$(echo "$s" | tr / _).o"
-  engine_objects+=("$o")
-  case " $sources " in *" $s "*) continue ;; esac
   case "$s" in render/*) compile "$s" "$o" "${qt_flags[@]}" ;; *) compile "$s" "$o" ;; esac
 done
 for p in "${pids[@]}"; do wait "$p" || status=1; done
@@ -76,7 +55,6 @@ cmake -DDATA_DIR="$root/resources/data" -DOUTPUT="$out/color_tables_data.cpp" \
       -P "$root/src/core/charts/generate_color_tables.cmake"
 tables="$out/obj/color_tables_data.o"
 objects+=("$tables")
-engine_objects+=("$tables")
 if [ ! -f "$tables" ] || [ "$out/color_tables_data.cpp" -nt "$tables" ] || [ -n "$newest_header" ]; then
   "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$out/color_tables_data.cpp" -o "$tables"
 fi
@@ -85,7 +63,6 @@ cmake -DHELP_PAGE="$root/resources/vantric_help.html" -DOUTPUT="$out/help_topics
       -P "$root/src/core/settings/generate_help_topics.cmake"
 topics="$out/obj/help_topics_data.o"
 objects+=("$topics")
-engine_objects+=("$topics")
 if [ ! -f "$topics" ] || [ "$out/help_topics_data.cpp" -nt "$topics" ]; then
   "$CXX" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$out/help_topics_data.cpp" -o "$topics"
 fi
@@ -93,11 +70,7 @@ touch "$out/obj"
 
 for harness in "$here"/fuzz_*.cpp; do
   name=$(basename "$harness" .cpp)
-  case " $engine_harnesses " in
-    *" ${name#fuzz_} "*)
-      "$CXX" "${flags[@]}" "${qt_flags[@]}" -fsanitize=fuzzer "$harness" "${engine_objects[@]}" "${qt_libs[@]}" \
-        -lpthread -o "$out/$name" ;;
-    *) "$CXX" "${flags[@]}" -fsanitize=fuzzer "$harness" "${objects[@]}" -o "$out/$name" ;;
-  esac
+  "$CXX" "${flags[@]}" "${qt_flags[@]}" -fsanitize=fuzzer "$harness" "${objects[@]}" "${qt_libs[@]}" -lpthread \
+    -o "$out/$name"
 done
 echo "fuzz harnesses built in $out"

@@ -77,7 +77,7 @@ struct MetaAnalysisOptions {
     VantricCol* cluster = nullptr;  // rows sharing a value share sampling correlation `rho`
     std::optional<double> rho;
     std::optional<MultilevelMethod> multilevel_method;  // absent: REML
-    bool t_tests = false;  // t tests and intervals with k - p df, F for the moderators
+    bool t_tests = false;                               // t tests and intervals with k - p df, F for the moderators
 };
 
 // What the report of choices names: the structure, the columns by label and the run's choices.

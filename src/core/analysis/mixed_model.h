@@ -64,8 +64,8 @@ struct MixedModelSpec {
 
 struct MixedModelOptions {
     MixedSolver solver = MixedSolver::automatic;
-    bool profile_intervals = true;  // each sigma^2's profile-likelihood interval
-    double alpha = 0.05;            // of those intervals
+    bool profile_intervals = true;       // each sigma^2's profile-likelihood interval
+    double alpha = 0.05;                 // of those intervals
     bool likelihood_ratio_tests = true;  // each term against the model without it
     bool blups = true;
     ProgressSink* progress = nullptr;  // may stop the fit between steps
@@ -79,8 +79,8 @@ struct MixedBlups {
 };
 
 struct MixedLikelihoodRatio {
-    double statistic = 0.0;      // 2 (loglik - loglik without the term), >= 0
-    double p = 1.0;              // chi-square with 1 df
+    double statistic = 0.0;  // 2 (loglik - loglik without the term), >= 0
+    double p = 1.0;          // chi-square with 1 df
     double loglik_reduced = 0.0;
 };
 
@@ -99,9 +99,9 @@ struct MixedModelFit {
     double loglik = 0.0;       // of the chosen method, as the reference package defines it
     double deviance = 0.0;
     double aic = 0.0, bic = 0.0, aicc = 0.0;
-    int parameters = 0;     // counted in the information criteria
-    double qe = 0.0;        // Cochran's residual Q_E: r' V^-1 r of the fit with V alone
-    int qe_df = 0;          // k - p
+    int parameters = 0;                                  // counted in the information criteria
+    double qe = 0.0;                                     // Cochran's residual Q_E: r' V^-1 r of the fit with V alone
+    int qe_df = 0;                                       // k - p
     std::vector<MixedLikelihoodRatio> likelihood_ratio;  // one per term when asked for
     std::vector<MixedBlups> blups;                       // one per term when asked for
 };
