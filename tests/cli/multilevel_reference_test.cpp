@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -140,9 +139,10 @@ protected:
             }
             EXPECT_EQ(num(got["levels"], what + " levels"), ref.at(term, kind, "levels")) << what;
             expect_close(got["sigma2"], ref.at(term, kind, "sigma2"), what + " sigma2");
-            if (ref.has(term, kind, "sigma2_lower")) {
-                expect_close(got["lower"], ref.at(term, kind, "sigma2_lower"), what + " lower");
-                expect_close(got["upper"], ref.at(term, kind, "sigma2_upper"), what + " upper");
+            for (const auto& [key, quantity] :
+                 {std::pair{"lower", "sigma2_lower"}, std::pair{"upper", "sigma2_upper"}}) {
+                if (ref.has(term, kind, quantity))
+                    expect_close(got[key], ref.at(term, kind, quantity), what + " " + key);
             }
         }
 
@@ -236,8 +236,8 @@ TEST_F(MultilevelReference, SeveralEffectsPerStudy) {
 }
 
 // 1,828 effects: study, species, the phylogeny of the species and the observation. The profile
-// limits of this model take metafor hours and are kept in a table of their own; the limits are
-// compared when that table is there.
+// limits of this model take metafor hours and are kept in a table of their own, written a limit
+// at a time; the limits it holds are compared.
 TEST_F(MultilevelReference, AssortativeMatingWithPhylogeny) {
     const Case c{"moura2021",
                  MOURA,
@@ -245,9 +245,7 @@ TEST_F(MultilevelReference, AssortativeMatingWithPhylogeny) {
                  {"--term", "study", "--term", "species", "--phylo-term", "species", "--tree",
                   DATA + "/moura2021_tree.nwk", "--observation-term"},
                  true};
-    std::vector<std::string> profile;
-    if (std::filesystem::exists(MOURA_PROFILE)) profile.push_back(MOURA_PROFILE);
-    for (const char* method : {"reml", "ml"}) check(c, method, profile);
+    for (const char* method : {"reml", "ml"}) check(c, method, {MOURA_PROFILE});
 }
 
 }  // namespace

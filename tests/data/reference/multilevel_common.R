@@ -155,13 +155,13 @@ put_lrt <- function(tab, model, method, fit, reduced, terms) {
   }
 }
 
-# The profile-likelihood 95% limits of every sigma^2.
+# The profile-likelihood 95% limits of the sigma^2 numbered `which` (all by default).
 # The refits along the profile take the fit's controls: nlminb's default tolerance there, since
 # the tight one ends in false convergence on some of them, and a maximum found to 1e-10 relative
 # moves a limit far less than 1e-6.
-put_profile <- function(tab, model, method, fit, terms) {
+put_profile <- function(tab, model, method, fit, terms, which = seq_len(nrow(terms))) {
   fit$control$rel.tol <- 1e-10
-  for (j in seq_len(nrow(terms))) {
+  for (j in which) {
     ci <- confint(fit, sigma2 = j, control = profile_control)$random
     put(tab, model, method, terms$term[j], terms$kind[j], "sigma2_lower", ci[1, 2])
     put(tab, model, method, terms$term[j], terms$kind[j], "sigma2_upper", ci[1, 3])

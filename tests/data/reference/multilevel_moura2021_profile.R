@@ -5,18 +5,22 @@
 #   cd tests/data/reference && Rscript multilevel_moura2021_profile.R
 #
 # Each limit is a root search over refits of the dense k x k model, so this is the slow part
-# (hours on one core): the sixteen limits (2 methods x 4 terms x 2 ends) are searched in separate R
-# processes, each with a single-threaded BLAS (WORKERS processes, default 8). Writes
-# multilevel_moura2021_profile.csv in the layout of multilevel_common.R (quantities sigma2_lower,
-# sigma2_upper).
+# (hours): the eight profiles (2 methods x 4 terms, each giving both limits) run in separate R
+# processes, each with a single-threaded BLAS (WORKERS processes, default 8). Each process adds
+# its two rows to multilevel_moura2021_profile.csv (layout of multilevel_common.R, quantities
+# sigma2_lower and sigma2_upper) as soon as it has them, so a run stopped early keeps the limits
+# it found.
 source("multilevel_common.R")
 suppressMessages(library(parallel))
 
+out <- "multilevel_moura2021_profile.csv"
+writeLines(c(paste("# written by multilevel_moura2021_profile.R with", versions()),
+             "model,method,term,kind,quantity,value"), out)
 workers <- as.integer(Sys.getenv("WORKERS", "8"))
 Sys.setenv(OPENBLAS_NUM_THREADS = "1", OMP_NUM_THREADS = "1")
 cl <- makePSOCKcluster(workers)
 jobs <- expand.grid(term = 1:4, method = c("REML", "ML"), stringsAsFactors = FALSE)
-res <- parLapplyLB(cl, seq_len(nrow(jobs)), function(i, jobs) {
+invisible(parLapplyLB(cl, seq_len(nrow(jobs)), function(i, jobs, out) {
   source("multilevel_common.R")
   suppressMessages(library(ape))
   d <- fixture("moura2021_multilevel.txt")
@@ -24,18 +28,11 @@ res <- parLapplyLB(cl, seq_len(nrow(jobs)), function(i, jobs) {
   P <- vcv(read.tree("../moura2021_tree.nwk"), corr = TRUE)
   fit <- rma.mv(yi, vi, random = list(~ 1 | study, ~ 1 | species, ~ 1 | phylo, ~ 1 | es), R = list(phylo = P),
                 data = d, method = jobs$method[i], sparse = FALSE)
-  ci <- confint(fit, sigma2 = jobs$term[i], control = profile_control)$random
-  c(ci[1, 2], ci[1, 3])
-}, jobs)
+  terms <- data.frame(term = c("study", "species", "species", "observation"),
+                      kind = c("independent", "independent", "phylogenetic", "observation"))
+  tab <- new_table()
+  put_profile(tab, "moura2021", tolower(jobs$method[i]), fit, terms, which = jobs$term[i])
+  write.table(do.call(rbind, tab$rows), out, sep = ",", quote = FALSE, row.names = FALSE, col.names = FALSE,
+              append = TRUE)
+}, jobs, out))
 stopCluster(cl)
-
-terms <- data.frame(term = c("study", "species", "species", "observation"),
-                    kind = c("independent", "independent", "phylogenetic", "observation"))
-tab <- new_table()
-for (i in seq_len(nrow(jobs))) {
-  j <- jobs$term[i]
-  put(tab, "moura2021", tolower(jobs$method[i]), terms$term[j], terms$kind[j], "sigma2_lower", res[[i]][1])
-  put(tab, "moura2021", tolower(jobs$method[i]), terms$term[j], terms$kind[j], "sigma2_upper", res[[i]][2])
-}
-write_table(tab, "multilevel_moura2021_profile.csv",
-            paste("written by multilevel_moura2021_profile.R with", versions()))
