@@ -11,6 +11,9 @@
 //   5  effect column, 6  variance column (positions; 255: none)
 //   7-9  the structure's other column slots in order: a single column's position, or for a list
 //      the first position (low 5 bits) and one to four columns (top 2 bits, consecutive)
+// The multilevel model reads byte 1's bits its own way: observation term, ML, t tests, prediction
+// interval, the first term's column also as a categorical moderator, the phylogenetic term kept,
+// standing first, the variances as a continuous moderator; with a cluster, rho from byte 4.
 // Resampling runs 19 iterations with a fixed seed: the count the dialogs allow is checked, then
 // lowered, so that an input costs milliseconds.
 #include <cstddef>
@@ -69,6 +72,20 @@ MetaAnalysisOptions choose(const fuzz::Input& in, const VantricData& data, const
     if (random && method > 0 && row.takes(AnalysisOption::tau2_method))
         options.tau2_method = TAU2_METHODS[(method - 1) % TAU2_METHODS.size()];
     options.create_graph = take(AnalysisOption::graph, in.bit(2, 4) || (in.byte(3) & 5));
+    if (row.structure == MULTILEVEL_MA) {
+        options.random_effects = options.knapp_hartung = false;
+        options.bootstrap_mean.reset();
+        options.randomize_model.reset();
+        options.observation_term = in.bit(1, 0);
+        if (in.bit(1, 1)) options.multilevel_method = MultilevelMethod::ml;
+        options.t_tests = in.bit(1, 2);
+        options.prediction_interval = in.bit(1, 3);
+        if (in.bit(1, 4) && !options.random_terms.empty()) options.categorical_vars = {options.random_terms.front()};
+        if (!in.bit(1, 5)) options.phylo_terms.clear();
+        if (in.bit(1, 6) && !options.phylo_terms.empty()) options.phylo_term_position = 0;
+        if (in.bit(1, 7) && options.effect_vars) options.continuous_vars = {options.effect_vars};
+        if (options.cluster) options.rho = (in.byte(4) % 199) / 100.0 - 0.99;
+    }
     return options;
 }
 
@@ -86,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     MetaAnalysisOptions options = choose(in, *data, row);
 
     std::unique_ptr<Node> tree;
-    if (row.needs_tree && !in.tree().empty()) {
+    if ((row.needs_tree || !options.phylo_terms.empty()) && !in.tree().empty()) {
         Expected<PhylogenyImport> imported = import_phylogeny_text(in.tree(), "fuzz.nwk");
         if (imported) tree = std::move(imported->root);
     }
