@@ -219,6 +219,41 @@ TEST(MultilevelTable, a_component_on_its_boundary_is_reported) {
     EXPECT_NE(testing::report_text(r).find("The variance of study is estimated at its boundary, 0"), std::string::npos);
 }
 
+// One effect fifteen orders of magnitude off the others (an input the fuzzer found): the fit runs
+// away and says so, and a refit without a term that cannot be fitted leaves that term without a
+// likelihood-ratio test instead of ending the run with an error.
+TEST(MultilevelTable, a_runaway_fit_is_said_and_a_failed_refit_gives_no_test) {
+    const Table t({{"r1", -5523972197883336.0, 5.0, "s0", "a", "", 0.0, ""},
+                   {"r2", -0.6024, 0.0519, "s1", "d", "", 0.0, ""},
+                   {"r3", 0.8425, 0.091, "s1", "c", "", 0.0, ""},
+                   {"r4", 0.0047, 0.0589, "s2", "a", "", 0.0, ""},
+                   {"r5", 0.3581, 0.0617, "s2", "f", "", 0.0, ""},
+                   {"r6", 0.5786, 0.0352, "s2", "e", "", 0.0, ""},
+                   {"r7", 0.3230, 0.0925, "s3", "d", "", 0.0, ""},
+                   {"r8", 0.3233, 0.0817, "s3", "c", "", 0.0, ""},
+                   {"r9", 0.0653, 0.0225, "s3", "b", "", 0.0, ""},
+                   {"r10", 0.1460, 0.0102, "s4", "a", "", 0.0, ""}});
+    auto parsed = read_newick_tree("((a:1,b:0.5):0.7,(c:0.3,(d:0.2,e:0.2,f:0):0.4):6);");
+    ASSERT_TRUE(parsed);
+    const std::unique_ptr<Node> phylogeny = std::move(*parsed);
+    MetaAnalysisOptions o = t.options();
+    o.random_terms = {t.study};
+    o.phylo_terms = {t.species};
+    o.observation_term = true;
+    MultilevelMetaAnalysisResult r;
+    ASSERT_NO_THROW(r = multilevel_meta_analysis(t.data, o, phylogeny.get()));
+    ASSERT_TRUE(r.fitted);
+    EXPECT_FALSE(r.converged);
+    const std::vector<std::string> codes = message_codes(r);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "not_converged"), codes.end()) << testing::report_text(r);
+    bool untested = false;
+    for (const MultilevelComponent& c : r.components) untested = untested || !c.lrt;
+    EXPECT_TRUE(untested);
+    JsonWriter json;
+    to_json(json, do_meta_analysis(t.data, o, {}, phylogeny.get()));
+    EXPECT_NE(json.str().find("\"lrt\": null"), std::string::npos);
+}
+
 // Hand-derived from the definitions: with v = (0.04, 0.05, 0.03, 0.06, 0.05, 0.04, 0.05, 0.07),
 // w = 1/v sums to 171.2619... and s^2 = 7 sum w / ((sum w)^2 - sum w^2).
 TEST(MultilevelTable, typical_sampling_variance_follows_higgins_and_thompson) {

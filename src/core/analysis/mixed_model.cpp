@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <thread>
 
@@ -555,12 +557,32 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
         const Optimum reduced = refit.run(from, fixed);
         MixedLikelihoodRatio& lr = fit.likelihood_ratio[static_cast<std::size_t>(j)];
         lr.loglik_reduced = reduced.loglik;
-        lr.statistic = std::max(0.0, 2.0 * (best.loglik - reduced.loglik));
+        const double statistic = 2.0 * (best.loglik - reduced.loglik);
+        if (!reduced.ok || !std::isfinite(statistic)) {
+            // The model without the term could not be fitted: no test.
+            lr.statistic = lr.p = std::numeric_limits<double>::quiet_NaN();
+            return;
+        }
+        lr.statistic = std::max(0.0, statistic);
         lr.p = boost::math::cdf(boost::math::complement(boost::math::chi_squared(1.0), lr.statistic));
     };
-    run_tasks(static_cast<int>(tasks.size()), workers, task, [&](int done) {
+    // A task runs on a thread of its own: what it throws (memory running out) is taken back to
+    // the calling thread and thrown there once every task has ended.
+    std::exception_ptr thrown;
+    std::mutex thrown_mutex;
+    const auto guarded = [&](int t, int worker) {
+        try {
+            task(t, worker);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(thrown_mutex);
+            if (!thrown) thrown = std::current_exception();
+            stopped = true;
+        }
+    };
+    run_tasks(static_cast<int>(tasks.size()), workers, guarded, [&](int done) {
         if (options.progress) options.progress->advance(1 + done);
     });
+    if (thrown) std::rethrow_exception(thrown);
     if (stopped || stop_requested(options)) fit.stopped = true;
     return fit;
 }

@@ -82,6 +82,7 @@ struct MixedBlups {
     Eigen::VectorXd se;
 };
 
+// NaN statistic and p: the model without the term could not be fitted.
 struct MixedLikelihoodRatio {
     double statistic = 0.0;  // 2 (loglik - loglik without the term), >= 0
     double p = 1.0;          // chi-square with 1 df

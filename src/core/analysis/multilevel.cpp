@@ -257,7 +257,7 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
         if (j < fit.sigma2_upper.size()) c.upper = fit.sigma2_upper[j];
         c.on_boundary = j < fit.on_boundary.size() && fit.on_boundary[j];
         boundary = boundary || c.on_boundary;
-        if (j < fit.likelihood_ratio.size()) {
+        if (j < fit.likelihood_ratio.size() && std::isfinite(fit.likelihood_ratio[j].statistic)) {
             c.lrt = fit.likelihood_ratio[j].statistic;
             c.lrt_p = fit.likelihood_ratio[j].p;
         }
