@@ -1,7 +1,7 @@
 // The multilevel structure from end to end: vantric-cli fits published data sets and its JSON is
 // compared with the values metafor's rma.mv gives for the same models (kept under
 // tests/data/reference/ by multilevel_models.R, multilevel_moura2021.R and
-// multilevel_moura2021_profile.R), to 1e-6 relative, 1e-8 absolute near zero.
+// multilevel_moura2021_profile_check.R), to 1e-6 relative, 1e-8 absolute near zero.
 #include <gtest/gtest.h>
 
 #include "cli_support.h"
@@ -235,9 +235,9 @@ TEST_F(MultilevelReference, SeveralEffectsPerStudy) {
         for (const char* method : {"reml", "ml"}) check(c, method);
 }
 
-// 1,828 effects: study, species, the phylogeny of the species and the observation. The profile
-// limits of this model take metafor hours and are kept in a table of their own, written a limit
-// at a time; the limits it holds are compared.
+// 1,828 effects: study, species, the phylogeny of the species and the observation. metafor's own
+// profile search takes hours here, so its limits were found from metafor's likelihood at the
+// program's limits (multilevel_moura2021_profile_check.R) and kept in a table of their own.
 TEST_F(MultilevelReference, AssortativeMatingWithPhylogeny) {
     const Case c{"moura2021",
                  MOURA,
