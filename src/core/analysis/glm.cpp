@@ -22,13 +22,6 @@ std::map<std::string, int> levels_of(const std::vector<std::string>& values) {
     return levels;
 }
 
-std::vector<std::string> labels_of(const std::vector<VantricCol*>& cols) {
-    std::vector<std::string> labels;
-    labels.reserve(cols.size());
-    for (const VantricCol* c : cols) labels.push_back(c->label());
-    return labels;
-}
-
 }  // namespace
 
 GlmDesign glm_design(const std::vector<std::vector<double>>& continuous,
@@ -102,12 +95,12 @@ ComplexMetaAnalysisResult complex_meta_analysis(const VantricData& data, const M
     result.filtered_studies = studies.filtered;
     result.invalid_studies = studies.invalid;
     result.n = studies.n();
-    const std::vector<std::string> cat_labels = labels_of(options.categorical_vars);
+    const std::vector<std::string> cat_labels = column_labels(options.categorical_vars);
     if (!check_data_for_glm(result, result.n, studies.categorical, cat_labels)) return result;
     const int n = result.n;
 
     const GlmDesign design =
-        glm_design(studies.continuous, labels_of(options.continuous_vars), studies.categorical, cat_labels, n);
+        glm_design(studies.continuous, column_labels(options.continuous_vars), studies.categorical, cat_labels, n);
     const auto p = static_cast<int>(design.x.cols());
     result.has_predictors = p > 1;
     const Eigen::Map<const Eigen::VectorXd> e_map(studies.e.data(), n);

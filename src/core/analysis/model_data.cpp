@@ -16,6 +16,13 @@ bool usable_effect_and_variance(double e, double v) {
 
 }  // namespace
 
+std::vector<std::string> column_labels(const std::vector<VantricCol*>& cols) {
+    std::vector<std::string> labels;
+    labels.reserve(cols.size());
+    for (const VantricCol* c : cols) labels.push_back(c->label());
+    return labels;
+}
+
 ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                                      const std::vector<VantricCol*>& continuous_cols,
                                      const std::vector<VantricCol*>& categorical_cols, const TipColumn* tips) {

@@ -34,6 +34,9 @@ struct TipColumn {
 // cell is a finite number and every categorical cell is filled (its value text is the level).
 // With `tips`, its tip cell's value text must also be one of the names (case and form as written:
 // a whole number 12 reads "12", the real 12.0 reads "12.0").
+// The columns' labels, in order: how the design names its predictors.
+std::vector<std::string> column_labels(const std::vector<VantricCol*>& cols);
+
 ModelStudyData read_model_study_data(const VantricData& data, const VantricCol* effect_col, const VantricCol* var_col,
                                      const std::vector<VantricCol*>& continuous_cols,
                                      const std::vector<VantricCol*>& categorical_cols, const TipColumn* tips = nullptr);

@@ -20,13 +20,6 @@ namespace vantric {
 
 namespace {
 
-std::vector<std::string> labels_of(const std::vector<VantricCol*>& cols) {
-    std::vector<std::string> labels;
-    labels.reserve(cols.size());
-    for (const VantricCol* c : cols) labels.push_back(c->label());
-    return labels;
-}
-
 // The distinct values in plain text order, and each row's place among them.
 struct Levels {
     std::vector<std::string> names;
@@ -133,7 +126,7 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
     const int n = result.n;
     std::vector<std::vector<std::string>> moderators(
         studies.categorical.begin(), studies.categorical.begin() + static_cast<std::ptrdiff_t>(first_term));
-    const std::vector<std::string> cat_labels = labels_of(options.categorical_vars);
+    const std::vector<std::string> cat_labels = column_labels(options.categorical_vars);
     if (!check_data_for_glm(result, n, moderators, cat_labels)) return result;
 
     // The terms in the order given: the independent ones, the phylogenetic one at its place, the
@@ -209,7 +202,7 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
     }
 
     const GlmDesign design =
-        glm_design(studies.continuous, labels_of(options.continuous_vars), moderators, cat_labels, n);
+        glm_design(studies.continuous, column_labels(options.continuous_vars), moderators, cat_labels, n);
     spec.x = design.x;
     const auto p = static_cast<int>(design.x.cols());
     result.p = p;

@@ -26,13 +26,6 @@ namespace vantric {
 
 namespace {
 
-std::vector<std::string> labels_of(const std::vector<VantricCol*>& cols) {
-    std::vector<std::string> labels;
-    labels.reserve(cols.size());
-    for (const VantricCol* c : cols) labels.push_back(c->label());
-    return labels;
-}
-
 // One fit with V = S P S, S = diag(sqrt(v)). W = V^-1 is never formed: it is applied as
 // S^-1 P^-1 S^-1 through P's factorisation, to the design and the effects together.
 struct GlsFit {
@@ -156,12 +149,12 @@ PhylogeneticMetaAnalysisResult phylogenetic_meta_analysis(const VantricData& dat
     result.filtered_studies = studies.filtered;
     result.invalid_studies = studies.invalid;
     result.n = studies.n();
-    const std::vector<std::string> cat_labels = labels_of(options.categorical_vars);
+    const std::vector<std::string> cat_labels = column_labels(options.categorical_vars);
     if (!check_data_for_glm(result, result.n, studies.categorical, cat_labels) || tree == nullptr) return result;
     const int n = result.n;
 
     const GlmDesign design =
-        glm_design(studies.continuous, labels_of(options.continuous_vars), studies.categorical, cat_labels, n);
+        glm_design(studies.continuous, column_labels(options.continuous_vars), studies.categorical, cat_labels, n);
     const auto p = static_cast<int>(design.x.cols());
     result.has_predictors = p > 1;
     const Eigen::VectorXd e = Eigen::Map<const Eigen::VectorXd>(studies.e.data(), n);
