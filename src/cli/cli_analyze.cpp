@@ -158,7 +158,7 @@ void check(const MetaAnalysisOptions& options, const ParsedArgs& args, const Ana
 // options before it (absent without one). The parsed options keep each option's values in order
 // but not the order across options, so the arguments are walked again as the parser walks them.
 std::optional<std::size_t> phylo_term_position(const std::vector<std::string>& argv) {
-    const std::vector<OptionSpec> specs = analyze_options();
+    const std::vector<OptionSpec> known = analyze_options();
     std::size_t terms = 0;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& arg = argv[i];
@@ -168,8 +168,9 @@ std::optional<std::size_t> phylo_term_position(const std::vector<std::string>& a
         if (inline_value) name.resize(name.find('='));
         if (name == "phylo-term") return terms;
         if (name == "term") ++terms;
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& o) { return o.name == name; });
-        if (spec != specs.end() && spec->takes_value && !inline_value) ++i;
+        const auto known_option =
+            std::find_if(known.begin(), known.end(), [&](const OptionSpec& o) { return o.name == name; });
+        if (known_option != known.end() && known_option->takes_value && !inline_value) ++i;
     }
     return std::nullopt;
 }

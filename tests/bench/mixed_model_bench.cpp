@@ -26,7 +26,7 @@ using namespace vantric;
 
 struct Model {
     MixedTree tree;
-    MixedModelSpec spec;
+    MixedModelInput input;
 };
 
 // A random binary tree of `tips` tips as parent links (random splits, exponential lengths).
@@ -57,7 +57,7 @@ std::unique_ptr<Model> synthetic(int k, int studies, int species, double crossed
     model->tree = random_tree(species, gen, tips);
     std::normal_distribution<double> normal(0.0, 1.0);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    MixedModelSpec& s = model->spec;
+    MixedModelInput& s = model->input;
     s.y.resize(k);
     s.sampling.v.resize(k);
     s.x = Eigen::MatrixXd::Ones(k, 2);
@@ -129,7 +129,7 @@ std::unique_ptr<Model> moura() {
         year.push_back(year_level.emplace(std::stoi(yr), static_cast<int>(year_level.size())).first->second);
     }
     const int k = static_cast<int>(y.size());
-    MixedModelSpec& s = model->spec;
+    MixedModelInput& s = model->input;
     s.y = Eigen::Map<Eigen::VectorXd>(y.data(), k);
     s.sampling.v = Eigen::Map<Eigen::VectorXd>(v.data(), k);
     s.x = Eigen::MatrixXd::Ones(k, 1);
@@ -158,7 +158,7 @@ void fit_case(benchmark::State& state, const Model& model, bool intervals) {
     options.likelihood_ratio_tests = intervals;
     MixedModelFit fit;
     for (auto _ : state) {
-        fit = fit_mixed_model(model.spec, options);
+        fit = fit_mixed_model(model.input, options);
         benchmark::DoNotOptimize(fit.loglik);
     }
     report(state, fit);

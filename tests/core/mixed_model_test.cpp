@@ -45,33 +45,33 @@ Reference read_reference() {
 // ((a:1,b:2,f:1):0.5,(c:1.5,(d:1,e:0):0.7):1); with levels a..e.
 const MixedTree SMALL_TREE{{-1, 0, 1, 1, 1, 0, 5, 5, 7, 7}, {0, 0.5, 1, 2, 1, 1, 1.5, 0.7, 1, 0}};
 
-MixedModelSpec small_spec(const std::string& model) {
+MixedModelInput small_input(const std::string& model) {
     const std::vector<double> y{0.12, 0.05, 0.28, 0.64, 0.91, 0.58, 0.20, 0.45, 0.30, 0.90, 0.49, 1.12};
     const std::vector<double> v{0.020, 0.035, 0.050, 0.015, 0.040, 0.060, 0.025, 0.030, 0.045, 0.020, 0.055, 0.070};
     const std::vector<double> x{1.0, 2.5, 0.5, 3.0, 1.5, 2.0, 4.0, 0.0, 3.5, 1.0, 2.0, 3.0};
     const std::vector<int> study{0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3};
     const std::vector<int> species{0, 1, 0, 2, 3, 2, 4, 1, 4, 3, 0, 4};
     const int k = 12;
-    MixedModelSpec spec;
-    spec.y = Eigen::Map<const Eigen::VectorXd>(y.data(), k);
-    spec.sampling.v = Eigen::Map<const Eigen::VectorXd>(v.data(), k);
+    MixedModelInput input;
+    input.y = Eigen::Map<const Eigen::VectorXd>(y.data(), k);
+    input.sampling.v = Eigen::Map<const Eigen::VectorXd>(v.data(), k);
     const bool moderated = model != "rho_REML";
-    spec.x = Eigen::MatrixXd::Ones(k, moderated ? 2 : 1);
-    if (moderated) spec.x.col(1) = Eigen::Map<const Eigen::VectorXd>(x.data(), k);
-    spec.method = model == "nested_ML" ? MixedMethod::ml : MixedMethod::reml;
-    spec.terms.push_back({MixedTerm::Kind::independent, study, 4, nullptr, {}});
+    input.x = Eigen::MatrixXd::Ones(k, moderated ? 2 : 1);
+    if (moderated) input.x.col(1) = Eigen::Map<const Eigen::VectorXd>(x.data(), k);
+    input.method = model == "nested_ML" ? MixedMethod::ml : MixedMethod::reml;
+    input.terms.push_back({MixedTerm::Kind::independent, study, 4, nullptr, {}});
     if (model == "phylo_REML") {
-        spec.terms.push_back({MixedTerm::Kind::phylogenetic, species, 5, &SMALL_TREE, {2, 3, 6, 8, 9}});
+        input.terms.push_back({MixedTerm::Kind::phylogenetic, species, 5, &SMALL_TREE, {2, 3, 6, 8, 9}});
     } else {
         std::vector<int> rows(k);
         for (int i = 0; i < k; ++i) rows[i] = i;
-        spec.terms.push_back({MixedTerm::Kind::observation, rows, k, nullptr, {}});
+        input.terms.push_back({MixedTerm::Kind::observation, rows, k, nullptr, {}});
     }
     if (model == "rho_REML") {
-        spec.sampling.cluster = study;
-        spec.sampling.rho = 0.5;
+        input.sampling.cluster = study;
+        input.sampling.rho = 0.5;
     }
-    return spec;
+    return input;
 }
 
 // Relative agreement, or absolute near 0 (the reference leaves a boundary component at ~1e-10).
@@ -84,10 +84,10 @@ class SmallReference : public ::testing::TestWithParam<std::tuple<std::string, M
 TEST_P(SmallReference, AgreesWithRmaMv) {
     static const Reference ref = read_reference();
     const auto& [model, solver] = GetParam();
-    const MixedModelSpec spec = small_spec(model);
+    const MixedModelInput input = small_input(model);
     MixedModelOptions options;
     options.solver = solver;
-    const MixedModelFit fit = fit_mixed_model(spec, options);
+    const MixedModelFit fit = fit_mixed_model(input, options);
     ASSERT_EQ(fit.status, ModelFailure::none);
     EXPECT_TRUE(fit.converged);
     auto r = [&](const std::string& q, int i) { return ref.at({model, q, i}); };
@@ -109,7 +109,7 @@ TEST_P(SmallReference, AgreesWithRmaMv) {
     expect_close(fit.bic, r("bic", 0), tol, "bic");
     expect_close(fit.aicc, r("aicc", 0), tol, "aicc");
     expect_close(fit.qe, r("qe", 0), 1e-10, "qe");
-    EXPECT_EQ(fit.qe_df, 12 - static_cast<int>(spec.x.cols()));
+    EXPECT_EQ(fit.qe_df, 12 - static_cast<int>(input.x.cols()));
     ASSERT_EQ(fit.blups.size(), 2u);
     for (int l = 0; l < 4; ++l) {
         expect_close(fit.blups[0].value[l], r("blup1", l), tol, "blup");
@@ -138,7 +138,7 @@ struct Design {
 
 struct RandomModel {
     MixedTree tree;
-    MixedModelSpec spec;
+    MixedModelInput input;
 };
 
 std::unique_ptr<RandomModel> random_model(const Design& d, unsigned seed) {
@@ -176,11 +176,11 @@ std::unique_ptr<RandomModel> random_model(const Design& d, unsigned seed) {
         if (depth > 0.0 && static_cast<int>(level_node.size()) < d.species) level_node.push_back(t);
     }
     const int species = static_cast<int>(level_node.size());
-    MixedModelSpec& spec = out->spec;
-    spec.method = d.method;
-    spec.y.resize(d.k);
-    spec.sampling.v.resize(d.k);
-    spec.x = Eigen::MatrixXd::Ones(d.k, 2);
+    MixedModelInput& input = out->input;
+    input.method = d.method;
+    input.y.resize(d.k);
+    input.sampling.v.resize(d.k);
+    input.x = Eigen::MatrixXd::Ones(d.k, 2);
     std::vector<int> study(d.k), sp(d.k), effect(d.k), rows(d.k);
     Eigen::VectorXd study_effect(d.studies), species_effect(species);
     for (auto& e : study_effect) e = d.null_study ? 0.0 : 0.4 * normal(gen);
@@ -190,12 +190,12 @@ std::unique_ptr<RandomModel> random_model(const Design& d, unsigned seed) {
         sp[i] = i < species ? i : static_cast<int>(gen() % species);
         effect[i] = i;
         rows[i] = i;
-        spec.x(i, 1) = unit(gen);
-        spec.sampling.v[i] = 0.01 + 0.1 * unit(gen);
-        spec.y[i] = 0.2 + 0.3 * spec.x(i, 1) + study_effect[study[i]] + species_effect[sp[i]] +
-                    std::sqrt(spec.sampling.v[i] + 0.02) * normal(gen);
+        input.x(i, 1) = unit(gen);
+        input.sampling.v[i] = 0.01 + 0.1 * unit(gen);
+        input.y[i] = 0.2 + 0.3 * input.x(i, 1) + study_effect[study[i]] + species_effect[sp[i]] +
+                     std::sqrt(input.sampling.v[i] + 0.02) * normal(gen);
     }
-    spec.terms.push_back({MixedTerm::Kind::independent, study, d.studies, nullptr, {}});
+    input.terms.push_back({MixedTerm::Kind::independent, study, d.studies, nullptr, {}});
     if (d.nested) {
         // Two effects per level: pairs of rows within a study.
         std::vector<int> level(d.k);
@@ -205,14 +205,14 @@ std::unique_ptr<RandomModel> random_model(const Design& d, unsigned seed) {
             const int within = seen[study[i]]++ / 2;
             level[i] = ids.emplace(std::make_pair(study[i], within), static_cast<int>(ids.size())).first->second;
         }
-        spec.terms.push_back({MixedTerm::Kind::independent, level, static_cast<int>(ids.size()), nullptr, {}});
+        input.terms.push_back({MixedTerm::Kind::independent, level, static_cast<int>(ids.size()), nullptr, {}});
     }
-    if (d.crossed) spec.terms.push_back({MixedTerm::Kind::independent, sp, species, nullptr, {}});
-    if (d.phylogeny) spec.terms.push_back({MixedTerm::Kind::phylogenetic, sp, species, &out->tree, level_node});
-    if (d.observation) spec.terms.push_back({MixedTerm::Kind::observation, rows, d.k, nullptr, {}});
+    if (d.crossed) input.terms.push_back({MixedTerm::Kind::independent, sp, species, nullptr, {}});
+    if (d.phylogeny) input.terms.push_back({MixedTerm::Kind::phylogenetic, sp, species, &out->tree, level_node});
+    if (d.observation) input.terms.push_back({MixedTerm::Kind::observation, rows, d.k, nullptr, {}});
     if (d.rho != 0.0) {
-        spec.sampling.cluster = study;
-        spec.sampling.rho = d.rho;
+        input.sampling.cluster = study;
+        input.sampling.rho = d.rho;
     }
     return out;
 }
@@ -228,20 +228,20 @@ TEST_P(DenseSparse, SolversAgree) {
     for (unsigned seed : {1u, 2u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const auto model = random_model(d, seed);
-        const MixedModelSpec& spec = model->spec;
-        const int m = static_cast<int>(spec.terms.size());
+        const MixedModelInput& input = model->input;
+        const int m = static_cast<int>(input.terms.size());
         // The likelihood at fixed components, one of them 0.
         for (int zero = -1; zero < m; ++zero) {
             Eigen::VectorXd s = Eigen::VectorXd::LinSpaced(m, 0.05, 0.3);
             if (zero >= 0) s[zero] = 0.0;
-            expect_relative(mixed_model_loglik(spec, s, MixedSolver::sparse),
-                            mixed_model_loglik(spec, s, MixedSolver::dense), 1e-10, "loglik");
+            expect_relative(mixed_model_loglik(input, s, MixedSolver::sparse),
+                            mixed_model_loglik(input, s, MixedSolver::dense), 1e-10, "loglik");
         }
         MixedModelOptions options;
         options.solver = MixedSolver::dense;
-        const MixedModelFit dense = fit_mixed_model(spec, options);
+        const MixedModelFit dense = fit_mixed_model(input, options);
         options.solver = MixedSolver::sparse;
-        const MixedModelFit sparse = fit_mixed_model(spec, options);
+        const MixedModelFit sparse = fit_mixed_model(input, options);
         ASSERT_EQ(dense.status, ModelFailure::none);
         ASSERT_EQ(sparse.status, ModelFailure::none);
         EXPECT_TRUE(dense.converged && sparse.converged);
@@ -305,7 +305,7 @@ TEST(MixedModel, StopsWhenTheSinkAsks) {
     StopAtOnce sink;
     MixedModelOptions options;
     options.progress = &sink;
-    const MixedModelFit fit = fit_mixed_model(small_spec("phylo_REML"), options);
+    const MixedModelFit fit = fit_mixed_model(small_input("phylo_REML"), options);
     EXPECT_TRUE(fit.stopped);
     EXPECT_FALSE(fit.converged);
     EXPECT_TRUE(fit.likelihood_ratio.empty());
@@ -318,17 +318,17 @@ TEST(MixedModel, RefitsAreTheSameOnAnyNumberOfThreads) {
     const auto fit_with = [&](int threads, int failing_start) {
         resampling_thread_limit() = threads;
         resampling_failing_thread_start() = failing_start;
-        MixedModelFit fit = fit_mixed_model(model->spec);
+        MixedModelFit fit = fit_mixed_model(model->input);
         resampling_thread_limit() = 0;
         resampling_failing_thread_start() = 0;
         return fit;
     };
     const MixedModelFit one = fit_with(1, 0);
     ASSERT_EQ(one.status, ModelFailure::none);
-    ASSERT_EQ(one.likelihood_ratio.size(), model->spec.terms.size());
+    ASSERT_EQ(one.likelihood_ratio.size(), model->input.terms.size());
     for (const auto& [threads, failing] : std::vector<std::pair<int, int>>{{4, 0}, {8, 0}, {4, 3}, {4, 1}}) {
         const MixedModelFit many = fit_with(threads, failing);
-        for (std::size_t j = 0; j < model->spec.terms.size(); ++j) {
+        for (std::size_t j = 0; j < model->input.terms.size(); ++j) {
             const std::string what = std::to_string(threads) + " threads, start " + std::to_string(failing) +
                                      " fails, term " + std::to_string(j);
             EXPECT_EQ(many.sigma2_lower[j], one.sigma2_lower[j]) << what;
@@ -338,27 +338,27 @@ TEST(MixedModel, RefitsAreTheSameOnAnyNumberOfThreads) {
     }
 }
 
-TEST(MixedModel, MalformedSpecFails) {
-    MixedModelSpec spec = small_spec("phylo_REML");
+TEST(MixedModel, MalformedInputFails) {
+    MixedModelInput input = small_input("phylo_REML");
     MixedTree root_tip = SMALL_TREE;
     root_tip.length[9] = 0.0;
     root_tip.length[7] = 0.0;
     root_tip.length[5] = 0.0;  // e now sits at the root's depth
-    spec.terms[1].tree = &root_tip;
-    EXPECT_EQ(fit_mixed_model(spec).status, ModelFailure::unknown);
-    spec = small_spec("nested_REML");
-    spec.terms[0].level[3] = 4;  // past the term's levels
-    EXPECT_EQ(fit_mixed_model(spec).status, ModelFailure::unknown);
+    input.terms[1].tree = &root_tip;
+    EXPECT_EQ(fit_mixed_model(input).status, ModelFailure::unknown);
+    input = small_input("nested_REML");
+    input.terms[0].level[3] = 4;  // past the term's levels
+    EXPECT_EQ(fit_mixed_model(input).status, ModelFailure::unknown);
 }
 
 TEST(MixedModel, RankDeficientDesignIsSingular) {
-    MixedModelSpec spec = small_spec("nested_REML");
-    spec.x.conservativeResize(Eigen::NoChange, 3);
-    spec.x.col(2) = 2.0 * spec.x.col(1) - spec.x.col(0);
+    MixedModelInput input = small_input("nested_REML");
+    input.x.conservativeResize(Eigen::NoChange, 3);
+    input.x.col(2) = 2.0 * input.x.col(1) - input.x.col(0);
     for (MixedSolver solver : {MixedSolver::dense, MixedSolver::sparse}) {
         MixedModelOptions options;
         options.solver = solver;
-        EXPECT_EQ(fit_mixed_model(spec, options).status, ModelFailure::singular);
+        EXPECT_EQ(fit_mixed_model(input, options).status, ModelFailure::singular);
     }
 }
 

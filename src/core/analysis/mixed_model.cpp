@@ -74,14 +74,14 @@ std::vector<std::vector<int>> sampling_blocks(const SamplingCovariance& sampling
     return blocks;
 }
 
-double loglik_constant(const MixedModelSpec& spec) {
-    const double k = static_cast<double>(spec.y.size());
-    const double p = static_cast<double>(spec.x.cols());
+double loglik_constant(const MixedModelInput& input) {
+    const double k = static_cast<double>(input.y.size());
+    const double p = static_cast<double>(input.x.cols());
     const double log2pi = std::log(2.0 * std::numbers::pi);
-    if (spec.method == MixedMethod::ml) return -0.5 * k * log2pi;
-    Eigen::LLT<Eigen::MatrixXd> xtx(spec.x.transpose() * spec.x);
+    if (input.method == MixedMethod::ml) return -0.5 * k * log2pi;
+    Eigen::LLT<Eigen::MatrixXd> xtx(input.x.transpose() * input.x);
     double logdet = 0.0;
-    for (int i = 0; i < spec.x.cols(); ++i) logdet += 2.0 * std::log(xtx.matrixL()(i, i));
+    for (int i = 0; i < input.x.cols(); ++i) logdet += 2.0 * std::log(xtx.matrixL()(i, i));
     return -0.5 * (k - p) * log2pi + 0.5 * logdet;
 }
 
@@ -238,13 +238,13 @@ private:
 
 // Starting values: the residual variance of the fit with V alone, less the typical sampling
 // variance, shared equally among the components.
-Eigen::VectorXd start_values(const MixedModelSpec& spec) {
-    const int m = static_cast<int>(spec.terms.size());
-    const Eigen::VectorXd& v = spec.sampling.v;
+Eigen::VectorXd start_values(const MixedModelInput& input) {
+    const int m = static_cast<int>(input.terms.size());
+    const Eigen::VectorXd& v = input.sampling.v;
     const Eigen::VectorXd w = v.cwiseInverse();
-    const Eigen::MatrixXd xw = spec.x.transpose() * w.asDiagonal();
-    const Eigen::VectorXd beta = (xw * spec.x).ldlt().solve(xw * spec.y);
-    const Eigen::VectorXd r = spec.y - spec.x * beta;
+    const Eigen::MatrixXd xw = input.x.transpose() * w.asDiagonal();
+    const Eigen::VectorXd beta = (xw * input.x).ldlt().solve(xw * input.y);
+    const Eigen::VectorXd r = input.y - input.x * beta;
     const double k = static_cast<double>(r.size());
     const double variance = k > 1 ? (r.array() - r.mean()).square().sum() / (k - 1) : 0.0;
     const double typical = 1.0 / w.mean();
@@ -253,22 +253,22 @@ Eigen::VectorXd start_values(const MixedModelSpec& spec) {
 }
 
 // Cochran's Q_E of the fit with V alone: r' V^-1 r, V block-diagonal by cluster.
-std::optional<double> residual_q(const MixedModelSpec& spec) {
-    const int k = static_cast<int>(spec.y.size());
-    const int p = static_cast<int>(spec.x.cols());
+std::optional<double> residual_q(const MixedModelInput& input) {
+    const int k = static_cast<int>(input.y.size());
+    const int p = static_cast<int>(input.x.cols());
     Eigen::MatrixXd xvx = Eigen::MatrixXd::Zero(p, p);
     Eigen::VectorXd xvy = Eigen::VectorXd::Zero(p);
     double yvy = 0.0;
-    for (const auto& block : mixed_detail::sampling_blocks(spec.sampling, k)) {
+    for (const auto& block : mixed_detail::sampling_blocks(input.sampling, k)) {
         const int n = static_cast<int>(block.size());
         Eigen::MatrixXd vb(n, n), xb(n, p);
         Eigen::VectorXd yb(n);
         for (int a = 0; a < n; ++a) {
-            yb[a] = spec.y[block[a]];
-            xb.row(a) = spec.x.row(block[a]);
+            yb[a] = input.y[block[a]];
+            xb.row(a) = input.x.row(block[a]);
             for (int b = 0; b < n; ++b) {
-                const double va = spec.sampling.v[block[a]], vb2 = spec.sampling.v[block[b]];
-                vb(a, b) = a == b ? va : spec.sampling.rho * std::sqrt(va * vb2);
+                const double va = input.sampling.v[block[a]], vb2 = input.sampling.v[block[b]];
+                vb(a, b) = a == b ? va : input.sampling.rho * std::sqrt(va * vb2);
             }
         }
         Eigen::LLT<Eigen::MatrixXd> llt(vb);
@@ -285,16 +285,16 @@ std::optional<double> residual_q(const MixedModelSpec& spec) {
 }
 
 // -k/2 log(2 pi) - 1/2 log|V|: the saturated model's log-likelihood the ML deviance counts from.
-std::optional<double> saturated_loglik(const MixedModelSpec& spec) {
-    const int k = static_cast<int>(spec.y.size());
+std::optional<double> saturated_loglik(const MixedModelInput& input) {
+    const int k = static_cast<int>(input.y.size());
     double logdet = 0.0;
-    for (const auto& block : mixed_detail::sampling_blocks(spec.sampling, k)) {
+    for (const auto& block : mixed_detail::sampling_blocks(input.sampling, k)) {
         const int n = static_cast<int>(block.size());
         Eigen::MatrixXd vb(n, n);
         for (int a = 0; a < n; ++a) {
             for (int b = 0; b < n; ++b) {
-                const double va = spec.sampling.v[block[a]], vb2 = spec.sampling.v[block[b]];
-                vb(a, b) = a == b ? va : spec.sampling.rho * std::sqrt(va * vb2);
+                const double va = input.sampling.v[block[a]], vb2 = input.sampling.v[block[b]];
+                vb(a, b) = a == b ? va : input.sampling.rho * std::sqrt(va * vb2);
             }
         }
         Eigen::LLT<Eigen::MatrixXd> llt(vb);
@@ -306,14 +306,14 @@ std::optional<double> saturated_loglik(const MixedModelSpec& spec) {
 
 // The shapes the solvers rely on: one entry per row everywhere, levels in range, a tree for each
 // phylogenetic term whose levels are nodes below its root at a positive depth.
-bool well_formed(const MixedModelSpec& spec) {
-    const auto k = spec.y.size();
-    if (spec.x.rows() != k || spec.sampling.v.size() != k || !spec.y.allFinite() || !spec.x.allFinite() ||
-        !(spec.sampling.v.array() >= 0.0).all()) {
+bool well_formed(const MixedModelInput& input) {
+    const auto k = input.y.size();
+    if (input.x.rows() != k || input.sampling.v.size() != k || !input.y.allFinite() || !input.x.allFinite() ||
+        !(input.sampling.v.array() >= 0.0).all()) {
         return false;
     }
-    if (!spec.sampling.cluster.empty() && static_cast<Eigen::Index>(spec.sampling.cluster.size()) != k) return false;
-    for (const MixedTerm& term : spec.terms) {
+    if (!input.sampling.cluster.empty() && static_cast<Eigen::Index>(input.sampling.cluster.size()) != k) return false;
+    for (const MixedTerm& term : input.terms) {
         if (term.kind == MixedTerm::Kind::observation) continue;
         if (static_cast<Eigen::Index>(term.level.size()) != k || term.levels <= 0) return false;
         for (int l : term.level) {
@@ -342,14 +342,14 @@ bool full_rank(const Eigen::MatrixXd& x) {
     return qr.rank() == x.cols();
 }
 
-MixedSolver chosen_solver(const MixedModelSpec& spec, MixedSolver asked) {
+MixedSolver chosen_solver(const MixedModelInput& input, MixedSolver asked) {
     if (asked != MixedSolver::automatic) return asked;
-    return spec.y.size() <= 200 ? MixedSolver::dense : MixedSolver::sparse;
+    return input.y.size() <= 200 ? MixedSolver::dense : MixedSolver::sparse;
 }
 
-std::unique_ptr<Evaluator> make_evaluator(const MixedModelSpec& spec, MixedSolver solver) {
-    if (chosen_solver(spec, solver) == MixedSolver::dense) return mixed_detail::make_dense_evaluator(spec);
-    return mixed_detail::make_sparse_evaluator(spec);
+std::unique_ptr<Evaluator> make_evaluator(const MixedModelInput& input, MixedSolver solver) {
+    if (chosen_solver(input, solver) == MixedSolver::dense) return mixed_detail::make_dense_evaluator(input);
+    return mixed_detail::make_sparse_evaluator(input);
 }
 
 // The profile-likelihood limits of component j.
@@ -464,29 +464,29 @@ void profile_limits(Maximiser& maximiser, const Optimum& best, int j, double alp
 
 }  // namespace
 
-double mixed_model_loglik(const MixedModelSpec& spec, const Eigen::VectorXd& sigma2, MixedSolver solver) {
-    if (!well_formed(spec) || !full_rank(spec.x)) return std::numeric_limits<double>::quiet_NaN();
-    auto evaluator = make_evaluator(spec, solver);
+double mixed_model_loglik(const MixedModelInput& input, const Eigen::VectorXd& sigma2, MixedSolver solver) {
+    if (!well_formed(input) || !full_rank(input.x)) return std::numeric_limits<double>::quiet_NaN();
+    auto evaluator = make_evaluator(input, solver);
     const Evaluation e = evaluator->evaluate(sigma2, false);
     return e.ok ? e.loglik : -std::numeric_limits<double>::infinity();
 }
 
-MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOptions& options) {
+MixedModelFit fit_mixed_model(const MixedModelInput& input, const MixedModelOptions& options) {
     MixedModelFit fit;
-    const int k = static_cast<int>(spec.y.size());
-    const int p = static_cast<int>(spec.x.cols());
-    const int m = static_cast<int>(spec.terms.size());
-    if (!well_formed(spec)) {
+    const int k = static_cast<int>(input.y.size());
+    const int p = static_cast<int>(input.x.cols());
+    const int m = static_cast<int>(input.terms.size());
+    if (!well_formed(input)) {
         fit.status = ModelFailure::unknown;
         return fit;
     }
-    if (!full_rank(spec.x)) {
+    if (!full_rank(input.x)) {
         fit.status = ModelFailure::singular;
         return fit;
     }
-    auto evaluator = make_evaluator(spec, options.solver);
-    const Eigen::VectorXd start = start_values(spec);
-    const double scale = std::max(start.sum(), spec.sampling.v.mean());
+    auto evaluator = make_evaluator(input, options.solver);
+    const Eigen::VectorXd start = start_values(input);
+    const double scale = std::max(start.sum(), input.sampling.v.mean());
     Maximiser maximiser(*evaluator, scale, options);
     const Optimum best = maximiser.run(start, std::vector<bool>(m, false));
     if (!best.ok || !evaluator->finish(best.sigma2, options.blups, fit)) {
@@ -501,18 +501,18 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
     for (int j = 0; j < m; ++j) fit.on_boundary[j] = best.sigma2[j] == 0.0;
     fit.parameters = p + m;
     const double kk = static_cast<double>(k), pp = static_cast<double>(fit.parameters);
-    const double n_eff = spec.method == MixedMethod::reml ? static_cast<double>(k - p) : kk;
+    const double n_eff = input.method == MixedMethod::reml ? static_cast<double>(k - p) : kk;
     fit.aic = -2.0 * fit.loglik + 2.0 * pp;
     fit.bic = -2.0 * fit.loglik + pp * std::log(n_eff);
     const double big = std::max(n_eff, pp + 2.0);
     fit.aicc = -2.0 * fit.loglik + 2.0 * pp * big / (big - pp - 1.0);
     fit.deviance = -2.0 * fit.loglik;
-    if (spec.method == MixedMethod::ml && (spec.sampling.v.array() > 0).all()) {
-        if (const auto saturated = saturated_loglik(spec)) fit.deviance = -2.0 * (fit.loglik - *saturated);
+    if (input.method == MixedMethod::ml && (input.sampling.v.array() > 0).all()) {
+        if (const auto saturated = saturated_loglik(input)) fit.deviance = -2.0 * (fit.loglik - *saturated);
     }
     fit.qe_df = k - p;
     if (fit.qe_df > 0) {
-        if (const auto q = residual_q(spec)) fit.qe = *q;
+        if (const auto q = residual_q(input)) fit.qe = *q;
     }
     if (stop_requested(options)) {
         fit.stopped = true;
@@ -533,7 +533,7 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
     }
     const int limit = resampling_thread_limit().load(std::memory_order_relaxed);
     const int cores = limit > 0 ? limit : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int workers = chosen_solver(spec, options.solver) == MixedSolver::sparse ? cores : 1;
+    const int workers = chosen_solver(input, options.solver) == MixedSolver::sparse ? cores : 1;
     std::vector<std::unique_ptr<Evaluator>> evaluators(static_cast<std::size_t>(workers));
     std::atomic<bool> stopped{false};
     const auto task = [&](int t, int worker) {
@@ -543,7 +543,7 @@ MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOption
             return;
         }
         std::unique_ptr<Evaluator>& own = evaluators[static_cast<std::size_t>(worker)];
-        if (!own) own = worker == 0 ? std::move(evaluator) : make_evaluator(spec, options.solver);
+        if (!own) own = worker == 0 ? std::move(evaluator) : make_evaluator(input, options.solver);
         Maximiser refit(*own, scale, options);
         const auto [profile, j] = tasks[static_cast<std::size_t>(t)];
         if (profile) {

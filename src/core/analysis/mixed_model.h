@@ -54,7 +54,7 @@ struct MixedTerm {
     std::vector<int> level_node;
 };
 
-struct MixedModelSpec {
+struct MixedModelInput {
     Eigen::VectorXd y;
     Eigen::MatrixXd x;  // k x p; its first column may be the intercept
     SamplingCovariance sampling;
@@ -94,7 +94,7 @@ struct MixedModelFit {
     bool converged = false;
     bool stopped = false;  // the progress sink asked to stop
     int iterations = 0;
-    Eigen::VectorXd sigma2;  // one per term, in the spec's order
+    Eigen::VectorXd sigma2;  // one per term, in the input's order
     // Profile limits; absent where the search found none (a flat likelihood). A lower limit on the
     // boundary is 0.
     std::vector<std::optional<double>> sigma2_lower, sigma2_upper;
@@ -111,11 +111,11 @@ struct MixedModelFit {
     std::vector<MixedBlups> blups;                       // one per term when asked for
 };
 
-MixedModelFit fit_mixed_model(const MixedModelSpec& spec, const MixedModelOptions& options = {});
+MixedModelFit fit_mixed_model(const MixedModelInput& input, const MixedModelOptions& options = {});
 
-// The log-likelihood of the spec's method at the given variance components (>= 0), with beta at
+// The log-likelihood of the input's method at the given variance components (>= 0), with beta at
 // its generalized least-squares estimate. For tests and the profile searches.
-double mixed_model_loglik(const MixedModelSpec& spec, const Eigen::VectorXd& sigma2,
+double mixed_model_loglik(const MixedModelInput& input, const Eigen::VectorXd& sigma2,
                           MixedSolver solver = MixedSolver::automatic);
 
 }  // namespace vantric

@@ -35,17 +35,17 @@ Eigen::MatrixXd level_correlation(const MixedTerm& term) {
 
 class DenseEvaluator final : public Evaluator {
 public:
-    explicit DenseEvaluator(const MixedModelSpec& spec) : spec_(spec), k_(static_cast<int>(spec.y.size())) {
+    explicit DenseEvaluator(const MixedModelInput& input) : input_(input), k_(static_cast<int>(input.y.size())) {
         v_ = Eigen::MatrixXd::Zero(k_, k_);
-        for (const auto& block : sampling_blocks(spec.sampling, k_)) {
+        for (const auto& block : sampling_blocks(input.sampling, k_)) {
             for (int i : block) {
                 for (int j : block) {
-                    v_(i, j) = i == j ? spec.sampling.v[i]
-                                      : spec.sampling.rho * std::sqrt(spec.sampling.v[i] * spec.sampling.v[j]);
+                    v_(i, j) = i == j ? input.sampling.v[i]
+                                      : input.sampling.rho * std::sqrt(input.sampling.v[i] * input.sampling.v[j]);
                 }
             }
         }
-        for (const MixedTerm& term : spec.terms) {
+        for (const MixedTerm& term : input.terms) {
             const bool observation = term.kind == MixedTerm::Kind::observation;
             Eigen::MatrixXd r = observation ? Eigen::MatrixXd::Identity(k_, k_) : level_correlation(term);
             Eigen::MatrixXd d(k_, k_);
@@ -57,7 +57,7 @@ public:
             r_.push_back(std::move(r));
             d_.push_back(std::move(d));
         }
-        constant_ = loglik_constant(spec);
+        constant_ = loglik_constant(input);
     }
 
     Evaluation evaluate(const Eigen::VectorXd& sigma2, bool derivatives) override {
@@ -67,7 +67,7 @@ public:
         out.loglik = loglik_;
         if (!derivatives) return out;
         const int m = static_cast<int>(d_.size());
-        const bool reml = spec_.method == MixedMethod::reml;
+        const bool reml = input_.method == MixedMethod::reml;
         const Eigen::MatrixXd& w = reml ? p_ : sigma_inv_;
         std::vector<Eigen::VectorXd> dpy(m);
         out.gradient.resize(m);
@@ -90,7 +90,7 @@ public:
         if (!blups) return true;
         fit.blups.clear();
         for (std::size_t j = 0; j < d_.size(); ++j) {
-            const MixedTerm& term = spec_.terms[j];
+            const MixedTerm& term = input_.terms[j];
             const bool observation = term.kind == MixedTerm::Kind::observation;
             const int n = observation ? k_ : term.levels;
             Eigen::MatrixXd zt = Eigen::MatrixXd::Zero(n, k_);
@@ -114,21 +114,21 @@ private:
         }
         Eigen::LLT<Eigen::MatrixXd> llt(sigma);
         if (llt.info() != Eigen::Success) return false;
-        const Eigen::MatrixXd& x = spec_.x;
+        const Eigen::MatrixXd& x = input_.x;
         sigma_inv_ = llt.solve(Eigen::MatrixXd::Identity(k_, k_));
         const Eigen::MatrixXd sx = sigma_inv_ * x;
         const Eigen::MatrixXd xwx = x.transpose() * sx;
         Eigen::LLT<Eigen::MatrixXd> xllt(xwx);
         if (xllt.info() != Eigen::Success) return false;
         xwx_inv_ = xllt.solve(Eigen::MatrixXd::Identity(x.cols(), x.cols()));
-        beta_ = xwx_inv_ * (sx.transpose() * spec_.y);
+        beta_ = xwx_inv_ * (sx.transpose() * input_.y);
         p_ = sigma_inv_ - sx * xwx_inv_ * sx.transpose();
-        py_ = sigma_inv_ * (spec_.y - x * beta_);
-        const double rss = spec_.y.dot(py_);
+        py_ = sigma_inv_ * (input_.y - x * beta_);
+        const double rss = input_.y.dot(py_);
         double logdet = 0.0;
         for (int i = 0; i < k_; ++i) logdet += 2.0 * std::log(llt.matrixL()(i, i));
         loglik_ = constant_ - 0.5 * logdet - 0.5 * rss;
-        if (spec_.method == MixedMethod::reml) {
+        if (input_.method == MixedMethod::reml) {
             double logdet_x = 0.0;
             for (int i = 0; i < x.cols(); ++i) logdet_x += 2.0 * std::log(xllt.matrixL()(i, i));
             loglik_ -= 0.5 * logdet_x;
@@ -136,7 +136,7 @@ private:
         return std::isfinite(loglik_);
     }
 
-    const MixedModelSpec& spec_;
+    const MixedModelInput& input_;
     int k_;
     double constant_ = 0.0;
     Eigen::MatrixXd v_;
@@ -148,8 +148,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Evaluator> make_dense_evaluator(const MixedModelSpec& spec) {
-    return std::make_unique<DenseEvaluator>(spec);
+std::unique_ptr<Evaluator> make_dense_evaluator(const MixedModelInput& input) {
+    return std::make_unique<DenseEvaluator>(input);
 }
 
 }  // namespace vantric::mixed_detail

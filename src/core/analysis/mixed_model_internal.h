@@ -1,6 +1,6 @@
 #pragma once
 // What the two mixed-model solvers share with the optimiser in mixed_model.cpp: each evaluates the
-// log-likelihood of the spec's method at given variance components, with its gradient and the
+// log-likelihood of the input's method at given variance components, with its gradient and the
 // average-information matrix, and fills in the estimates at the optimum.
 
 #include <memory>
@@ -28,8 +28,8 @@ public:
     virtual bool finish(const Eigen::VectorXd& sigma2, bool blups, MixedModelFit& fit) = 0;
 };
 
-std::unique_ptr<Evaluator> make_dense_evaluator(const MixedModelSpec& spec);
-std::unique_ptr<Evaluator> make_sparse_evaluator(const MixedModelSpec& spec);
+std::unique_ptr<Evaluator> make_dense_evaluator(const MixedModelInput& input);
+std::unique_ptr<Evaluator> make_sparse_evaluator(const MixedModelInput& input);
 
 // Depth of every node below the root (the root's own branch not counted), parents before children
 // or not: computed by following parent links with memoisation.
@@ -40,6 +40,6 @@ std::vector<std::vector<int>> sampling_blocks(const SamplingCovariance& sampling
 
 // The constant parts of the REML log-likelihood: -(k - p)/2 log(2 pi) + 1/2 log|X'X| for REML,
 // -k/2 log(2 pi) for ML.
-double loglik_constant(const MixedModelSpec& spec);
+double loglik_constant(const MixedModelInput& input);
 
 }  // namespace vantric::mixed_detail

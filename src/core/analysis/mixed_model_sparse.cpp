@@ -117,7 +117,7 @@ TermBlock phylogenetic_block(const MixedTerm& term, int k) {
 // The system of one set of components in the model: W = [Z X] with its columns in the final order,
 // each term's precision embedded, the symbolic factorisation.
 struct System {
-    std::vector<int> terms;   // the random terms in the system, spec order
+    std::vector<int> terms;   // the random terms in the system, input order
     std::vector<int> offset;  // per term in `terms`: where its variables start (before ordering)
     std::vector<int> perm;    // original unknown -> position
     int nu = 0, n = 0;
@@ -137,10 +137,10 @@ struct System {
 
 class SparseEvaluator final : public Evaluator {
 public:
-    explicit SparseEvaluator(const MixedModelSpec& spec) : spec_(spec), k_(static_cast<int>(spec.y.size())) {
-        const int m = static_cast<int>(spec.terms.size());
+    explicit SparseEvaluator(const MixedModelInput& input) : input_(input), k_(static_cast<int>(input.y.size())) {
+        const int m = static_cast<int>(input.terms.size());
         for (int j = 0; j < m; ++j) {
-            const MixedTerm& term = spec.terms[j];
+            const MixedTerm& term = input.terms[j];
             if (term.kind == MixedTerm::Kind::observation && observation_ < 0) {
                 observation_ = j;
                 blocks_.emplace_back();
@@ -149,8 +149,8 @@ public:
             blocks_.push_back(term.kind == MixedTerm::Kind::phylogenetic ? phylogenetic_block(term, k_)
                                                                          : independent_block(term, k_));
         }
-        sampling_blocks_ = sampling_blocks(spec.sampling, k_);
-        constant_ = loglik_constant(spec);
+        sampling_blocks_ = sampling_blocks(input.sampling, k_);
+        constant_ = loglik_constant(input);
     }
 
     Evaluation evaluate(const Eigen::VectorXd& sigma2, bool derivatives) override {
@@ -160,7 +160,7 @@ public:
         out.loglik = loglik_;
         if (!derivatives) return out;
         const System& s = *system_;
-        const bool reml = spec_.method == MixedMethod::reml;
+        const bool reml = input_.method == MixedMethod::reml;
         const int limit = reml ? s.n : s.nu;
         selected_inverse(limit);
         const int m = static_cast<int>(sigma2.size());
@@ -231,7 +231,7 @@ public:
         if (!factor(sigma2)) return false;
         const System& s = *system_;
         selected_inverse(s.n);
-        const int p = static_cast<int>(spec_.x.cols());
+        const int p = static_cast<int>(input_.x.cols());
         fit.beta = solution_.tail(p);
         fit.beta_cov.resize(p, p);
         for (int a = 0; a < p; ++a) {
@@ -241,9 +241,9 @@ public:
         }
         if (!blups) return true;
         fit.blups.clear();
-        const int m = static_cast<int>(spec_.terms.size());
+        const int m = static_cast<int>(input_.terms.size());
         for (int j = 0; j < m; ++j) {
-            const MixedTerm& term = spec_.terms[j];
+            const MixedTerm& term = input_.terms[j];
             MixedBlups b;
             if (j == observation_) {
                 b.value = Eigen::VectorXd::Zero(k_);
@@ -297,7 +297,7 @@ private:
         slot = std::make_unique<System>();
         System& s = *slot;
         s.terms = terms;
-        const int p = static_cast<int>(spec_.x.cols());
+        const int p = static_cast<int>(input_.x.cols());
         for (int j : terms) {
             s.offset.push_back(s.nu);
             s.nu += blocks_[j].variables;
@@ -333,7 +333,7 @@ private:
         }
         for (int c = 0; c < p; ++c) {
             for (int i = 0; i < k_; ++i) {
-                if (spec_.x(i, c) != 0.0) wt.emplace_back(i, s.nu + c, spec_.x(i, c));
+                if (input_.x(i, c) != 0.0) wt.emplace_back(i, s.nu + c, input_.x(i, c));
             }
         }
         s.w.resize(k_, s.n);
@@ -414,8 +414,8 @@ private:
         std::vector<Triplet> t;
         log_det_r_ = 0.0;
         r_inv_trace_ = 0.0;
-        const auto& v = spec_.sampling.v;
-        const double rho = spec_.sampling.rho;
+        const auto& v = input_.sampling.v;
+        const double rho = input_.sampling.rho;
         for (const auto& block : sampling_blocks_) {
             const int n = static_cast<int>(block.size());
             if (n == 1) {
@@ -484,12 +484,12 @@ private:
             log_det_c += std::log(d[i]);
             if (i == s.nu - 1) log_det_cu = log_det_c;
         }
-        const Eigen::VectorXd ry = r_inv_ * spec_.y;
+        const Eigen::VectorXd ry = r_inv_ * input_.y;
         const Eigen::VectorXd rhs = s.w.transpose() * ry;
         solution_ = s.ldlt.solve(rhs);
-        py_ = r_inv_ * (spec_.y - s.w * solution_);
-        const double quad = spec_.y.dot(ry) - rhs.dot(solution_);
-        const bool reml = spec_.method == MixedMethod::reml;
+        py_ = r_inv_ * (input_.y - s.w * solution_);
+        const double quad = input_.y.dot(ry) - rhs.dot(solution_);
+        const bool reml = input_.method == MixedMethod::reml;
         loglik_ = constant_ - 0.5 * (log_det_r_ + log_det_g + (reml ? log_det_c : log_det_cu)) - 0.5 * quad;
         // Which term each position belongs to (for the BLUP vectors of the score).
         position_term_.assign(s.n, -1);
@@ -599,7 +599,7 @@ private:
         return rw - r_inv_ * (s.w * t);
     }
 
-    const MixedModelSpec& spec_;
+    const MixedModelInput& input_;
     int k_;
     int observation_ = -1;
     std::vector<TermBlock> blocks_;
@@ -619,8 +619,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Evaluator> make_sparse_evaluator(const MixedModelSpec& spec) {
-    return std::make_unique<SparseEvaluator>(spec);
+std::unique_ptr<Evaluator> make_sparse_evaluator(const MixedModelInput& input) {
+    return std::make_unique<SparseEvaluator>(input);
 }
 
 }  // namespace vantric::mixed_detail

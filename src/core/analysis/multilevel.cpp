@@ -162,14 +162,14 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
         terms.push_back({MultilevelTermKind::observation, "observation", std::move(rows)});
     }
 
-    MixedModelSpec spec;
-    spec.y = Eigen::Map<const Eigen::VectorXd>(studies.e.data(), n);
-    spec.sampling.v = Eigen::Map<const Eigen::VectorXd>(studies.v.data(), n);
-    spec.method = result.method == MultilevelMethod::ml ? MixedMethod::ml : MixedMethod::reml;
+    MixedModelInput input;
+    input.y = Eigen::Map<const Eigen::VectorXd>(studies.e.data(), n);
+    input.sampling.v = Eigen::Map<const Eigen::VectorXd>(studies.v.data(), n);
+    input.method = result.method == MultilevelMethod::ml ? MixedMethod::ml : MixedMethod::reml;
     if (options.cluster) {
-        spec.sampling.cluster = levels_of(studies.categorical.back()).of_row;
-        spec.sampling.rho = options.rho.value_or(0.0);
-        if (!sampling_positive_definite(spec.sampling.cluster, spec.sampling.rho)) {
+        input.sampling.cluster = levels_of(studies.categorical.back()).of_row;
+        input.sampling.rho = options.rho.value_or(0.0);
+        if (!sampling_positive_definite(input.sampling.cluster, input.sampling.rho)) {
             result.fail(AnalysisMessage::multilevel_sampling_not_positive_definite);
             return result;
         }
@@ -194,7 +194,7 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
                 term.level_node.push_back(node);
             }
         }
-        spec.terms.push_back(std::move(term));
+        input.terms.push_back(std::move(term));
     }
     if (!converted.usable) {
         result.fail(AnalysisMessage::multilevel_tree_unusable);
@@ -203,7 +203,7 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
 
     const GlmDesign design =
         glm_design(studies.continuous, column_labels(options.continuous_vars), moderators, cat_labels, n);
-    spec.x = design.x;
+    input.x = design.x;
     const auto p = static_cast<int>(design.x.cols());
     result.p = p;
     for (const TermRead& t : terms) {
@@ -223,8 +223,8 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
     if (!show_progress) fit_options.progress = nullptr;
     if (show_progress)
         run.progress->start(get_text("Multilevel Meta-Analysis"), get_text("Fitting the Multilevel Model"),
-                            1 + 2 * static_cast<int>(spec.terms.size()));
-    const MixedModelFit fit = fit_mixed_model(spec, fit_options);
+                            1 + 2 * static_cast<int>(input.terms.size()));
+    const MixedModelFit fit = fit_mixed_model(input, fit_options);
     if (show_progress) run.progress->finish();
     if (fit.status != ModelFailure::none || fit.stopped) {
         result.failure = fit.status == ModelFailure::singular ? ModelFailure::singular : ModelFailure::unknown;
@@ -236,7 +236,7 @@ MultilevelMetaAnalysisResult multilevel_meta_analysis(const VantricData& data, c
     result.converged = fit.converged;
 
     // Higgins and Thompson's typical sampling variance.
-    const Eigen::ArrayXd w = spec.sampling.v.array().inverse();
+    const Eigen::ArrayXd w = input.sampling.v.array().inverse();
     const double sum_w = w.sum();
     result.typical_variance = (n - 1) * sum_w / (sum_w * sum_w - w.square().sum());
     const double sum_sigma2 = fit.sigma2.sum();

@@ -98,7 +98,7 @@ void write_json_extras(JsonWriter& json, const MultilevelMetaAnalysisResult& r) 
         json.null();
     // The mean's interval, or the first moderator level's; `predictions` holds every one.
     json.key("prediction");
-    if (fitted && !r.predictions.empty() && r.predictions.size() == 1) {
+    if (fitted && r.predictions.size() == 1) {
         json.begin_object();
         json.key("lower").value(r.predictions.front().lower);
         json.key("upper").value(r.predictions.front().upper);

@@ -50,12 +50,6 @@ QString slot_text(std::string_view option) {
     return slot ? dialog_text(slot->dialog_text) : to_qstring(option);
 }
 
-VantricCol* column_labelled(const VantricData& data, const std::string& label) {
-    for (VantricCol* column : data.cols())
-        if (column->label() == label) return column;
-    return nullptr;
-}
-
 VantricCol* item_column(const QListWidgetItem* item) {
     const auto* custom = dynamic_cast<const CustomListItem*>(item);
     return custom ? custom->column : nullptr;
@@ -524,10 +518,10 @@ void MultilevelDialog::restore(const DialogMemory& memory) {
     }
     std::vector<VantricCol*> independent;
     for (const std::string& label : memory.texts(MEMORY_DIALOG, "term"))
-        if (VantricCol* column = column_labelled(data_, label)) independent.push_back(column);
+        if (VantricCol* column = data_.find_col(label)) independent.push_back(column);
     for (VantricCol* column : independent) add_term(column);
     const std::optional<std::string> phylo = memory.text(MEMORY_DIALOG, "phylo-term");
-    VantricCol* phylo_column = phylo && tree_ ? column_labelled(data_, *phylo) : nullptr;
+    VantricCol* phylo_column = phylo && tree_ ? data_.find_col(*phylo) : nullptr;
     if (phylo_column && !has_phylogenetic_term()) {
         // Before the independent term it stood before; a position past the terms restored puts it last.
         int row = terms->count();
@@ -546,7 +540,7 @@ void MultilevelDialog::restore(const DialogMemory& memory) {
     if (const std::optional<std::string> cluster = memory.text(MEMORY_DIALOG, "cluster")) {
         // By column, past "(none)", which a column may also be called.
         const auto& cols = data_.cols();
-        const auto found = std::find(cols.begin(), cols.end(), column_labelled(data_, *cluster));
+        const auto found = std::find(cols.begin(), cols.end(), data_.find_col(*cluster));
         if (found != cols.end()) cluster_box->setCurrentIndex(static_cast<int>(found - cols.begin()) + 1);
     }
     if (const std::optional<std::string> value = memory.text(MEMORY_DIALOG, "rho")) {
